@@ -1,0 +1,17 @@
+# rilo_layer(<name> [DEPS ...] [PRIVATE_DEPS ...] [DEFINITIONS ...])
+# Builds every .cpp below the calling folder into the static library <name>.
+function(rilo_layer name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;DEFINITIONS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS} rilo_warnings)
+    target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+  else()
+    # A layer without sources yet still takes part in the link graph.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
