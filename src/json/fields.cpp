@@ -1,0 +1,131 @@
+#include "json/fields.h"
+
+namespace json {
+namespace detail {
+
+std::optional<unsigned> find_slot(std::span<const Field> fields, std::string_view key) {
+  for (const Field& field : fields) {
+    if (field.key == key) return field.slot;
+  }
+  return std::nullopt;
+}
+
+namespace {
+std::string backticked_list(std::span<const std::string_view> names) {
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i) list += ", ";
+    list += "`";
+    list += names[i];
+    list += "`";
+  }
+  return list;
+}
+
+std::string expected_one_of(std::span<const std::string_view> names) {
+  if (names.empty()) return "there are no accepted values";
+  if (names.size() == 1) return "expected " + backticked_list(names);
+  return "expected one of " + backticked_list(names);
+}
+}  // namespace
+
+Error unknown_field(const Reader& reader, size_t offset, std::string_view key,
+                    std::span<const Field> fields) {
+  std::vector<std::string_view> names;
+  names.reserve(fields.size());
+  for (const Field& field : fields) names.push_back(field.key);
+  return reader.error_at(offset, "unknown field `" + std::string(key) + "`, " +
+                                     expected_one_of(names));
+}
+
+Error duplicate_field(const Reader& reader, size_t offset, std::string_view key) {
+  return reader.error_at(offset, "duplicate field `" + std::string(key) + "`");
+}
+
+const Field* missing_field(std::span<const Field> fields, uint64_t seen) {
+  for (const Field& field : fields) {
+    if (field.required && !(seen & (uint64_t{1} << field.slot))) return &field;
+  }
+  return nullptr;
+}
+
+}  // namespace detail
+
+std::expected<size_t, Error> read_enum(Reader& reader, std::span<const std::string_view> names) {
+  auto kind = reader.peek();
+  if (!kind) return std::unexpected(kind.error());
+  const size_t start = reader.offset();
+  auto text = reader.read_string();
+  if (!text) return std::unexpected(text.error());
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == *text) return i;
+  }
+  std::string message = "unknown variant `" + *text + "`, ";
+  if (names.size() == 1) {
+    message += "expected `" + std::string(names[0]) + "`";
+  } else {
+    message += "expected one of ";
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (i) message += ", ";
+      message += "`" + std::string(names[i]) + "`";
+    }
+  }
+  return std::unexpected(reader.error_at(start, std::move(message)));
+}
+
+std::expected<void, Error> read_into(Reader& reader, std::string& out) {
+  auto value = reader.read_string();
+  if (!value) return std::unexpected(value.error());
+  out = std::move(*value);
+  return {};
+}
+
+std::expected<void, Error> read_into(Reader& reader, bool& out) {
+  auto value = reader.read_bool();
+  if (!value) return std::unexpected(value.error());
+  out = *value;
+  return {};
+}
+
+std::expected<void, Error> read_into(Reader& reader, uint32_t& out) {
+  auto value = reader.read_u32();
+  if (!value) return std::unexpected(value.error());
+  out = *value;
+  return {};
+}
+
+std::expected<void, Error> read_into(Reader& reader, uint64_t& out) {
+  auto value = reader.read_u64();
+  if (!value) return std::unexpected(value.error());
+  out = *value;
+  return {};
+}
+
+std::expected<void, Error> read_into(Reader& reader, Value& out) {
+  auto value = reader.read_value();
+  if (!value) return std::unexpected(value.error());
+  out = std::move(*value);
+  return {};
+}
+
+std::expected<void, Error> read_into(Reader& reader, std::vector<std::string>& out) {
+  out.clear();
+  return read_array(reader, [&]() -> std::expected<void, Error> {
+    auto value = reader.read_string();
+    if (!value) return std::unexpected(value.error());
+    out.push_back(std::move(*value));
+    return {};
+  });
+}
+
+std::expected<void, Error> read_into(Reader& reader, Object& out) {
+  auto kind = reader.peek();
+  if (!kind) return std::unexpected(kind.error());
+  if (*kind != Kind::Object) return std::unexpected(reader.type_error("an object"));
+  auto value = reader.read_value();
+  if (!value) return std::unexpected(value.error());
+  out = std::move(value->as_object());
+  return {};
+}
+
+}  // namespace json

@@ -1,0 +1,548 @@
+#include "json/reader.h"
+
+#include <charconv>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace json {
+namespace {
+
+bool is_whitespace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The first byte at or after `p` that ends a plain run inside a string: a quote, a
+// backslash, a control character or a non-ASCII byte. Strings make up most of a
+// request, so this loop is the reader's hot path.
+const char* find_string_special(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  // Signed compare: bytes >= 0x80 are negative, so one test finds them and 0x00-0x1f.
+  const __m128i below_space = _mm_set1_epi8(0x20);
+  while (end - p >= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)),
+        _mm_cmplt_epi8(chunk, below_space));
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#endif
+  for (; p < end; ++p) {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (byte == '"' || byte == '\\' || byte < 0x20 || byte >= 0x80) return p;
+  }
+  return end;
+}
+
+// Length of the well-formed UTF-8 sequence at `p`, or 0 when it is not one.
+size_t utf8_sequence_length(const unsigned char* p, const unsigned char* end) {
+  const unsigned char lead = p[0];
+  size_t length;
+  uint32_t min;
+  uint32_t code;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, min = 0x80, code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, min = 0x800, code = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, min = 0x10000, code = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (static_cast<size_t>(end - p) < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (p[i] & 0x3F);
+  }
+  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+void append_utf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else if (code < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string_view describe(Kind kind) {
+  switch (kind) {
+    case Kind::Null: return "null";
+    case Kind::Bool: return "a boolean";
+    case Kind::Number: return "a number";
+    case Kind::String: return "a string";
+    case Kind::Array: return "an array";
+    case Kind::Object: return "an object";
+  }
+  return "a value";
+}
+
+Error Reader::error_at(size_t offset, std::string message) const {
+  return Error{std::move(message), position_of(text_, offset)};
+}
+
+Error Reader::type_error(std::string_view expected) {
+  const size_t start = offset_;
+  auto kind = peek();
+  if (!kind) return kind.error();
+  std::string found(describe(*kind));
+  if (*kind == Kind::Number) {
+    if (auto number = scan_number()) found = "number " + std::string(*number);
+    offset_ = start;
+  }
+  return error_at(start, "invalid type: " + found + ", expected " + std::string(expected));
+}
+
+void Reader::skip_whitespace() {
+  while (offset_ < text_.size() && is_whitespace(text_[offset_])) ++offset_;
+}
+
+std::expected<Kind, Error> Reader::peek() {
+  skip_whitespace();
+  if (offset_ >= text_.size()) return std::unexpected(error("EOF while parsing a value"));
+  switch (text_[offset_]) {
+    case 'n': return Kind::Null;
+    case 't':
+    case 'f': return Kind::Bool;
+    case '"': return Kind::String;
+    case '[': return Kind::Array;
+    case '{': return Kind::Object;
+    default:
+      if (text_[offset_] == '-' || is_digit(text_[offset_])) return Kind::Number;
+      return std::unexpected(error("expected value"));
+  }
+}
+
+std::expected<void, Error> Reader::expect_literal(std::string_view literal) {
+  if (text_.substr(offset_, literal.size()) != literal) {
+    return std::unexpected(error("expected value"));
+  }
+  offset_ += literal.size();
+  return {};
+}
+
+std::expected<void, Error> Reader::read_null() {
+  auto kind = peek();
+  if (!kind) return std::unexpected(kind.error());
+  if (*kind != Kind::Null) return std::unexpected(type_error("null"));
+  return expect_literal("null");
+}
+
+std::expected<bool, Error> Reader::read_bool() {
+  auto kind = peek();
+  if (!kind) return std::unexpected(kind.error());
+  if (*kind != Kind::Bool) return std::unexpected(type_error("a boolean"));
+  const bool value = text_[offset_] == 't';
+  if (auto ok = expect_literal(value ? "true" : "false"); !ok) return std::unexpected(ok.error());
+  return value;
+}
+
+std::expected<std::string_view, Error> Reader::scan_number() {
+  const size_t start = offset_;
+  size_t i = offset_;
+  const size_t n = text_.size();
+  if (i < n && text_[i] == '-') ++i;
+  if (i >= n || !is_digit(text_[i])) return std::unexpected(error_at(i, "invalid number"));
+  if (text_[i] == '0') {
+    ++i;
+  } else {
+    while (i < n && is_digit(text_[i])) ++i;
+  }
+  if (i < n && text_[i] == '.') {
+    ++i;
+    if (i >= n || !is_digit(text_[i])) return std::unexpected(error_at(i, "invalid number"));
+    while (i < n && is_digit(text_[i])) ++i;
+  }
+  if (i < n && (text_[i] == 'e' || text_[i] == 'E')) {
+    ++i;
+    if (i < n && (text_[i] == '+' || text_[i] == '-')) ++i;
+    if (i >= n || !is_digit(text_[i])) return std::unexpected(error_at(i, "invalid number"));
+    while (i < n && is_digit(text_[i])) ++i;
+  }
+  offset_ = i;
+  return text_.substr(start, i - start);
+}
+
+std::expected<uint64_t, Error> Reader::read_unsigned(uint64_t max, std::string_view expected) {
+  auto kind = peek();
+  if (!kind) return std::unexpected(kind.error());
+  if (*kind != Kind::Number) return std::unexpected(type_error(expected));
+  const size_t start = offset_;
+  auto number = scan_number();
+  if (!number) return std::unexpected(number.error());
+  const std::string_view text = *number;
+  if (text.find_first_of("-.eE") != std::string_view::npos) {
+    return std::unexpected(
+        error_at(start, "invalid type: number " + std::string(text) + ", expected " +
+                            std::string(expected)));
+  }
+  uint64_t value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec != std::errc() || value > max) {
+    return std::unexpected(error_at(start, "invalid value: integer " + std::string(text) +
+                                               " is out of range, expected " +
+                                               std::string(expected)));
+  }
+  return value;
+}
+
+std::expected<uint32_t, Error> Reader::read_u32() {
+  auto value = read_unsigned(UINT32_MAX, "an unsigned 32-bit integer");
+  if (!value) return std::unexpected(value.error());
+  return static_cast<uint32_t>(*value);
+}
+
+std::expected<uint64_t, Error> Reader::read_u64() {
+  return read_unsigned(UINT64_MAX, "an unsigned 64-bit integer");
+}
+
+std::expected<std::string_view, Error> Reader::parse_string_view() {
+  // The cursor is on the opening quote.
+  const size_t open = offset_;
+  const char* const begin = text_.data() + open + 1;
+  const char* const end = text_.data() + text_.size();
+  const char* p = begin;
+  for (;;) {
+    p = find_string_special(p, end);
+    if (p == end) return std::unexpected(error_at(text_.size(), "EOF while parsing a string"));
+    const auto byte = static_cast<unsigned char>(*p);
+    if (byte == '"') {
+      offset_ = static_cast<size_t>(p - text_.data()) + 1;
+      return std::string_view(begin, static_cast<size_t>(p - begin));
+    }
+    if (byte >= 0x80) {
+      const size_t length = utf8_sequence_length(reinterpret_cast<const unsigned char*>(p),
+                                                 reinterpret_cast<const unsigned char*>(end));
+      if (length == 0) {
+        return std::unexpected(
+            error_at(static_cast<size_t>(p - text_.data()), "invalid UTF-8 in string"));
+      }
+      p += length;
+      continue;
+    }
+    if (byte == '\\') {
+      // Escapes need decoding; the slow path starts over from the opening quote.
+      key_buffer_.clear();
+      offset_ = open;
+      if (auto ok = parse_string_into(key_buffer_); !ok) return std::unexpected(ok.error());
+      return std::string_view(key_buffer_);
+    }
+    return std::unexpected(error_at(static_cast<size_t>(p - text_.data()),
+                                    "control character (\\u0000-\\u001F) found while parsing a "
+                                    "string"));
+  }
+}
+
+std::expected<void, Error> Reader::parse_string_into(std::string& out) {
+  const char* const end = text_.data() + text_.size();
+  const char* p = text_.data() + offset_ + 1;
+  for (;;) {
+    const char* special = find_string_special(p, end);
+    out.append(p, static_cast<size_t>(special - p));
+    p = special;
+    if (p == end) return std::unexpected(error_at(text_.size(), "EOF while parsing a string"));
+    const auto byte = static_cast<unsigned char>(*p);
+    const size_t at = static_cast<size_t>(p - text_.data());
+    if (byte == '"') {
+      offset_ = at + 1;
+      return {};
+    }
+    if (byte >= 0x80) {
+      const size_t length = utf8_sequence_length(reinterpret_cast<const unsigned char*>(p),
+                                                 reinterpret_cast<const unsigned char*>(end));
+      if (length == 0) return std::unexpected(error_at(at, "invalid UTF-8 in string"));
+      out.append(p, length);
+      p += length;
+      continue;
+    }
+    if (byte < 0x20) {
+      return std::unexpected(
+          error_at(at, "control character (\\u0000-\\u001F) found while parsing a string"));
+    }
+    // A backslash escape.
+    if (end - p < 2) return std::unexpected(error_at(text_.size(), "EOF while parsing a string"));
+    const char code = p[1];
+    p += 2;
+    switch (code) {
+      case '"': out.push_back('"'); continue;
+      case '\\': out.push_back('\\'); continue;
+      case '/': out.push_back('/'); continue;
+      case 'b': out.push_back('\b'); continue;
+      case 'f': out.push_back('\f'); continue;
+      case 'n': out.push_back('\n'); continue;
+      case 'r': out.push_back('\r'); continue;
+      case 't': out.push_back('\t'); continue;
+      case 'u': break;
+      default: return std::unexpected(error_at(at, "invalid escape"));
+    }
+    auto read_hex4 = [&](const char* q) -> int32_t {
+      if (end - q < 4) return -1;
+      int32_t value = 0;
+      for (int i = 0; i < 4; ++i) {
+        const int digit = hex_digit(q[i]);
+        if (digit < 0) return -1;
+        value = (value << 4) | digit;
+      }
+      return value;
+    };
+    const int32_t unit = read_hex4(p);
+    if (unit < 0) return std::unexpected(error_at(at, "invalid \\u escape"));
+    p += 4;
+    uint32_t code_point = static_cast<uint32_t>(unit);
+    if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      return std::unexpected(error_at(at, "lone trailing surrogate in hex escape"));
+    }
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      const int32_t low = (end - p >= 6 && p[0] == '\\' && p[1] == 'u') ? read_hex4(p + 2) : -1;
+      if (low < 0xDC00 || low > 0xDFFF) {
+        return std::unexpected(error_at(at, "lone leading surrogate in hex escape"));
+      }
+      p += 6;
+      code_point = 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) +
+                   (static_cast<uint32_t>(low) - 0xDC00);
+    }
+    append_utf8(out, code_point);
+  }
+}
+
+std::expected<std::string, Error> Reader::read_string() {
+  auto kind = peek();
+  if (!kind) return std::unexpected(kind.error());
+  if (*kind != Kind::String) return std::unexpected(type_error("a string"));
+  auto view = parse_string_view();
+  if (!view) return std::unexpected(view.error());
+  return std::string(*view);
+}
+
+std::expected<void, Error> Reader::enter() {
+  if (++depth_ > kMaxDepth) return std::unexpected(error("recursion limit exceeded"));
+  ++offset_;
+  first_item_ = true;
+  return {};
+}
+
+std::expected<void, Error> Reader::begin_object() {
+  auto kind = peek();
+  if (!kind) return std::unexpected(kind.error());
+  if (*kind != Kind::Object) return std::unexpected(type_error("an object"));
+  return enter();
+}
+
+std::expected<void, Error> Reader::begin_array() {
+  auto kind = peek();
+  if (!kind) return std::unexpected(kind.error());
+  if (*kind != Kind::Array) return std::unexpected(type_error("an array"));
+  return enter();
+}
+
+std::expected<std::optional<std::string_view>, Error> Reader::next_key() {
+  skip_whitespace();
+  if (offset_ >= text_.size()) return std::unexpected(error("EOF while parsing an object"));
+  const bool first = first_item_;
+  first_item_ = false;
+  if (text_[offset_] == '}') {
+    ++offset_;
+    --depth_;
+    return std::nullopt;
+  }
+  if (!first) {
+    if (text_[offset_] != ',') return std::unexpected(error("expected `,` or `}`"));
+    ++offset_;
+    skip_whitespace();
+    if (offset_ >= text_.size()) return std::unexpected(error("EOF while parsing an object"));
+    if (text_[offset_] == '}') return std::unexpected(error("trailing comma"));
+  }
+  if (text_[offset_] != '"') return std::unexpected(error("key must be a string"));
+  key_offset_ = offset_;
+  auto key = parse_string_view();
+  if (!key) return std::unexpected(key.error());
+  skip_whitespace();
+  if (offset_ >= text_.size()) return std::unexpected(error("EOF while parsing an object"));
+  if (text_[offset_] != ':') return std::unexpected(error("expected `:`"));
+  ++offset_;
+  return *key;
+}
+
+std::expected<bool, Error> Reader::next_element() {
+  skip_whitespace();
+  if (offset_ >= text_.size()) return std::unexpected(error("EOF while parsing a list"));
+  const bool first = first_item_;
+  first_item_ = false;
+  if (text_[offset_] == ']') {
+    ++offset_;
+    --depth_;
+    return false;
+  }
+  if (!first) {
+    if (text_[offset_] != ',') return std::unexpected(error("expected `,` or `]`"));
+    ++offset_;
+    skip_whitespace();
+    if (offset_ < text_.size() && text_[offset_] == ']') {
+      return std::unexpected(error("trailing comma"));
+    }
+  }
+  return true;
+}
+
+std::expected<void, Error> Reader::read_value_into(Value& out) {
+  auto kind = peek();
+  if (!kind) return std::unexpected(kind.error());
+  switch (*kind) {
+    case Kind::Null: {
+      out = nullptr;
+      return expect_literal("null");
+    }
+    case Kind::Bool: {
+      auto b = read_bool();
+      if (!b) return std::unexpected(b.error());
+      out = *b;
+      return {};
+    }
+    case Kind::String: {
+      auto s = parse_string_view();
+      if (!s) return std::unexpected(s.error());
+      out = std::string(*s);
+      return {};
+    }
+    case Kind::Number: {
+      const size_t start = offset_;
+      auto number = scan_number();
+      if (!number) return std::unexpected(number.error());
+      const std::string_view text = *number;
+      const char* first = text.data();
+      const char* last = text.data() + text.size();
+      if (text.find_first_of(".eE") == std::string_view::npos) {
+        if (text[0] == '-') {
+          int64_t i = 0;
+          if (std::from_chars(first, last, i).ec == std::errc()) {
+            out = i;
+            return {};
+          }
+        } else {
+          uint64_t u = 0;
+          if (std::from_chars(first, last, u).ec == std::errc()) {
+            out = u;
+            return {};
+          }
+        }
+      }
+      double d = 0;
+      if (std::from_chars(first, last, d).ec != std::errc()) {
+        return std::unexpected(error_at(start, "number out of range"));
+      }
+      out = d;
+      return {};
+    }
+    case Kind::Array: {
+      if (auto ok = enter(); !ok) return ok;
+      Array array;
+      for (;;) {
+        auto more = next_element();
+        if (!more) return std::unexpected(more.error());
+        if (!*more) break;
+        array.emplace_back();
+        if (auto ok = read_value_into(array.back()); !ok) return ok;
+      }
+      out = std::move(array);
+      return {};
+    }
+    case Kind::Object: {
+      if (auto ok = enter(); !ok) return ok;
+      Object object;
+      for (;;) {
+        auto key = next_key();
+        if (!key) return std::unexpected(key.error());
+        if (!*key) break;
+        std::string name(**key);
+        Value member;
+        if (auto ok = read_value_into(member); !ok) return ok;
+        object.insert_or_assign(std::move(name), std::move(member));
+      }
+      out = std::move(object);
+      return {};
+    }
+  }
+  return {};
+}
+
+std::expected<Value, Error> Reader::read_value() {
+  Value value;
+  if (auto ok = read_value_into(value); !ok) return std::unexpected(ok.error());
+  return value;
+}
+
+std::expected<void, Error> Reader::skip_value() {
+  auto kind = peek();
+  if (!kind) return std::unexpected(kind.error());
+  switch (*kind) {
+    case Kind::Null: return expect_literal("null");
+    case Kind::Bool: {
+      auto b = read_bool();
+      if (!b) return std::unexpected(b.error());
+      return {};
+    }
+    case Kind::String: {
+      auto s = parse_string_view();
+      if (!s) return std::unexpected(s.error());
+      return {};
+    }
+    case Kind::Number: {
+      auto n = scan_number();
+      if (!n) return std::unexpected(n.error());
+      return {};
+    }
+    case Kind::Array: {
+      if (auto ok = enter(); !ok) return ok;
+      for (;;) {
+        auto more = next_element();
+        if (!more) return std::unexpected(more.error());
+        if (!*more) return {};
+        if (auto ok = skip_value(); !ok) return ok;
+      }
+    }
+    case Kind::Object: {
+      if (auto ok = enter(); !ok) return ok;
+      for (;;) {
+        auto key = next_key();
+        if (!key) return std::unexpected(key.error());
+        if (!*key) return {};
+        if (auto ok = skip_value(); !ok) return ok;
+      }
+    }
+  }
+  return {};
+}
+
+std::expected<void, Error> Reader::finish() {
+  skip_whitespace();
+  if (offset_ != text_.size()) return std::unexpected(error("trailing characters"));
+  return {};
+}
+
+}  // namespace json
