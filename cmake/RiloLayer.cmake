@@ -1,8 +1,13 @@
-# rilo_layer(<name> [DEPS ...] [PRIVATE_DEPS ...] [DEFINITIONS ...])
-# Builds every .cpp below the calling folder into the static library <name>.
+# rilo_layer(<name> [DIR <folder>] [DEPS ...] [PRIVATE_DEPS ...] [DEFINITIONS ...])
+# Builds every .cpp below <folder> (default: the calling folder) into the static
+# library <name>.
 function(rilo_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;DEFINITIONS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;PRIVATE_DEPS;DEFINITIONS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_DIR)
+    set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR})
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
