@@ -1,0 +1,53 @@
+#include "rilo/config/thresholds.h"
+
+#include "glob/options.h"
+
+namespace rilo {
+
+static_assert([] {
+  for (size_t i = 0; i < kThresholds.size(); ++i) {
+    if (static_cast<size_t>(kThresholds[i].threshold) != i) return false;
+  }
+  return true;
+}());
+
+std::optional<Threshold> find_threshold(std::string_view name) {
+  for (const ThresholdSpec& spec : kThresholds) {
+    if (spec.name == name) return spec.threshold;
+  }
+  return std::nullopt;
+}
+
+uint32_t configured_threshold(const RiloConfig& config, Threshold threshold) {
+  const ThresholdSpec& spec = threshold_spec(threshold);
+  const auto found = config.thresholds.find(std::string(spec.name));
+  return found == config.thresholds.end() ? spec.default_value : found->second;
+}
+
+std::expected<std::vector<ResolvedThresholdOverride>, std::string> resolve_threshold_overrides(
+    const RiloConfig& config) {
+  std::vector<ResolvedThresholdOverride> resolved;
+  resolved.reserve(config.threshold_overrides.size());
+  for (const ThresholdOverride& entry : config.threshold_overrides) {
+    auto paths = glob::GlobSet::compile(entry.paths, glob::kDefaultOptions);
+    if (!paths) return std::unexpected(paths.error().text());
+    resolved.push_back({std::move(*paths), entry.thresholds});
+  }
+  return resolved;
+}
+
+uint32_t model_threshold(const RiloConfig& config,
+                         std::span<const ResolvedThresholdOverride> overrides,
+                         Threshold threshold, std::string_view relative_path) {
+  uint32_t value = configured_threshold(config, threshold);
+  const std::string name(threshold_spec(threshold).name);
+  for (const ResolvedThresholdOverride& entry : overrides) {
+    const auto named = entry.thresholds.find(name);
+    if (named != entry.thresholds.end() && entry.paths.is_match(relative_path)) {
+      value = named->second;
+    }
+  }
+  return value;
+}
+
+}  // namespace rilo
