@@ -6,36 +6,17 @@
 #include "json/fields.h"
 #include "json/reader.h"
 #include "rilo/config/config_json.h"
+#include "config_texts.h"
 
 namespace {
 
-constexpr std::string_view kDefaultJson =
-    R"({"select":[],"ignore":[],"thresholds":{},"threshold_overrides":[],"rule_options":{},)"
-    R"("rule_exceptions":[],"rule_ignores":[],"select_star_allow":[],"rule_paths":[],)"
-    R"("rule_modules":[],"domains":[],"approved_source_tokens":[],"retired_source_tokens":{},)"
-    R"("cte_name_whitelist":[],"cte_name_denylist":[],"sql_tests":{"pipeline_directory":"pipelines"},)"
-    R"("layout":{"levels":["staging","intermediate/clean","intermediate/enriched","mart"],)"
-    R"("domain_roots":[]},"cache":{"enabled":true,"require_cacheable":false}})";
+using config_texts::default_with;
+using config_texts::kDefaultJson;
 
 // The written form of a config read from `text`, or the reader's error text.
 std::string reread(std::string_view text) {
   auto config = json::read_document(text, [](json::Reader& r) { return rilo::read_config(r); });
   return config ? rilo::config_json(*config) : "error: " + config.error().text();
-}
-
-// The default text with one top-level key's written value replaced.
-std::string default_with(std::string_view key, std::string_view value) {
-  std::string text(kDefaultJson);
-  const std::string marker = "\"" + std::string(key) + "\":";
-  const size_t start = text.find(marker) + marker.size();
-  size_t end = start;
-  int depth = 0;
-  do {
-    const char c = text[end++];
-    if (c == '{' || c == '[') ++depth;
-    if (c == '}' || c == ']') --depth;
-  } while (depth > 0);
-  return text.replace(start, end - start, value);
 }
 
 TEST(ConfigJson, DefaultConfigIsWrittenInDeclaredOrder) {
