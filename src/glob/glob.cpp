@@ -34,6 +34,7 @@ std::expected<Glob, Error> Glob::compile(std::string_view pattern, const Options
     glob.required_suffix_ = bytes_of(suffix_begin, sequence->end());
   }
   glob.program_ = Program(*sequence, options);
+  if (!glob.is_literal_) glob.bit_matcher_ = BitMatcher::build(glob.program_);
   return glob;
 }
 
@@ -41,6 +42,7 @@ bool Glob::is_match(std::string_view path) const {
   if (is_literal_) return path == required_prefix_;
   if (path.size() < required_prefix_.size() + required_suffix_.size()) return false;
   if (!path.starts_with(required_prefix_) || !path.ends_with(required_suffix_)) return false;
+  if (bit_matcher_) return bit_matcher_->matches(path, program_);
   return program_.matches(path);
 }
 

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "glob/bit_matcher.h"
 #include "glob/error.h"
 #include "glob/options.h"
 #include "glob/program.h"
@@ -33,6 +35,8 @@ class Glob {
   // Set when the pattern is plain text: then equality with required_prefix_ decides.
   bool is_literal_ = false;
   Program program_;
+  // Present for programs short enough for one word, which is nearly every real pattern.
+  std::optional<BitMatcher> bit_matcher_;
 };
 
 }  // namespace glob

@@ -36,8 +36,12 @@ class Program {
   // True when the automaton accepts the whole of `path`.
   bool matches(std::string_view path) const;
 
- private:
   bool consumes(const Instruction& instruction, Unit unit) const;
+  const std::vector<Instruction>& code() const { return code_; }
+  // The program counter of the one Match instruction.
+  uint32_t match_pc() const { return static_cast<uint32_t>(code_.size() - 1); }
+
+ private:
 
   std::vector<Instruction> code_;
   std::vector<syntax::CharClass> classes_;

@@ -1,5 +1,7 @@
 // Random globs checked against a translation to std::regex written independently of the
 // matcher: the translation works on whole path parts, the matcher on single characters.
+// Each case is also run through the long-pattern engine (by adding a never-matching
+// alternative of 70 characters) and with `a` spelled as the two-byte `é`.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -75,17 +77,39 @@ std::string random_path(std::mt19937& random) {
   return path;
 }
 
+std::string with_a_as_e_acute(const std::string& text) {
+  std::string out;
+  for (const char c : text) out += c == 'a' ? std::string("\xc3\xa9") : std::string(1, c);
+  return out;
+}
+
+std::vector<glob::Glob> variants(const std::string& pattern, const glob::Options& options) {
+  std::vector<glob::Glob> globs;
+  for (const std::string& text : {pattern, with_a_as_e_acute(pattern)}) {
+    for (const std::string& spelled : {text, "{" + text + "," + std::string(70, 'c') + "}"}) {
+      auto compiled = glob::Glob::compile(spelled, options);
+      EXPECT_TRUE(compiled.has_value()) << spelled;
+      if (compiled) globs.push_back(std::move(*compiled));
+    }
+  }
+  return globs;
+}
+
 void check_random_patterns(const glob::Options& options, bool repository, unsigned seed) {
   std::mt19937 random(seed);
   for (int round = 0; round < 400; ++round) {
     const Translated pattern = random_pattern(random, repository);
-    auto compiled = glob::Glob::compile(pattern.glob, options);
-    ASSERT_TRUE(compiled.has_value()) << pattern.glob;
+    const std::vector<glob::Glob> globs = variants(pattern.glob, options);
+    ASSERT_EQ(globs.size(), 4u);
     const std::regex reference(pattern.regex, std::regex::ECMAScript);
     for (int p = 0; p < 40; ++p) {
       const std::string path = random_path(random);
-      ASSERT_EQ(compiled->is_match(path), std::regex_match(path, reference))
-          << "glob " << pattern.glob << " regex " << pattern.regex << " path " << path;
+      const bool expected = std::regex_match(path, reference);
+      for (size_t v = 0; v < globs.size(); ++v) {
+        const std::string spelled = v < 2 ? path : with_a_as_e_acute(path);
+        ASSERT_EQ(globs[v].is_match(spelled), expected)
+            << "glob " << globs[v].pattern() << " regex " << pattern.regex << " path " << spelled;
+      }
     }
   }
 }
