@@ -35,6 +35,7 @@ class NestingScan {
   void on_statement_start();
   void on_key();
   void on_value();
+  void start_value(char c);
   void on_after_value();
 
   std::string_view text_;
@@ -122,7 +123,6 @@ void NestingScan::on_statement_start() {
 }
 
 void NestingScan::on_key() {
-  const size_t start = pos_;
   const size_t base = open_.empty() ? table_depth_ : open_.back().depth;
   if (!open_.empty()) {
     while (!at_end() && (is_blank(current()) || current() == '\n')) ++pos_;
@@ -131,6 +131,7 @@ void NestingScan::on_key() {
       return;
     }
   }
+  const size_t start = pos_;
   value_depth_ = base + count_key_dots('=') + 1;
   if (exceeds(value_depth_, start)) return;
   if (!at_end() && current() == '=') ++pos_;
@@ -145,22 +146,26 @@ void NestingScan::on_value() {
     ++pos_;
   } else if (c == '#' && !open_.empty()) {
     skip_comment();
-  } else if (c == '[' || c == '{') {
+  } else if (c == ']' && !open_.empty() && !open_.back().is_inline_table) {
+    expect_ = Expect::AfterValue;  // an empty array, or a trailing comma
+  } else if (!exceeds(value_depth_, pos_)) {
+    start_value(c);
+  }
+}
+
+void NestingScan::start_value(char c) {
+  expect_ = Expect::AfterValue;
+  if (c == '[' || c == '{') {
     open_.push_back({c == '{', value_depth_});
     ++pos_;
     value_depth_ += 1;
-    if (exceeds(value_depth_, pos_ - 1)) return;
     expect_ = c == '{' ? Expect::Key : Expect::Value;
-  } else if (c == ']' && !open_.empty() && !open_.back().is_inline_table) {
-    expect_ = Expect::AfterValue;  // an empty array, or a trailing comma
   } else if (c == '"' || c == '\'') {
     skip_string();
-    expect_ = Expect::AfterValue;
   } else {
     const size_t before = pos_;
     skip_scalar();
     if (pos_ == before) ++pos_;  // a stray character: step over it
-    expect_ = Expect::AfterValue;
   }
 }
 
