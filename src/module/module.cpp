@@ -16,7 +16,7 @@
 
 #include "rilo/catalogue/catalogue.h"
 #include "rilo/catalogue/selection.h"
-#include "rilo/config/loading.h"
+#include "rilo/config/load.h"
 #include "rilo/engine/evaluate.h"
 #include "rilo/skills/owned_skills.h"
 

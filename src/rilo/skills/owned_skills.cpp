@@ -1,0 +1,28 @@
+#include "rilo/skills/owned_skills.h"
+
+#include "policy/lifecycle/skills.h"
+
+namespace rilo {
+
+std::expected<std::string, std::string> render_owned_skill(std::string_view content,
+                                                           std::string_view input_fingerprint) {
+  auto rendered =
+      policy::render_owned_skill(kSkillOwner, kSkillIdentity, input_fingerprint, content);
+  if (!rendered) return std::unexpected(rendered.error().display());
+  return std::move(*rendered);
+}
+
+std::string_view skill_freshness(std::optional<std::string_view> content,
+                                 std::string_view input_fingerprint) {
+  switch (policy::skill_freshness(content, kSkillOwner, kSkillIdentity, input_fingerprint)) {
+    case policy::SkillFreshness::Fresh: return "fresh";
+    case policy::SkillFreshness::Missing: return "missing";
+    case policy::SkillFreshness::Unowned: return "unowned";
+    case policy::SkillFreshness::Stale: return "stale";
+    case policy::SkillFreshness::Divergent: return "divergent";
+    case policy::SkillFreshness::Malformed: return "malformed";
+  }
+  return "malformed";
+}
+
+}  // namespace rilo

@@ -1,0 +1,86 @@
+"""The module boundary: names, signatures, argument conversion and error mapping."""
+import inspect
+import json
+
+import pytest
+
+import _rilo_native as native
+
+FUNCTIONS = [
+    ("evaluate_json", "(request_json)"),
+    ("load_config_json", "(project_dir)"),
+    ("catalogue_json", "()"),
+    ("selected_codes_json", "(request_json)"),
+    ("render_owned_skill", "(content, input_fingerprint)"),
+    ("skill_freshness", "(content, input_fingerprint)"),
+]
+
+
+def test_public_names_in_order():
+    assert native.__all__ == [name for name, _ in FUNCTIONS] + ["API_VERSION"]
+    assert native.API_VERSION == 1 and type(native.API_VERSION) is int
+
+
+@pytest.mark.parametrize("name, signature", FUNCTIONS)
+def test_functions_are_builtins_with_text_signatures(name, signature):
+    function = getattr(native, name)
+    assert inspect.isbuiltin(function)
+    assert function.__text_signature__ == signature
+    assert not function.__doc__
+    assert function.__module__ == "_rilo_native"
+
+
+@pytest.mark.parametrize("call", [
+    lambda: native.evaluate_json(b"{}"),
+    lambda: native.evaluate_json(None),
+    lambda: native.evaluate_json(),
+    lambda: native.evaluate_json("{}", "{}"),
+    lambda: native.evaluate_json(request="{}"),
+    lambda: native.evaluate_json("{}", request_json="{}"),
+    lambda: native.catalogue_json(1),
+    lambda: native.load_config_json(3),
+    lambda: native.render_owned_skill(None, "fp"),
+    lambda: native.skill_freshness("x", None),
+])
+def test_wrong_arguments_raise_type_error(call):
+    with pytest.raises(TypeError):
+        call()
+
+
+def test_type_error_names_the_argument():
+    with pytest.raises(TypeError, match="^argument 'request_json': "):
+        native.selected_codes_json(b"{}")
+    # The first failing argument stops the call.
+    with pytest.raises(TypeError, match="^argument 'content': "):
+        native.render_owned_skill(1, 2)
+
+
+def test_lone_surrogates_raise_the_interpreters_encoding_error():
+    with pytest.raises(UnicodeEncodeError):
+        native.evaluate_json("\udcff")
+
+
+def test_keyword_call_behaves_like_positional_call():
+    request = json.dumps({"version": 2})
+    with pytest.raises(ValueError) as positional:
+        native.evaluate_json(request)
+    with pytest.raises(ValueError) as keyword:
+        native.evaluate_json(request_json=request)
+    assert positional.value.args == keyword.value.args
+
+
+def test_invalid_request_is_a_value_error_with_the_reader_message():
+    with pytest.raises(ValueError) as raised:
+        native.evaluate_json("{")
+    (message,) = raised.value.args
+    assert message.startswith("invalid rilo request: ")
+    assert "line 1 column 2" in message
+
+
+def test_internal_failure_type_is_not_an_exception_subclass():
+    assert issubclass(native.InternalFailure, BaseException)
+    assert not issubclass(native.InternalFailure, Exception)
+
+
+def test_skill_freshness_of_none_is_missing():
+    assert native.skill_freshness(None, "inputs") == "missing"
