@@ -9,6 +9,7 @@
 
 #include "json/fields.h"
 #include "json/reader.h"
+#include "policy/lifecycle/digest.h"
 #include "rilo/catalogue/catalogue.h"
 #include "rilo/catalogue/rule_metadata_json.h"
 
@@ -209,6 +210,14 @@ TEST(CatalogueJson, MinimumTestsCarriesItsGuidanceTwice) {
       << written;
   EXPECT_NE(written.find(R"(","anti_tautology":"Choose input rows)"), std::string::npos);
   EXPECT_NE(written.find(R"(","mutation_check":"Prove the test)"), std::string::npos);
+}
+
+// Every text of the catalogue enters the ruleset fingerprint and so every cache identity.
+// This digest was taken after checking each text by hand; a deliberate change of a text
+// must update it.
+TEST(CatalogueJson, TextsAreUnchanged) {
+  EXPECT_EQ(policy::sha256_hex(rilo::catalogue_json()),
+            "3004531bb1d6b19aed6a210d2763b5f15707105b2af97f3d205ff6804cf74c2c");
 }
 
 TEST(RuleMetadataJson, WritesCustomEntriesAndListsInGivenOrder) {
