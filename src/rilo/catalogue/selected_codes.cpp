@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 
 #include "json/writer.h"
@@ -8,7 +9,7 @@
 namespace rilo {
 namespace {
 
-inline constexpr uint32_t kNativeApiVersion = 1;
+constexpr uint32_t kNativeApiVersion = 1;
 
 std::string codes_json(std::span<const RuleMetadata> rules) {
   std::string text;
