@@ -33,6 +33,6 @@ std::expected<std::vector<Fault>, json::Error> read_faults(json::Reader& reader)
 // A whole text holding one array of faults.
 std::expected<std::vector<Fault>, json::Error> read_faults(std::string_view text);
 // An untyped tree that must be an array of faults, as a custom host's payload arrives.
-std::expected<std::vector<Fault>, json::Error> read_faults(const json::Value& value);
+std::expected<std::vector<Fault>, json::Error> faults_from_value(const json::Value& value);
 
 }  // namespace rilo

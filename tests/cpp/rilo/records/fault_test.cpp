@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "rilo/records/fault.h"
+#include "rilo/records/fault_collector.h"
+#include "rilo/records/fault_json.h"
+
+namespace rilo {
+namespace {
+
+const Fault kFault{"ZEMTS001", "models/a \"b\".sql", 12, 4, "bad\nthing\x01", "fix it: é/ok"};
+constexpr std::string_view kFaultJson =
+    R"({"code":"ZEMTS001","path":"models/a \"b\".sql","line":12,"column":4,)"
+    R"("message":"bad\nthing\u0001","remediation":"fix it: é/ok"})";
+
+TEST(FaultJson, WritesTheSixKeysInOrder) { EXPECT_EQ(fault_to_json(kFault), kFaultJson); }
+
+TEST(FaultJson, ReadsBackWhatItWrites) {
+  const std::vector<Fault> faults = {kFault, path_fault("x.sql", "ZEMTL001", "m", "")};
+  const std::string text = faults_to_json(faults);
+  EXPECT_EQ(text, "[" + std::string(kFaultJson) +
+                      R"(,{"code":"ZEMTL001","path":"x.sql","line":1,"column":1,)"
+                      R"("message":"m","remediation":""}])");
+  auto read = read_faults(text);
+  ASSERT_TRUE(read) << read.error().text();
+  EXPECT_EQ(*read, faults);
+}
+
+TEST(FaultJson, ReadsFromAnUntypedTree) {
+  const std::string text = "[" + std::string(kFaultJson) + "]";
+  json::Reader reader(text);
+  auto tree = reader.read_value();
+  ASSERT_TRUE(tree);
+  auto read = faults_from_value(*tree);
+  ASSERT_TRUE(read) << read.error().text();
+  EXPECT_EQ(*read, std::vector<Fault>{kFault});
+  auto not_faults = faults_from_value(json::Value(json::Object{}));
+  ASSERT_FALSE(not_faults);
+  EXPECT_EQ(not_faults.error().message, "invalid type: an object, expected an array");
+}
+
+TEST(FaultJson, ReadsFullRangePositions) {
+  auto read = read_faults(
+      R"([{"code":"c","path":"p","line":18446744073709551615,"column":0,"message":"m",)"
+      R"("remediation":"r"}])");
+  ASSERT_TRUE(read) << read.error().text();
+  EXPECT_EQ(read->at(0).line, UINT64_MAX);
+  EXPECT_EQ(read->at(0).column, 0u);
+}
+
+struct BadFault {
+  const char* name;
+  std::string text;
+  std::string error;
+};
+
+class RejectedFault : public testing::TestWithParam<BadFault> {};
+
+TEST_P(RejectedFault, IsAReadError) {
+  auto read = read_faults(GetParam().text);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().text(), GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RejectedFault,
+    testing::Values(
+        BadFault{"missing_remediation",
+                 R"([{"code":"c","path":"p","line":1,"column":1,"message":"m"}])",
+                 "missing field `remediation` at line 1 column 58"},
+        BadFault{"extra_key",
+                 R"([{"code":"c","path":"p","line":1,"column":1,"message":"m","remediation":"r",)"
+                 R"("severity":"error"}])",
+                 "unknown field `severity`, expected one of `code`, `path`, `line`, `column`, "
+                 "`message`, `remediation` at line 1 column 77"},
+        BadFault{"negative_line",
+                 R"([{"code":"c","path":"p","line":-1,"column":1,"message":"m",)"
+                 R"("remediation":"r"}])",
+                 "invalid type: number -1, expected an unsigned 64-bit integer "
+                 "at line 1 column 32"},
+        BadFault{"fractional_column",
+                 R"([{"code":"c","path":"p","line":1,"column":1.5,"message":"m",)"
+                 R"("remediation":"r"}])",
+                 "invalid type: number 1.5, expected an unsigned 64-bit integer "
+                 "at line 1 column 43"},
+        BadFault{"null_message",
+                 R"([{"code":"c","path":"p","line":1,"column":1,"message":null,)"
+                 R"("remediation":"r"}])",
+                 "invalid type: null, expected a string at line 1 column 55"},
+        BadFault{"null_document", "null",
+                 "invalid type: null, expected an array at line 1 column 1"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(EvaluateResponseJson, WritesKeysInOrderCompactly) {
+  EvaluateResponse response;
+  response.faults = {kFault};
+  response.evaluated_models = 3;
+  response.cache_hits = 1;
+  response.cache_misses = 2;
+  response.ruleset_fingerprint = std::string(64, 'a');
+  EXPECT_EQ(response_to_json(response),
+            R"({"version":1,"faults":[)" + std::string(kFaultJson) +
+                R"(],"evaluated_models":3,"cache_hits":1,"cache_misses":2,)"
+                R"("ruleset_fingerprint":")" + std::string(64, 'a') + R"("})");
+}
+
+TEST(EvaluateResponseJson, EmptyResponse) {
+  EXPECT_EQ(response_to_json(EvaluateResponse{}),
+            R"({"version":1,"faults":[],"evaluated_models":0,"cache_hits":0,"cache_misses":0,)"
+            R"("ruleset_fingerprint":""})");
+}
+
+TEST(FaultCollector, KeepsPushOrder) {
+  FaultCollector collector;
+  collector.push(path_fault("b.sql", "ZEMTS002", "m2", "r2"));
+  collector.push(path_fault("a.sql", "ZEMTS001", "m1", "r1"));
+  collector.push_made([] { return path_fault("a.sql", "ZEMTS001", "m1", "r1"); });
+  const std::vector<Fault> faults = std::move(collector).take();
+  ASSERT_EQ(faults.size(), 3u);
+  EXPECT_EQ(faults[0].path, "b.sql");
+  EXPECT_EQ(faults[1], faults[2]);
+}
+
+TEST(FaultCollector, PushDuringPushIsABrokenInvariant) {
+  FaultCollector collector;
+  EXPECT_THROW(collector.push_made([&] {
+    collector.push(path_fault("inner.sql", "ZEMTS001", "m", "r"));
+    return path_fault("outer.sql", "ZEMTS001", "m", "r");
+  }),
+               std::logic_error);
+  EXPECT_TRUE(collector.faults().empty());
+  // The failed push released the collector.
+  collector.push(path_fault("after.sql", "ZEMTS001", "m", "r"));
+  EXPECT_EQ(collector.faults().size(), 1u);
+}
+
+TEST(PathFault, HasExactlyTheGivenTextsAtTheFileStart) {
+  EXPECT_EQ(path_fault("p.sql", "ZEMTL002", "msg", "rem"),
+            (Fault{"ZEMTL002", "p.sql", 1, 1, "msg", "rem"}));
+}
+
+}  // namespace
+}  // namespace rilo
