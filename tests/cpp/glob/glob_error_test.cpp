@@ -47,7 +47,8 @@ TEST(GlobErrors, EscapeRulesDependOnTheMode) {
   EXPECT_EQ(dangling.error().offset, 1u);
   EXPECT_TRUE(glob::Glob::compile("a\\", glob::kRepositoryPathOptions).has_value());
 
-  // Escaped braces and brackets are plain characters, so these compile.
+  // Escaped, braces and brackets are plain characters; without escapes the same text opens
+  // a group and a class that never close.
   EXPECT_TRUE(glob::Glob::compile("\\{\\[\\}", glob::kDefaultOptions).has_value());
   EXPECT_FALSE(glob::Glob::compile("\\[", glob::kRepositoryPathOptions).has_value());
 }
