@@ -59,7 +59,7 @@ class PolicyError {
     return std::get_if<Variant>(&kind_);
   }
 
-  // Debug form: `TierConflict { code: "ZEMTS001", first: Blocking, second: Warning }`, texts
+  // Debug form: `TierConflict { code: "ABCS001", first: Blocking, second: Warning }`, texts
   // in quoted form.
   std::string debug_text() const;
 
