@@ -1,0 +1,36 @@
+// Data types as written in casts and typed literals: names and words keep their case.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "sql/ast/names.h"
+#include "sql/position.h"
+
+namespace sql {
+
+struct DataType;
+
+// One argument of a type: DECIMAL(16, 2) has two literal arguments, MAP(VARCHAR, INT)
+// two type arguments, STRUCT(a INT) one named type argument.
+struct TypeArg {
+  const Ident* field = nullptr;     // the field name of STRUCT(a INT) or STRUCT<a INT>
+  const DataType* type = nullptr;   // a nested type, or nullptr for a literal
+  std::string_view literal;         // a number or a quoted string, as written
+};
+
+enum class TypeBrackets : uint8_t { None, Parens, Angle };
+
+struct DataType {
+  Position position;
+  ObjectName name;                  // int, public.my_type, "char"
+  std::span<const Ident> words;     // the rest of the name: DOUBLE PRECISION, CHARACTER VARYING
+  TypeBrackets brackets = TypeBrackets::None;
+  std::span<const TypeArg> args;
+  std::span<const Ident> suffix;    // after the arguments: TIMESTAMP(3) WITH TIME ZONE
+  // INT[] and INT[3]: one entry per pair of brackets, the size as written or "".
+  std::span<const std::string_view> dimensions;
+};
+
+}  // namespace sql

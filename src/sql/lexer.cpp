@@ -1,0 +1,402 @@
+#include "sql/lexer.h"
+
+#include <array>
+#include <cstring>
+
+namespace sql {
+
+namespace {
+
+enum CharClass : uint8_t { kWordStart = 1, kWordPart = 2, kDigit = 4, kSpace = 8, kHex = 16 };
+
+constexpr std::array<uint8_t, 256> kClasses = [] {
+  std::array<uint8_t, 256> classes{};
+  for (int c = 'a'; c <= 'z'; ++c) classes[c] = kWordStart | kWordPart;
+  for (int c = 'A'; c <= 'Z'; ++c) classes[c] = kWordStart | kWordPart;
+  for (int c = 0x80; c < 256; ++c) classes[c] = kWordStart | kWordPart;
+  classes['_'] = kWordStart | kWordPart;
+  classes['$'] = kWordPart;
+  for (int c = '0'; c <= '9'; ++c) classes[c] = kWordPart | kDigit | kHex;
+  for (int c = 'a'; c <= 'f'; ++c) classes[c] |= kHex;
+  for (int c = 'A'; c <= 'F'; ++c) classes[c] |= kHex;
+  for (char c : {' ', '\t', '\n', '\r', '\f', '\v'}) classes[static_cast<unsigned char>(c)] = kSpace;
+  return classes;
+}();
+
+bool has(char c, uint8_t mask) { return (kClasses[static_cast<unsigned char>(c)] & mask) != 0; }
+
+class Lexer {
+ public:
+  explicit Lexer(std::string_view text) : text_(text) {
+    tokens_.reserve(text.size() / 5 + 16);
+    if (text_.starts_with("\xEF\xBB\xBF")) {
+      pos_ = 3;
+      scanned_ = 3;
+      line_start_ = 3;
+    }
+  }
+
+  std::expected<std::vector<Token>, ParseError> run() {
+    for (;;) {
+      bool spaced = skip_space();
+      if (failed_) return std::unexpected(std::move(error_));
+      Token token;
+      token.offset = pos_;
+      token.joined = !spaced;
+      if (pos_ >= text_.size()) {
+        token.joined = false;
+        locate(token);
+        tokens_.push_back(token);
+        return std::move(tokens_);
+      }
+      lex(token);
+      if (failed_) return std::unexpected(std::move(error_));
+      token.text = text_.substr(token.offset, pos_ - token.offset);
+      locate(token);
+      tokens_.push_back(token);
+    }
+  }
+
+ private:
+  char peek(size_t ahead = 0) const {
+    size_t at = pos_ + ahead;
+    return at < text_.size() ? text_[at] : '\0';
+  }
+
+  // Skips whitespace and comments; true when anything was skipped.
+  bool skip_space() {
+    size_t start = pos_;
+    while (pos_ < text_.size()) {
+      char c = text_[pos_];
+      if (has(c, kSpace)) {
+        ++pos_;
+      } else if (c == '-' && peek(1) == '-') {
+        const void* newline = std::memchr(text_.data() + pos_, '\n', text_.size() - pos_);
+        pos_ = newline ? static_cast<size_t>(static_cast<const char*>(newline) - text_.data()) + 1
+                       : text_.size();
+      } else if (c == '/' && peek(1) == '*') {
+        skip_block_comment();
+        if (failed_) return true;
+      } else {
+        break;
+      }
+    }
+    return pos_ != start;
+  }
+
+  void skip_block_comment() {
+    size_t start = pos_;
+    pos_ += 2;
+    int depth = 1;
+    while (pos_ < text_.size()) {
+      char c = text_[pos_];
+      if (c == '*' && peek(1) == '/') {
+        pos_ += 2;
+        if (--depth == 0) return;
+      } else if (c == '/' && peek(1) == '*') {
+        pos_ += 2;
+        ++depth;
+      } else {
+        ++pos_;
+      }
+    }
+    fail(start, "expected the end of a block comment");
+  }
+
+  void fail(size_t offset, std::string expected) {
+    failed_ = true;
+    Token at;
+    at.offset = offset;
+    locate(at);
+    error_ = ParseError{std::move(expected) + ", found end of input", at.position};
+  }
+
+  // Positions are counted lazily from the last token: lines at '\n', columns in code
+  // points (UTF-8 continuation bytes do not count).
+  void locate(Token& token) {
+    const char* data = text_.data();
+    for (size_t i = scanned_; i < token.offset; ++i) {
+      unsigned char c = static_cast<unsigned char>(data[i]);
+      if (c == '\n') {
+        ++line_;
+        line_start_ = i + 1;
+        continuation_ = 0;
+      } else if ((c & 0xC0) == 0x80) {
+        ++continuation_;
+      }
+    }
+    scanned_ = token.offset;
+    token.position = Position{line_, token.offset - line_start_ - continuation_ + 1};
+  }
+
+  void lex(Token& token) {
+    char c = text_[pos_];
+    if (has(c, kWordStart)) return lex_word(token);
+    if (has(c, kDigit)) return lex_number(token);
+    switch (c) {
+      case '\'':
+        return lex_quoted_string(token, StringKind::Single, 0);
+      case '"':
+        if (peek(1) == '"' && peek(2) == '"' && lex_triple(token, '"')) return;
+        return lex_quoted_identifier(token, '"', QuoteStyle::Double);
+      case '`':
+        return lex_quoted_identifier(token, '`', QuoteStyle::Backtick);
+      case '$':
+        return lex_dollar(token);
+      case '.':
+        if (has(peek(1), kDigit) && !follows_name(token)) return lex_number(token);
+        return single(token, TokenKind::Dot);
+      default:
+        return lex_symbol(token, c);
+    }
+  }
+
+  // A '.' right after a name, ')' or ']' is a member access, not a number.
+  bool follows_name(const Token& token) const {
+    if (!token.joined || tokens_.empty()) return false;
+    TokenKind previous = tokens_.back().kind;
+    return previous == TokenKind::Word || previous == TokenKind::RParen ||
+           previous == TokenKind::RBracket || previous == TokenKind::Number;
+  }
+
+  void single(Token& token, TokenKind kind, size_t length = 1) {
+    token.kind = kind;
+    pos_ += length;
+  }
+
+  void lex_word(Token& token) {
+    char first = text_[pos_];
+    char second = peek(1);
+    if (second == '\'') {
+      switch (first | 0x20) {
+        case 'e': return lex_quoted_string(token, StringKind::Escaped, 1);
+        case 'n': return lex_quoted_string(token, StringKind::National, 1);
+        case 'x': return lex_quoted_string(token, StringKind::Hex, 1);
+        case 'b': return lex_quoted_string(token, StringKind::Bit, 1);
+        case 'r': return lex_quoted_string(token, StringKind::Raw, 1);
+        default: break;
+      }
+    }
+    if ((first | 0x20) == 'u' && second == '&' && peek(2) == '\'') {
+      return lex_quoted_string(token, StringKind::Unicode, 2);
+    }
+    size_t start = pos_;
+    while (pos_ < text_.size() && has(text_[pos_], kWordPart)) ++pos_;
+    token.kind = TokenKind::Word;
+    token.keyword = lookup_keyword(text_.substr(start, pos_ - start));
+  }
+
+  void lex_number(Token& token) {
+    token.kind = TokenKind::Number;
+    if (text_[pos_] == '0' && (peek(1) | 0x20) == 'x' && has(peek(2), kHex)) {
+      pos_ += 2;
+      while (pos_ < text_.size() && has(text_[pos_], kHex)) ++pos_;
+      return;
+    }
+    while (pos_ < text_.size() && has(text_[pos_], kDigit)) ++pos_;
+    if (peek() == '.' && peek(1) != '.') {
+      ++pos_;
+      while (pos_ < text_.size() && has(text_[pos_], kDigit)) ++pos_;
+    }
+    if ((peek() | 0x20) == 'e') {
+      size_t digits = (peek(1) == '+' || peek(1) == '-') ? 2 : 1;
+      if (has(peek(digits), kDigit)) {
+        pos_ += digits;
+        while (pos_ < text_.size() && has(text_[pos_], kDigit)) ++pos_;
+      }
+    }
+  }
+
+  // '...' with '' escapes; E'...' also lets a backslash escape the next character.
+  void lex_quoted_string(Token& token, StringKind kind, size_t prefix) {
+    size_t start = pos_;
+    if (kind == StringKind::Single && peek(1) == '\'' && peek(2) == '\'' && peek(3) != '\'' &&
+        lex_triple(token, '\'')) {
+      return;
+    }
+    pos_ += prefix + 1;
+    size_t body = pos_;
+    bool backslash = kind == StringKind::Escaped;
+    while (pos_ < text_.size()) {
+      char c = text_[pos_];
+      if (c == '\\' && backslash && pos_ + 1 < text_.size()) {
+        pos_ += 2;
+      } else if (c == '\'') {
+        if (peek(1) == '\'') {
+          pos_ += 2;
+        } else {
+          token.kind = TokenKind::String;
+          token.string_kind = kind;
+          token.body = text_.substr(body, pos_ - body);
+          ++pos_;
+          return;
+        }
+      } else {
+        ++pos_;
+      }
+    }
+    fail(start, "expected the closing ' of a string");
+  }
+
+  // '''...''' or """...""": only when a closing triple follows; otherwise the text is
+  // read as an ordinary string or identifier.
+  bool lex_triple(Token& token, char quote) {
+    const char delimiter[3] = {quote, quote, quote};
+    std::string_view rest = text_.substr(pos_ + 3);
+    size_t close = rest.find(std::string_view(delimiter, 3));
+    if (close == std::string_view::npos) return false;
+    token.kind = TokenKind::String;
+    token.string_kind = quote == '\'' ? StringKind::TripleSingle : StringKind::TripleDouble;
+    token.body = rest.substr(0, close);
+    pos_ += 3 + close + 3;
+    return true;
+  }
+
+  void lex_quoted_identifier(Token& token, char quote, QuoteStyle style) {
+    size_t start = pos_;
+    ++pos_;
+    size_t body = pos_;
+    while (pos_ < text_.size()) {
+      if (text_[pos_] == quote) {
+        if (peek(1) == quote) {
+          token.has_escape = true;
+          pos_ += 2;
+          continue;
+        }
+        token.kind = TokenKind::Word;
+        token.quote = style;
+        token.body = text_.substr(body, pos_ - body);
+        ++pos_;
+        return;
+      }
+      ++pos_;
+    }
+    fail(start, std::string("expected the closing ") + quote + " of a quoted identifier");
+  }
+
+  // $$...$$, $tag$...$tag$, or the placeholders $1 and $name.
+  void lex_dollar(Token& token) {
+    size_t start = pos_;
+    size_t end = pos_ + 1;
+    if (end < text_.size() && has(text_[end], kDigit)) {
+      while (end < text_.size() && has(text_[end], kDigit)) ++end;
+      token.kind = TokenKind::Placeholder;
+      pos_ = end;
+      return;
+    }
+    if (end < text_.size() && has(text_[end], kWordStart)) {
+      while (end < text_.size() && has(text_[end], kWordPart) && text_[end] != '$') ++end;
+    }
+    if (end >= text_.size() || text_[end] != '$') {
+      token.kind = end > start + 1 ? TokenKind::Placeholder : TokenKind::Other;
+      pos_ = end;
+      return;
+    }
+    std::string_view delimiter = text_.substr(start, end + 1 - start);
+    size_t close = text_.find(delimiter, end + 1);
+    if (close == std::string_view::npos) {
+      return fail(start, "expected the closing " + std::string(delimiter) + " of a string");
+    }
+    token.kind = TokenKind::String;
+    token.string_kind = StringKind::Dollar;
+    token.tag = text_.substr(start + 1, end - start - 1);
+    token.body = text_.substr(end + 1, close - end - 1);
+    pos_ = close + delimiter.size();
+  }
+
+  void lex_symbol(Token& token, char c) {
+    char n = peek(1);
+    char n2 = peek(2);
+    switch (c) {
+      case '(': return single(token, TokenKind::LParen);
+      case ')': return single(token, TokenKind::RParen);
+      case '[': return single(token, TokenKind::LBracket);
+      case ']': return single(token, TokenKind::RBracket);
+      case '{': return single(token, TokenKind::LBrace);
+      case '}': return single(token, TokenKind::RBrace);
+      case ',': return single(token, TokenKind::Comma);
+      case ';': return single(token, TokenKind::Semicolon);
+      case '+': return single(token, TokenKind::Plus);
+      case '%': return single(token, TokenKind::Percent);
+      case '^': return single(token, TokenKind::Caret);
+      case '?': return single(token, TokenKind::Question);
+      case ':':
+        if (n == ':') return single(token, TokenKind::DoubleColon, 2);
+        if (n == '=') return single(token, TokenKind::Assign, 2);
+        return single(token, TokenKind::Colon);
+      case '*':
+        if (n == '*') return single(token, TokenKind::DoubleStar, 2);
+        return single(token, TokenKind::Star);
+      case '/':
+        if (n == '/') return single(token, TokenKind::DoubleSlash, 2);
+        return single(token, TokenKind::Slash);
+      case '-':
+        if (n == '>' && n2 == '>') return single(token, TokenKind::LongArrow, 3);
+        if (n == '>') return single(token, TokenKind::Arrow, 2);
+        return single(token, TokenKind::Minus);
+      case '=':
+        if (n == '>') return single(token, TokenKind::FatArrow, 2);
+        if (n == '=') return single(token, TokenKind::DoubleEq, 2);
+        return single(token, TokenKind::Eq);
+      case '<':
+        if (n == '=' && n2 == '>') return single(token, TokenKind::Spaceship, 3);
+        if (n == '=') return single(token, TokenKind::LtEq, 2);
+        if (n == '>') return single(token, TokenKind::NotEq, 2);
+        if (n == '<') return single(token, TokenKind::ShiftLeft, 2);
+        if (n == '@') return single(token, TokenKind::ArrowAt, 2);
+        return single(token, TokenKind::Lt);
+      case '>':
+        if (n == '=') return single(token, TokenKind::GtEq, 2);
+        if (n == '>') return single(token, TokenKind::ShiftRight, 2);
+        return single(token, TokenKind::Gt);
+      case '!':
+        if (n == '=') return single(token, TokenKind::BangEq, 2);
+        if (n == '~' && n2 == '*') return single(token, TokenKind::BangTildeStar, 3);
+        if (n == '~') return single(token, TokenKind::BangTilde, 2);
+        return single(token, TokenKind::Bang);
+      case '|':
+        if (n == '|') return single(token, TokenKind::Concat, 2);
+        return single(token, TokenKind::Pipe);
+      case '&':
+        if (n == '&') return single(token, TokenKind::DoubleAmp, 2);
+        return single(token, TokenKind::Amp);
+      case '~':
+        if (n == '*') return single(token, TokenKind::TildeStar, 2);
+        return single(token, TokenKind::Tilde);
+      case '#':
+        if (n == '>' && n2 == '>') return single(token, TokenKind::HashLongArrow, 3);
+        if (n == '>') return single(token, TokenKind::HashArrow, 2);
+        return single(token, TokenKind::Hash);
+      case '@':
+        if (n == '>') return single(token, TokenKind::AtArrow, 2);
+        return single(token, TokenKind::At);
+      default:
+        return other(token);
+    }
+  }
+
+  // One unknown character, a whole UTF-8 sequence when it starts one.
+  void other(Token& token) {
+    token.kind = TokenKind::Other;
+    ++pos_;
+    while (pos_ < text_.size() && (static_cast<unsigned char>(text_[pos_]) & 0xC0) == 0x80) ++pos_;
+  }
+
+  std::string_view text_;
+  size_t pos_ = 0;
+  std::vector<Token> tokens_;
+  size_t scanned_ = 0;
+  uint64_t line_ = 1;
+  size_t line_start_ = 0;
+  size_t continuation_ = 0;
+  bool failed_ = false;
+  ParseError error_;
+};
+
+}  // namespace
+
+std::expected<std::vector<Token>, ParseError> tokenize(std::string_view text) {
+  return Lexer(text).run();
+}
+
+}  // namespace sql

@@ -1,0 +1,241 @@
+// Cursor, errors, nesting and names.
+#include <algorithm>
+#include <string>
+
+#include "sql/parser/parser.h"
+
+namespace sql::detail {
+
+namespace {
+
+constexpr size_t kShownTokenBytes = 40;
+
+std::string describe(const Token& token) {
+  if (token.kind == TokenKind::End) return "end of input";
+  std::string_view text = token.text.substr(0, kShownTokenBytes);
+  std::string shown = token.kind == TokenKind::String ? "the string " : "";
+  shown += "'";
+  shown += text;
+  if (text.size() < token.text.size()) shown += "...";
+  shown += "'";
+  return shown;
+}
+
+std::string_view undouble(std::string_view body, char quote, Arena& arena) {
+  std::string value;
+  value.reserve(body.size());
+  for (size_t i = 0; i < body.size(); ++i) {
+    value += body[i];
+    if (body[i] == quote && i + 1 < body.size() && body[i + 1] == quote) ++i;
+  }
+  return arena.copy(value);
+}
+
+}  // namespace
+
+Parser::Parser(std::string_view text, std::vector<Token> tokens, Arena& arena)
+    : text_(text), tokens_(std::move(tokens)), arena_(arena) {
+  nodes_.reserve(256);
+  idents_.reserve(64);
+}
+
+const Token& Parser::peek(size_t ahead) const {
+  if (failed_) return tokens_.back();
+  size_t at = pos_ + ahead;
+  return at < tokens_.size() ? tokens_[at] : tokens_.back();
+}
+
+const Token& Parser::advance() {
+  const Token& token = peek();
+  if (!failed_ && pos_ + 1 < tokens_.size()) ++pos_;
+  split_shift_ = false;
+  return token;
+}
+
+bool Parser::accept(TokenKind kind) {
+  if (!at(kind)) return false;
+  advance();
+  return true;
+}
+
+bool Parser::accept(Keyword keyword) {
+  if (!at(keyword)) return false;
+  advance();
+  return true;
+}
+
+bool Parser::accept(Keyword first, Keyword second) {
+  if (!at(first) || !at(second, 1)) return false;
+  advance();
+  advance();
+  return true;
+}
+
+bool Parser::expect(TokenKind kind, std::string_view what) {
+  if (accept(kind)) return true;
+  fail(what);
+  return false;
+}
+
+bool Parser::expect(Keyword keyword) {
+  if (accept(keyword)) return true;
+  fail(std::string(keyword_text(keyword)));
+  return false;
+}
+
+// '>' closes a type argument list; a '>>' token closes two.
+bool Parser::accept_closing_angle() {
+  if (at(TokenKind::Gt)) {
+    advance();
+    return true;
+  }
+  if (at(TokenKind::ShiftRight)) {
+    if (split_shift_) {
+      advance();
+    } else {
+      split_shift_ = true;
+    }
+    return true;
+  }
+  return false;
+}
+
+bool Parser::at_query_start(size_t ahead) const {
+  return at(Keyword::Select, ahead) || at(Keyword::With, ahead) || at(Keyword::Values, ahead);
+}
+
+bool Parser::parenthesized_query_ahead(size_t from) const {
+  size_t ahead = from;
+  while (at(TokenKind::LParen, ahead)) ++ahead;
+  return ahead > from && at_query_start(ahead);
+}
+
+std::nullptr_t Parser::fail(std::string_view expected) { return fail_at(peek(), expected); }
+
+std::nullptr_t Parser::fail_at(const Token& token, std::string_view expected) {
+  if (!failed_) {
+    error_ = ParseError{"expected " + std::string(expected) + ", found " + describe(token), token.position};
+    failed_ = true;
+  }
+  return nullptr;
+}
+
+void Parser::too_deep() {
+  if (failed_) return;
+  error_ = ParseError{"expected at most " + std::to_string(kMaxDepth) +
+                          " levels of nesting, found deeper nesting",
+                      peek().position};
+  failed_ = true;
+}
+
+void Parser::restore(Checkpoint point) {
+  pos_ = point.pos;
+  peak_ = point.peak;
+  failed_ = false;
+  split_shift_ = false;
+  error_ = ParseError{};
+}
+
+// Measures how many levels the nodes parsed between begin_measure and end_measure
+// reach below the current frame.
+int Parser::begin_measure() {
+  int saved = peak_;
+  peak_ = depth_;
+  return saved;
+}
+
+int Parser::end_measure(int saved) {
+  int used = peak_ - depth_;
+  peak_ = std::max(saved, peak_);
+  return used;
+}
+
+// The frame wrapped its node into a new one (a + b + c, x::t, a UNION b): the frame's
+// tree is one level taller than the taller of its old height and the new operand.
+bool Parser::grow(int& height, int levels_below) {
+  height = 1 + std::max(height, levels_below);
+  if (depth_ + height - 1 > kMaxDepth) {
+    too_deep();
+    return false;
+  }
+  peak_ = std::max(peak_, depth_ + height - 1);
+  return true;
+}
+
+bool Parser::is_name(const Token& token, NameRule rule) const {
+  if (token.kind != TokenKind::Word) return false;
+  if (token.quote != QuoteStyle::None || token.keyword == Keyword::None) return true;
+  switch (rule) {
+    case NameRule::AnyWord: return true;
+    case NameRule::Column: return !reserved_as_column(token.keyword);
+    case NameRule::Alias: return !reserved_as_alias(token.keyword);
+  }
+  return false;
+}
+
+Ident Parser::ident_of(const Token& token) {
+  Ident ident;
+  ident.quote = token.quote;
+  ident.position = token.position;
+  if (token.quote == QuoteStyle::None) {
+    ident.value = token.text;
+  } else if (token.has_escape) {
+    ident.value = undouble(token.body, token.quote == QuoteStyle::Double ? '"' : '`', arena_);
+  } else {
+    ident.value = token.body;
+  }
+  return ident;
+}
+
+std::optional<Ident> Parser::parse_ident(NameRule rule) {
+  if (!is_name(peek(), rule)) {
+    fail("an identifier");
+    return std::nullopt;
+  }
+  return ident_of(advance());
+}
+
+const Ident* Parser::parse_ident_node(NameRule rule) {
+  auto ident = parse_ident(rule);
+  if (!ident) return nullptr;
+  return arena_.make<Ident>(*ident);
+}
+
+ObjectName Parser::parse_object_name(NameRule first_rule) {
+  Collector<Ident> parts(idents_, arena_);
+  if (auto first = parse_ident(first_rule)) parts.push(*first);
+  while (!failed_ && at(TokenKind::Dot) && is_name(peek(1), NameRule::AnyWord)) {
+    advance();
+    parts.push(ident_of(advance()));
+  }
+  return ObjectName{parts.finish()};
+}
+
+std::span<const Ident> Parser::parse_ident_list() {
+  Collector<Ident> idents(idents_, arena_);
+  if (!expect(TokenKind::LParen, "'('")) return {};
+  do {
+    auto ident = parse_ident(NameRule::AnyWord);
+    if (!ident) return {};
+    idents.push(*ident);
+  } while (accept(TokenKind::Comma));
+  if (!expect(TokenKind::RParen, "')'")) return {};
+  return idents.finish();
+}
+
+const Ident* Parser::parse_optional_alias() {
+  if (accept(Keyword::As)) return parse_ident_node(NameRule::AnyWord);
+  if (is_name(peek(), NameRule::Alias)) return arena_.make<Ident>(ident_of(advance()));
+  return nullptr;
+}
+
+const TableAlias* Parser::parse_optional_table_alias() {
+  const Ident* name = parse_optional_alias();
+  if (!name) return nullptr;
+  auto* alias = arena_.make<TableAlias>();
+  alias->name = *name;
+  if (at(TokenKind::LParen)) alias->columns = parse_ident_list();
+  return alias;
+}
+
+}  // namespace sql::detail

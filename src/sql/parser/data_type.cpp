@@ -1,0 +1,116 @@
+// Data types: INT, DECIMAL(16, 2), DOUBLE PRECISION, TIMESTAMP(3) WITH TIME ZONE,
+// ARRAY<STRUCT<a INT>>, MAP(VARCHAR, INT), INT[].
+#include "sql/parser/parser.h"
+
+namespace sql::detail {
+
+namespace {
+
+bool word_is(const Ident& ident, std::string_view upper) {
+  if (ident.quote != QuoteStyle::None || ident.value.size() != upper.size()) return false;
+  for (size_t i = 0; i < upper.size(); ++i) {
+    if ((ident.value[i] & 0xDF) != upper[i]) return false;
+  }
+  return true;
+}
+
+// The word that may continue a type name after the given one: DOUBLE PRECISION, ...
+bool continues_name(const Ident& previous, const Token& next) {
+  if (next.kind != TokenKind::Word || next.quote != QuoteStyle::None) return false;
+  if (next.keyword == Keyword::Precision) return word_is(previous, "DOUBLE");
+  if (next.keyword == Keyword::Varying) {
+    return word_is(previous, "CHARACTER") || word_is(previous, "CHAR") || word_is(previous, "BIT") ||
+           word_is(previous, "NCHAR");
+  }
+  return false;
+}
+
+bool takes_angle_args(const Ident& name) {
+  return word_is(name, "ARRAY") || word_is(name, "STRUCT") || word_is(name, "MAP") || word_is(name, "LIST");
+}
+
+bool has_time_zone_suffix(const Ident& name) {
+  return word_is(name, "TIMESTAMP") || word_is(name, "TIME");
+}
+
+}  // namespace
+
+const DataType* Parser::parse_data_type() {
+  Nest nest(*this);
+  auto* type = arena_.make<DataType>();
+  type->position = peek().position;
+  type->name = parse_object_name(NameRule::AnyWord);
+  if (failed_) return nullptr;
+  const Ident& last = type->name.parts.back();
+  {
+    Collector<Ident> words(idents_, arena_);
+    Ident previous = last;
+    while (continues_name(previous, peek())) {
+      previous = ident_of(advance());
+      words.push(previous);
+    }
+    type->words = words.finish();
+  }
+  if (at(TokenKind::LParen)) {
+    advance();
+    type->brackets = TypeBrackets::Parens;
+    if (!parse_type_args(*type, TokenKind::RParen)) return nullptr;
+  } else if (at(TokenKind::Lt) && type->name.parts.size() == 1 && takes_angle_args(last)) {
+    advance();
+    type->brackets = TypeBrackets::Angle;
+    if (!parse_type_args(*type, TokenKind::Gt)) return nullptr;
+  }
+  size_t local = at(Keyword::Local, 1) ? 1 : 0;
+  if (has_time_zone_suffix(last) && (at(Keyword::With) || at(Keyword::Without)) &&
+      at(Keyword::Time, 1 + local) && at(Keyword::Zone, 2 + local)) {
+    Collector<Ident> suffix(idents_, arena_);
+    for (size_t i = 0; i < 3 + local; ++i) suffix.push(ident_of(advance()));
+    type->suffix = suffix.finish();
+  }
+  Collector<std::string_view> dimensions(views_, arena_);
+  while (at(TokenKind::LBracket) &&
+         (at(TokenKind::RBracket, 1) || (at(TokenKind::Number, 1) && at(TokenKind::RBracket, 2)))) {
+    advance();
+    dimensions.push(at(TokenKind::Number) ? advance().text : std::string_view());
+    advance();
+  }
+  type->dimensions = dimensions.finish();
+  return type;
+}
+
+// Called after the opening bracket; reads up to and including the closing one.
+bool Parser::parse_type_args(DataType& type, TokenKind close) {
+  Collector<TypeArg> args(type_args_, arena_);
+  auto closes = [&] { return close == TokenKind::Gt ? accept_closing_angle() : accept(close); };
+  if (closes()) {
+    type.args = args.finish();
+    return true;
+  }
+  do {
+    TypeArg arg;
+    const Token& token = peek();
+    if (token.kind == TokenKind::Number || token.kind == TokenKind::String) {
+      arg.literal = advance().text;
+    } else if (token.kind == TokenKind::Minus && at(TokenKind::Number, 1)) {
+      size_t start = advance().offset;
+      const Token& number = advance();
+      arg.literal = text_.substr(start, number.offset + number.text.size() - start);
+    } else {
+      if (is_name(token, NameRule::AnyWord) && peek(1).kind == TokenKind::Word &&
+          !continues_name(ident_of(token), peek(1))) {
+        arg.field = arena_.make<Ident>(ident_of(advance()));
+      }
+      arg.type = parse_data_type();
+      if (failed_) return false;
+    }
+    args.push(arg);
+  } while (accept(TokenKind::Comma));
+  if (!closes()) {
+    fail(close == TokenKind::Gt ? "'>'" : "')'");
+    return false;
+  }
+  type.args = args.finish();
+  return true;
+}
+
+}  // namespace sql::detail

@@ -1,0 +1,353 @@
+// Function calls, their special forms (EXTRACT, POSITION, SUBSTRING, TRIM, OVERLAY),
+// arguments, lambdas and windows.
+#include "sql/parser/parser.h"
+
+namespace sql::detail {
+
+const Expr* Parser::parse_function(ObjectName name) {
+  auto* function = expr_node<Function>(name.position());
+  function->name = name;
+  advance();  // (
+  if (!parse_function_args(*function)) return nullptr;
+  parse_function_tail(*function);
+  return failed_ ? nullptr : function;
+}
+
+// Called after '(': the arguments up to and including ')'.
+bool Parser::parse_function_args(Function& function) {
+  if (accept(TokenKind::RParen)) return true;
+  if (at_query_start()) {
+    function.subquery = parse_query();
+    return expect(TokenKind::RParen, "')'");
+  }
+  if (accept(Keyword::Distinct)) {
+    function.quantifier = ArgQuantifier::Distinct;
+  } else if (at(Keyword::All) && !at(TokenKind::LParen, 1) && !at(TokenKind::RParen, 1)) {
+    advance();
+    function.quantifier = ArgQuantifier::All;
+  }
+  NodeList<FunctionArg> args(*this);
+  const FunctionArg* first = parse_function_arg();
+  if (!first) return false;
+  args.push(first);
+  return parse_remaining_args(function, args);
+}
+
+// After the first argument: further arguments, then IGNORE NULLS, ORDER BY, LIMIT, ')'.
+bool Parser::parse_remaining_args(Function& function, NodeList<FunctionArg>& args) {
+  while (accept(TokenKind::Comma)) {
+    if (at(TokenKind::RParen)) break;
+    const FunctionArg* arg = parse_function_arg();
+    if (!arg) return false;
+    args.push(arg);
+  }
+  function.args = args.finish();
+  if (at(Keyword::Ignore) || at(Keyword::Respect)) {
+    function.nulls_inside = advance().keyword == Keyword::Ignore ? NullTreatment::Ignore : NullTreatment::Respect;
+    if (!expect(Keyword::Nulls)) return false;
+  }
+  if (at(Keyword::Order) && at(Keyword::By, 1)) function.order_by = parse_order_by();
+  if (accept(Keyword::Limit)) function.limit = parse_expr();
+  return !failed_ && expect(TokenKind::RParen, "')'");
+}
+
+const FunctionArg* Parser::parse_function_arg() {
+  auto* arg = arena_.make<FunctionArg>();
+  if (is_name(peek(), NameRule::AnyWord) && (at(TokenKind::FatArrow, 1) || at(TokenKind::Assign, 1))) {
+    arg->name = arena_.make<Ident>(ident_of(advance()));
+    arg->op = advance().kind == TokenKind::FatArrow ? ArgOperator::FatArrow : ArgOperator::Assign;
+  }
+  if (at(TokenKind::Star)) {
+    arg->value = expr_node<Wildcard>(advance().position);
+    return arg;
+  }
+  if (qualified_wildcard_ahead()) {
+    auto* wildcard = expr_node<Wildcard>(peek().position);
+    wildcard->qualifier = parse_object_name(NameRule::AnyWord);
+    advance();  // .
+    advance();  // *
+    arg->value = wildcard;
+    return arg;
+  }
+  arg->value = lambda_ahead() ? parse_arrow_lambda() : parse_expr();
+  if (failed_) return nullptr;
+  if (accept(Keyword::As)) arg->alias = parse_ident_node(NameRule::AnyWord);
+  return failed_ ? nullptr : arg;
+}
+
+// x -> body or (x, y) -> body. A literal after the arrow reads as JSON access instead.
+bool Parser::lambda_ahead() const {
+  size_t ahead = 0;
+  if (is_name(peek(), NameRule::Column)) {
+    ahead = 1;
+  } else if (at(TokenKind::LParen)) {
+    ahead = 1;
+    for (;;) {
+      if (!is_name(peek(ahead), NameRule::Column)) return false;
+      ++ahead;
+      if (at(TokenKind::RParen, ahead)) break;
+      if (!at(TokenKind::Comma, ahead)) return false;
+      ++ahead;
+    }
+    ++ahead;
+  } else {
+    return false;
+  }
+  if (!at(TokenKind::Arrow, ahead)) return false;
+  TokenKind after = peek(ahead + 1).kind;
+  return after != TokenKind::String && after != TokenKind::Number;
+}
+
+const Expr* Parser::parse_arrow_lambda() {
+  Nest nest(*this);
+  auto* lambda = expr_node<Lambda>(peek().position);
+  Collector<Ident> params(idents_, arena_);
+  if (accept(TokenKind::LParen)) {
+    lambda->syntax = LambdaSyntax::ParenArrow;
+    do {
+      params.push(ident_of(advance()));
+    } while (accept(TokenKind::Comma));
+    advance();  // )
+  } else {
+    lambda->syntax = LambdaSyntax::Arrow;
+    params.push(ident_of(advance()));
+  }
+  lambda->params = params.finish();
+  advance();  // ->
+  lambda->body = parse_expr();
+  return failed_ ? nullptr : lambda;
+}
+
+void Parser::parse_function_tail(Function& function) {
+  if ((at(Keyword::Ignore) || at(Keyword::Respect)) && at(Keyword::Nulls, 1)) {
+    function.nulls = advance().keyword == Keyword::Ignore ? NullTreatment::Ignore : NullTreatment::Respect;
+    advance();
+  }
+  if (at(Keyword::Within) && at(Keyword::Group, 1)) {
+    advance();
+    advance();
+    if (!expect(TokenKind::LParen, "'('")) return;
+    if (!at(Keyword::Order) || !at(Keyword::By, 1)) {
+      fail("ORDER BY");
+      return;
+    }
+    function.within_group = parse_order_by();
+    if (!expect(TokenKind::RParen, "')'")) return;
+  }
+  if (at(Keyword::Filter) && at(TokenKind::LParen, 1)) {
+    advance();
+    advance();
+    if (!expect(Keyword::Where)) return;
+    function.filter = parse_expr();
+    if (!expect(TokenKind::RParen, "')'")) return;
+  }
+  if (accept(Keyword::Over)) {
+    if (at(TokenKind::LParen)) {
+      function.over = parse_window_spec();
+    } else {
+      function.over_name = parse_ident_node(NameRule::Column);
+    }
+  }
+}
+
+const WindowSpec* Parser::parse_window_spec() {
+  auto* spec = arena_.make<WindowSpec>();
+  spec->position = advance().position;  // (
+  if (is_name(peek(), NameRule::Column) && !at(Keyword::Partition) && !at(Keyword::Order) &&
+      !at(Keyword::Rows) && !at(Keyword::Range) && !at(Keyword::Groups)) {
+    spec->base = arena_.make<Ident>(ident_of(advance()));
+  }
+  if (at(Keyword::Partition) && at(Keyword::By, 1)) {
+    advance();
+    advance();
+    spec->partition_by = parse_expr_list();
+  }
+  if (at(Keyword::Order) && at(Keyword::By, 1)) spec->order_by = parse_order_by();
+  if (at(Keyword::Rows) || at(Keyword::Range) || at(Keyword::Groups)) spec->frame = parse_window_frame();
+  if (failed_ || !expect(TokenKind::RParen, "')'")) return nullptr;
+  return spec;
+}
+
+const WindowFrame* Parser::parse_window_frame() {
+  auto* frame = arena_.make<WindowFrame>();
+  switch (advance().keyword) {
+    case Keyword::Range: frame->units = FrameUnits::Range; break;
+    case Keyword::Groups: frame->units = FrameUnits::Groups; break;
+    default: frame->units = FrameUnits::Rows; break;
+  }
+  if (accept(Keyword::Between)) {
+    frame->between = true;
+    if (!parse_frame_bound(frame->start) || !expect(Keyword::And) || !parse_frame_bound(frame->end)) {
+      return nullptr;
+    }
+  } else if (!parse_frame_bound(frame->start)) {
+    return nullptr;
+  }
+  return frame;
+}
+
+bool Parser::parse_frame_bound(FrameBound& bound) {
+  if (accept(Keyword::Unbounded)) {
+    if (accept(Keyword::Preceding)) {
+      bound.kind = FrameBoundKind::UnboundedPreceding;
+    } else if (accept(Keyword::Following)) {
+      bound.kind = FrameBoundKind::UnboundedFollowing;
+    } else {
+      fail("PRECEDING or FOLLOWING");
+      return false;
+    }
+    return true;
+  }
+  if (accept(Keyword::Current)) {
+    bound.kind = FrameBoundKind::CurrentRow;
+    return expect(Keyword::Row);
+  }
+  bound.offset = parse_expr(kPrecAnd);
+  if (failed_) return false;
+  if (accept(Keyword::Preceding)) {
+    bound.kind = FrameBoundKind::Preceding;
+  } else if (accept(Keyword::Following)) {
+    bound.kind = FrameBoundKind::Following;
+  } else {
+    fail("PRECEDING or FOLLOWING");
+    return false;
+  }
+  return true;
+}
+
+// Calls with keyword syntax inside their parentheses. The comma form of the same names
+// (substring(x, 1, 2), trim(x)) falls through to an ordinary call; nullptr then.
+const Expr* Parser::parse_special_form(const Token& name) {
+  if (name.quote != QuoteStyle::None) return nullptr;
+  switch (name.keyword) {
+    case Keyword::Extract:
+      if (is_name(peek(2), NameRule::AnyWord) && at(Keyword::From, 3)) return parse_extract();
+      return nullptr;
+    case Keyword::Position:
+      return parse_position();
+    case Keyword::Substring:
+      return parse_substring();
+    case Keyword::Trim:
+      return parse_trim();
+    case Keyword::Overlay:
+      return parse_overlay();
+    default:
+      return nullptr;
+  }
+}
+
+const Expr* Parser::parse_extract() {
+  auto* extract = expr_node<Extract>(advance().position);
+  advance();  // (
+  extract->field = ident_of(advance());
+  advance();  // FROM
+  extract->source = parse_expr();
+  if (!expect(TokenKind::RParen, "')'")) return nullptr;
+  return extract;
+}
+
+// The comma form of a special name: the first argument is already parsed (up to a
+// keyword that did not follow), so the call continues from it instead of starting over.
+const Expr* Parser::finish_call(const Token& name, const Expr* first, int first_levels) {
+  auto* function = expr_node<Function>(name.position);
+  Collector<Ident> parts(idents_, arena_);
+  parts.push(ident_of(name));
+  function->name = ObjectName{parts.finish()};
+  NodeList<FunctionArg> args(*this);
+  {
+    Nest nest(*this);
+    auto* arg = arena_.make<FunctionArg>();
+    arg->value = continue_expr(first, kPrecLowest, first_levels);
+    if (failed_) return nullptr;
+    if (accept(Keyword::As)) arg->alias = parse_ident_node(NameRule::AnyWord);
+    args.push(arg);
+  }
+  if (!parse_remaining_args(*function, args)) return nullptr;
+  parse_function_tail(*function);
+  return failed_ ? nullptr : function;
+}
+
+// POSITION(a IN b); position(a, b) is an ordinary call.
+const Expr* Parser::parse_position() {
+  const Token& name = advance();
+  advance();  // (
+  int saved = begin_measure();
+  const Expr* needle = parse_expr(kPrecLike);
+  int levels = end_measure(saved);
+  if (failed_) return nullptr;
+  if (!accept(Keyword::In)) return finish_call(name, needle, levels);
+  auto* position = expr_node<PositionOf>(name.position);
+  position->needle = needle;
+  position->haystack = parse_expr();
+  if (!expect(TokenKind::RParen, "')'")) return nullptr;
+  return position;
+}
+
+const Expr* Parser::parse_substring() {
+  if (at(TokenKind::RParen, 2) || at_query_start(2)) return nullptr;
+  const Token& name = advance();
+  advance();  // (
+  int saved = begin_measure();
+  const Expr* expr = parse_expr();
+  int levels = end_measure(saved);
+  if (failed_) return nullptr;
+  if (!at(Keyword::From) && !at(Keyword::For)) return finish_call(name, expr, levels);
+  auto* substring = expr_node<Substring>(name.position);
+  substring->expr = expr;
+  if (accept(Keyword::From)) substring->from = parse_expr();
+  if (accept(Keyword::For)) substring->length = parse_expr();
+  if (!expect(TokenKind::RParen, "')'")) return nullptr;
+  return substring;
+}
+
+const Expr* Parser::parse_trim() {
+  TrimSide side = TrimSide::None;
+  const Token& first = peek(2);
+  if (first.kind == TokenKind::Word && first.quote == QuoteStyle::None) {
+    if (first.keyword == Keyword::Both) side = TrimSide::Both;
+    if (first.keyword == Keyword::Leading) side = TrimSide::Leading;
+    if (first.keyword == Keyword::Trailing) side = TrimSide::Trailing;
+  }
+  if (side == TrimSide::None && (at(TokenKind::RParen, 2) || at_query_start(2))) return nullptr;
+  const Token& name = advance();
+  advance();  // (
+  auto* trim = expr_node<Trim>(name.position);
+  trim->side = side;
+  if (side != TrimSide::None) {
+    advance();
+    if (!at(Keyword::From)) trim->characters = parse_expr();
+    if (!expect(Keyword::From)) return nullptr;
+    trim->expr = parse_expr();
+  } else {
+    int saved = begin_measure();
+    const Expr* first_arg = parse_expr();
+    int levels = end_measure(saved);
+    if (failed_) return nullptr;
+    if (!accept(Keyword::From)) return finish_call(name, first_arg, levels);
+    trim->characters = first_arg;
+    trim->expr = parse_expr();
+  }
+  if (!expect(TokenKind::RParen, "')'")) return nullptr;
+  return trim;
+}
+
+const Expr* Parser::parse_overlay() {
+  if (at(TokenKind::RParen, 2) || at_query_start(2)) return nullptr;
+  const Token& name = advance();
+  advance();  // (
+  int saved = begin_measure();
+  const Expr* expr = parse_expr();
+  int levels = end_measure(saved);
+  if (failed_) return nullptr;
+  if (!accept(Keyword::Placing)) return finish_call(name, expr, levels);
+  auto* overlay = expr_node<Overlay>(name.position);
+  overlay->expr = expr;
+  overlay->placing = parse_expr();
+  if (!expect(Keyword::From)) return nullptr;
+  overlay->from = parse_expr();
+  if (accept(Keyword::For)) overlay->length = parse_expr();
+  if (!expect(TokenKind::RParen, "')'")) return nullptr;
+  return overlay;
+}
+
+}  // namespace sql::detail

@@ -1,0 +1,298 @@
+// The recursive-descent parser. Internal to the sql layer: use sql::parse.
+//
+// Errors are recorded once (the first one wins) and every parse function then returns
+// nullptr; once failed, the cursor only shows the end token, so every loop stops.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sql/arena.h"
+#include "sql/ast.h"
+#include "sql/error.h"
+#include "sql/parse.h"
+#include "sql/token.h"
+
+namespace sql::detail {
+
+// Binding strength of operators; a higher value binds tighter.
+enum Precedence : int {
+  kPrecLowest = 0,
+  kPrecOr = 1,
+  kPrecAnd = 2,
+  kPrecNot = 3,
+  kPrecIs = 4,
+  kPrecCompare = 5,
+  kPrecLike = 6,
+  kPrecOther = 7,
+  kPrecAdd = 8,
+  kPrecMultiply = 9,
+  kPrecPower = 10,
+  kPrecAtTimeZone = 11,
+  kPrecCollate = 12,
+  kPrecUnary = 13,
+  kPrecPostfix = 14,
+};
+
+// Which words may serve as a name at a place.
+enum class NameRule { AnyWord, Column, Alias };
+
+template <class T>
+class NodeList;
+
+class Parser {
+ public:
+  Parser(std::string_view text, std::vector<Token> tokens, Arena& arena);
+
+  std::expected<std::vector<Statement>, ParseError> parse_statements();
+
+ private:
+  friend class Nest;
+  template <class T>
+  friend class Collector;
+  template <class T>
+  friend class NodeList;
+
+  // --- cursor (core.cpp)
+  const Token& peek(size_t ahead = 0) const;
+  const Token& advance();
+  bool at(TokenKind kind, size_t ahead = 0) const { return peek(ahead).kind == kind; }
+  bool at(Keyword keyword, size_t ahead = 0) const {
+    const Token& t = peek(ahead);
+    return t.kind == TokenKind::Word && t.keyword == keyword;
+  }
+  bool accept(TokenKind kind);
+  bool accept(Keyword keyword);
+  bool accept(Keyword first, Keyword second);
+  bool expect(TokenKind kind, std::string_view what);
+  bool expect(Keyword keyword);
+  bool accept_closing_angle();
+  bool at_query_start(size_t ahead = 0) const;
+  // Past any '(' from here: does a query start there?
+  bool parenthesized_query_ahead(size_t from = 0) const;
+
+  // --- errors and nesting (core.cpp)
+  std::nullptr_t fail(std::string_view expected);
+  std::nullptr_t fail_at(const Token& token, std::string_view expected);
+  void too_deep();
+  int begin_measure();
+  int end_measure(int saved);
+  bool grow(int& height, int levels_below);
+  int frame_height() const { return peak_ - depth_ + 1; }
+  struct Checkpoint {
+    size_t pos;
+    int peak;
+  };
+  Checkpoint checkpoint() const { return {pos_, peak_}; }
+  void restore(Checkpoint point);
+
+  // --- names (core.cpp)
+  bool is_name(const Token& token, NameRule rule) const;
+  Ident ident_of(const Token& token);
+  std::optional<Ident> parse_ident(NameRule rule);
+  const Ident* parse_ident_node(NameRule rule);
+  ObjectName parse_object_name(NameRule first_rule);
+  std::span<const Ident> parse_ident_list();  // ( a, b, ... ) with the parentheses
+  const Ident* parse_optional_alias();
+  const TableAlias* parse_optional_table_alias();
+
+  template <class T>
+  T* node(ExprKind kind, Position position) {
+    T* made = arena_.make<T>();
+    made->kind = kind;
+    made->position = position;
+    return made;
+  }
+  template <class T>
+  T* expr_node(Position position) { return node<T>(T::kKind, position); }
+  template <class T>
+  T* set_node(Position position) {
+    T* made = arena_.make<T>();
+    made->kind = T::kKind;
+    made->position = position;
+    return made;
+  }
+  template <class T>
+  T* factor_node(Position position) { return set_node<T>(position); }
+
+  // --- statements and queries (statement.cpp, query.cpp)
+  bool parse_statement(std::vector<Statement>& out);
+  void skip_other_statement();
+  const Query* parse_query();
+  const Query* parse_query_after(const Token& start, const With* with, const SetExpr* first);
+  const With* parse_with();
+  const Cte* parse_cte();
+  const SetExpr* parse_set_expr(int min_precedence);
+  const SetExpr* continue_set_expr(const SetExpr* left, int min_precedence);
+  const SetExpr* parse_set_operand();
+  const Values* parse_values();
+  void parse_query_tail(Query& query);
+  const OrderBy* parse_order_by();
+  bool parse_sort_options(SortDirection& direction, NullsOrder& nulls);
+  const Fetch* parse_fetch();
+
+  // --- SELECT (select.cpp)
+  const Select* parse_select();
+  const SelectItem* parse_select_item();
+  bool qualified_wildcard_ahead() const;
+  List<StarModifier> parse_star_modifiers();
+  const GroupBy* parse_group_by();
+  const Expr* parse_grouping_element();
+  List<NamedWindow> parse_named_windows();
+
+  // --- FROM (relation.cpp)
+  const TableWithJoins* parse_table_with_joins();
+  const TableFactor* parse_table_factor();
+  const TableFactor* parse_parenthesized_factor(bool lateral);
+  const TableFactor* parse_unnest(bool lateral);
+  const TableFactor* parse_named_table(bool lateral);
+  const TableFactor* parse_pivot(const TableFactor* source);
+  const TableFactor* parse_unpivot(const TableFactor* source);
+  const TableSample* parse_sample(bool before_alias);
+  bool at_sample() const;
+  const Join* parse_join();
+
+  // --- expressions (expr.cpp, prefix.cpp, function.cpp)
+  const Expr* parse_expr(int min_precedence = kPrecLowest);
+  const Expr* continue_expr(const Expr* left, int min_precedence, int height);
+  int infix_precedence() const;
+  const Expr* parse_infix(const Expr* left, int precedence);
+  const Expr* parse_is(const Expr* left);
+  const Expr* parse_in(const Expr* left, bool negated);
+  const Expr* parse_like(const Expr* left, bool negated);
+  const Expr* parse_quantified();
+  const Expr* parse_postfix(const Expr* left);
+  const Expr* parse_prefix();
+  const Expr* parse_word_prefix();
+  const Expr* parse_name_expr();
+  const Expr* parse_parenthesized();
+  const Expr* parse_case();
+  const Expr* parse_cast(CastKind kind);
+  const Expr* parse_interval();
+  const Expr* parse_typed_string();
+  const Expr* parse_array(bool keyword);
+  const Expr* parse_dict(bool map);
+  const Expr* parse_lambda_keyword();
+  const Expr* parse_placeholder();
+  List<Expr> parse_expr_list();  // e1, e2, ... without parentheses
+  const Expr* parse_function(ObjectName name);
+  const Expr* parse_special_form(const Token& name);
+  const Expr* parse_extract();
+  const Expr* parse_position();
+  const Expr* parse_substring();
+  const Expr* parse_trim();
+  const Expr* parse_overlay();
+  bool parse_function_args(Function& function);
+  bool parse_remaining_args(Function& function, NodeList<FunctionArg>& args);
+  const Expr* finish_call(const Token& name, const Expr* first, int first_levels);
+  const FunctionArg* parse_function_arg();
+  const Expr* parse_arrow_lambda();
+  bool lambda_ahead() const;
+  void parse_function_tail(Function& function);
+  const WindowSpec* parse_window_spec();
+  const WindowFrame* parse_window_frame();
+  bool parse_frame_bound(FrameBound& bound);
+  const Ident* parse_interval_unit(std::string_view& precision);
+
+  // --- data types (data_type.cpp)
+  const DataType* parse_data_type();
+  bool parse_type_args(DataType& type, TokenKind close);
+
+  std::string_view text_;
+  std::vector<Token> tokens_;
+  Arena& arena_;
+  size_t pos_ = 0;
+  bool failed_ = false;
+  ParseError error_;
+  // A '>>' token of which one '>' already closed a type argument list.
+  bool split_shift_ = false;
+  // Inside subscripts and dictionary keys a ':' is a separator, not a JSON access.
+  int colon_is_separator_ = 0;
+  // A WITH turned out to lead an INSERT, UPDATE, DELETE or MERGE.
+  bool other_statement_ = false;
+
+  // Nesting: depth_ counts open frames, peak_ the deepest level reached below the
+  // current frame (see Nest).
+  int depth_ = 0;
+  int peak_ = 0;
+
+  std::vector<const void*> nodes_;
+  std::vector<Ident> idents_;
+  std::vector<TypeArg> type_args_;
+  std::vector<std::string_view> views_;
+};
+
+// One level of nesting: every function that builds a node whose children come from
+// nested calls opens one, so parser recursion and tree depth are bounded together.
+class Nest {
+ public:
+  explicit Nest(Parser& parser) : parser_(parser), outer_peak_(parser.peak_) {
+    ++parser_.depth_;
+    parser_.peak_ = parser_.depth_;
+    if (parser_.depth_ > kMaxDepth) parser_.too_deep();
+  }
+  ~Nest() {
+    parser_.peak_ = parser_.peak_ > outer_peak_ ? parser_.peak_ : outer_peak_;
+    --parser_.depth_;
+  }
+  Nest(const Nest&) = delete;
+  Nest& operator=(const Nest&) = delete;
+
+ private:
+  Parser& parser_;
+  int outer_peak_;
+};
+
+// Builds a list on a shared stack, so nested lists need no allocation of their own.
+template <class T>
+class Collector {
+ public:
+  Collector(std::vector<T>& stack, Arena& arena) : stack_(stack), arena_(arena), mark_(stack.size()) {}
+  ~Collector() { stack_.resize(mark_); }
+  Collector(const Collector&) = delete;
+  Collector& operator=(const Collector&) = delete;
+
+  void push(const T& item) { stack_.push_back(item); }
+  size_t size() const { return stack_.size() - mark_; }
+  std::span<const T> finish() {
+    auto out = arena_.copy(std::span<const T>(stack_.data() + mark_, size()));
+    stack_.resize(mark_);
+    return out;
+  }
+
+ private:
+  std::vector<T>& stack_;
+  Arena& arena_;
+  size_t mark_;
+};
+
+template <class T>
+class NodeList {
+ public:
+  explicit NodeList(Parser& parser)
+      : stack_(parser.nodes_), arena_(parser.arena_), mark_(parser.nodes_.size()) {}
+  ~NodeList() { stack_.resize(mark_); }
+  NodeList(const NodeList&) = delete;
+  NodeList& operator=(const NodeList&) = delete;
+
+  void push(const T* item) { stack_.push_back(item); }
+  size_t size() const { return stack_.size() - mark_; }
+  List<T> finish() {
+    size_t count = size();
+    if (count == 0) return {};
+    auto** out = static_cast<const T**>(arena_.allocate(sizeof(const T*) * count, alignof(const T*)));
+    for (size_t i = 0; i < count; ++i) out[i] = static_cast<const T*>(stack_[mark_ + i]);
+    stack_.resize(mark_);
+    return List<T>(out, count);
+  }
+
+ private:
+  std::vector<const void*>& stack_;
+  Arena& arena_;
+  size_t mark_;
+};
+
+}  // namespace sql::detail

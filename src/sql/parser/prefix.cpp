@@ -1,0 +1,367 @@
+// Expressions that start an operand: literals, names, calls, parentheses, CASE, ...
+#include "sql/parser/parser.h"
+
+namespace sql::detail {
+
+namespace {
+
+bool is_typed_string_type(Keyword keyword) {
+  return keyword == Keyword::Date || keyword == Keyword::Time || keyword == Keyword::Timestamp ||
+         keyword == Keyword::Timestamptz || keyword == Keyword::Datetime;
+}
+
+LiteralValue string_value(const Token& token) {
+  LiteralValue value;
+  value.kind = LiteralKind::String;
+  value.string_kind = token.string_kind;
+  value.text = token.body;
+  value.tag = token.tag;
+  return value;
+}
+
+}  // namespace
+
+const Expr* Parser::parse_prefix() {
+  const Token& token = peek();
+  switch (token.kind) {
+    case TokenKind::Number: {
+      auto* literal = expr_node<Literal>(advance().position);
+      literal->value.kind = LiteralKind::Number;
+      literal->value.text = token.text;
+      return literal;
+    }
+    case TokenKind::String: {
+      auto* literal = expr_node<Literal>(advance().position);
+      literal->value = string_value(token);
+      return literal;
+    }
+    case TokenKind::Placeholder:
+    case TokenKind::Question:
+    case TokenKind::Colon:
+      return parse_placeholder();
+    case TokenKind::LParen:
+      return parse_parenthesized();
+    case TokenKind::LBracket:
+      return parse_array(false);
+    case TokenKind::LBrace:
+      return parse_dict(false);
+    case TokenKind::Minus:
+    case TokenKind::Plus:
+    case TokenKind::Tilde: {
+      auto* unary = expr_node<Unary>(advance().position);
+      unary->op = token.kind == TokenKind::Minus ? UnaryOp::Minus
+                  : token.kind == TokenKind::Plus ? UnaryOp::Plus
+                                                  : UnaryOp::BitNot;
+      unary->operand = parse_expr(kPrecUnary);
+      return unary;
+    }
+    case TokenKind::Word:
+      return parse_word_prefix();
+    default:
+      return fail("an expression");
+  }
+}
+
+const Expr* Parser::parse_placeholder() {
+  const Token& token = peek();
+  if (token.kind == TokenKind::Colon) {
+    const Token& name = peek(1);
+    if (name.kind != TokenKind::Word || name.quote != QuoteStyle::None || !name.joined) {
+      return fail("an expression");
+    }
+    advance();
+    advance();
+    auto* placeholder = expr_node<Placeholder>(token.position);
+    placeholder->text = text_.substr(token.offset, name.offset + name.text.size() - token.offset);
+    return placeholder;
+  }
+  auto* placeholder = expr_node<Placeholder>(advance().position);
+  placeholder->text = token.text;
+  return placeholder;
+}
+
+const Expr* Parser::parse_word_prefix() {
+  const Token& token = peek();
+  if (token.quote != QuoteStyle::None) return parse_name_expr();
+  const Token& next = peek(1);
+  bool call = next.kind == TokenKind::LParen;
+  switch (token.keyword) {
+    case Keyword::Null:
+    case Keyword::True:
+    case Keyword::False: {
+      auto* literal = expr_node<Literal>(advance().position);
+      literal->value.kind = token.keyword == Keyword::Null ? LiteralKind::Null : LiteralKind::Boolean;
+      literal->value.boolean = token.keyword == Keyword::True;
+      literal->value.text = token.text;
+      return literal;
+    }
+    case Keyword::Not: {
+      auto* unary = expr_node<Unary>(advance().position);
+      unary->op = UnaryOp::Not;
+      unary->operand = parse_expr(kPrecNot);
+      return unary;
+    }
+    case Keyword::Case:
+      return parse_case();
+    case Keyword::Cast:
+      if (call) return parse_cast(CastKind::Cast);
+      break;
+    case Keyword::TryCast:
+      if (call) return parse_cast(CastKind::TryCast);
+      break;
+    case Keyword::SafeCast:
+      if (call) return parse_cast(CastKind::SafeCast);
+      break;
+    case Keyword::Exists:
+      if (call && at_query_start(2)) {
+        auto* exists = expr_node<Exists>(advance().position);
+        advance();
+        exists->query = parse_query();
+        if (!expect(TokenKind::RParen, "')'")) return nullptr;
+        return exists;
+      }
+      break;
+    case Keyword::Interval:
+      return parse_interval();
+    case Keyword::Array:
+      if (next.kind == TokenKind::LBracket) {
+        advance();
+        return parse_array(true);
+      }
+      break;
+    case Keyword::Map:
+      if (next.kind == TokenKind::LBrace) {
+        advance();
+        return parse_dict(true);
+      }
+      break;
+    case Keyword::Lambda:
+      if (is_name(next, NameRule::Column) &&
+          (at(TokenKind::Colon, 2) || at(TokenKind::Comma, 2))) {
+        return parse_lambda_keyword();
+      }
+      break;
+    default:
+      if (is_typed_string_type(token.keyword) && next.kind == TokenKind::String) {
+        return parse_typed_string();
+      }
+      break;
+  }
+  if (call) {
+    if (const Expr* special = parse_special_form(token)) return special;
+    if (failed_) return nullptr;
+  }
+  if (!is_name(token, NameRule::Column) && !call) return fail("an expression");
+  return parse_name_expr();
+}
+
+// a, a.b.c, or a call: f(...), schema.f(...)
+const Expr* Parser::parse_name_expr() {
+  Position position = peek().position;
+  ObjectName name = parse_object_name(NameRule::AnyWord);
+  if (failed_) return nullptr;
+  if (at(TokenKind::LParen)) return parse_function(name);
+  if (name.parts.size() == 1) {
+    auto* identifier = expr_node<Identifier>(position);
+    identifier->ident = name.parts.front();
+    return identifier;
+  }
+  auto* compound = expr_node<CompoundIdentifier>(position);
+  compound->parts = name.parts;
+  return compound;
+}
+
+// ( expr ), ( a, b ), ( query ), and "((SELECT 1) UNION (SELECT 2))", which opens
+// like a nested expression but continues as a query.
+const Expr* Parser::parse_parenthesized() {
+  const Token& open = peek();
+  if (at_query_start(1)) {
+    advance();
+    auto* subquery = expr_node<Subquery>(open.position);
+    subquery->query = parse_query();
+    if (!expect(TokenKind::RParen, "')'")) return nullptr;
+    return subquery;
+  }
+  if (parenthesized_query_ahead(1)) {
+    Checkpoint point = checkpoint();
+    advance();
+    const Query* query = parse_query();
+    if (!failed_ && accept(TokenKind::RParen)) {
+      auto* subquery = expr_node<Subquery>(open.position);
+      subquery->query = query;
+      return subquery;
+    }
+    restore(point);
+  }
+  advance();
+  if (at(TokenKind::RParen)) {
+    advance();
+    return expr_node<Tuple>(open.position);
+  }
+  const Expr* first = parse_expr();
+  if (failed_) return nullptr;
+  if (accept(TokenKind::RParen)) {
+    auto* nested = expr_node<Nested>(open.position);
+    nested->inner = first;
+    return nested;
+  }
+  if (!at(TokenKind::Comma)) return fail("')' or ','");
+  NodeList<Expr> items(*this);
+  items.push(first);
+  while (accept(TokenKind::Comma)) {
+    const Expr* item = parse_expr();
+    if (!item) return nullptr;
+    items.push(item);
+  }
+  if (!expect(TokenKind::RParen, "')'")) return nullptr;
+  auto* tuple = expr_node<Tuple>(open.position);
+  tuple->items = items.finish();
+  return tuple;
+}
+
+const Expr* Parser::parse_case() {
+  auto* node = expr_node<Case>(advance().position);
+  if (!at(Keyword::When)) node->operand = parse_expr();
+  NodeList<WhenClause> whens(*this);
+  while (accept(Keyword::When)) {
+    auto* when = arena_.make<WhenClause>();
+    when->condition = parse_expr();
+    if (!expect(Keyword::Then)) return nullptr;
+    when->result = parse_expr();
+    if (failed_) return nullptr;
+    whens.push(when);
+  }
+  if (whens.size() == 0) return fail("WHEN");
+  node->whens = whens.finish();
+  if (accept(Keyword::Else)) node->otherwise = parse_expr();
+  if (!expect(Keyword::End)) return nullptr;
+  return node;
+}
+
+const Expr* Parser::parse_cast(CastKind kind) {
+  auto* cast = expr_node<Cast>(advance().position);
+  cast->cast = kind;
+  advance();  // (
+  cast->expr = parse_expr();
+  if (!expect(Keyword::As)) return nullptr;
+  cast->type = parse_data_type();
+  if (!expect(TokenKind::RParen, "')'")) return nullptr;
+  return cast;
+}
+
+namespace {
+
+bool is_interval_unit(std::string_view word) {
+  static constexpr std::string_view kUnits[] = {
+      "year", "years", "month", "months", "week", "weeks", "day", "days", "hour", "hours",
+      "minute", "minutes", "second", "seconds", "millisecond", "milliseconds", "microsecond",
+      "microseconds", "nanosecond", "nanoseconds", "quarter", "quarters", "decade", "decades",
+      "century", "centuries", "millennium", "millennia", "epoch", "dow", "doy", "isodow", "isoyear"};
+  if (word.size() > 12) return false;
+  char lower[12];
+  for (size_t i = 0; i < word.size(); ++i) {
+    char c = word[i];
+    lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  }
+  std::string_view folded(lower, word.size());
+  for (std::string_view unit : kUnits) {
+    if (unit == folded) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A unit word and its optional precision: DAY, SECOND (3)
+const Ident* Parser::parse_interval_unit(std::string_view& precision) {
+  const Token& token = peek();
+  if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None || !is_interval_unit(token.text)) {
+    return nullptr;
+  }
+  auto* unit = arena_.make<Ident>(ident_of(advance()));
+  if (at(TokenKind::LParen) && at(TokenKind::Number, 1) && at(TokenKind::RParen, 2)) {
+    advance();
+    precision = advance().text;
+    advance();
+  }
+  return unit;
+}
+
+const Expr* Parser::parse_interval() {
+  auto* interval = expr_node<Interval>(advance().position);
+  interval->value = parse_expr(kPrecUnary);
+  if (failed_) return nullptr;
+  if (const Ident* unit = parse_interval_unit(interval->precision)) {
+    interval->unit = unit->value;
+    if (at(Keyword::To)) {
+      advance();
+      const Ident* to = parse_interval_unit(interval->to_precision);
+      if (!to) return fail("an interval unit");
+      interval->to_unit = to->value;
+    }
+  }
+  return interval;
+}
+
+const Expr* Parser::parse_typed_string() {
+  auto* typed = expr_node<TypedString>(peek().position);
+  auto* type = arena_.make<DataType>();
+  type->position = peek().position;
+  Collector<Ident> name(idents_, arena_);
+  name.push(ident_of(advance()));
+  type->name = ObjectName{name.finish()};
+  typed->type = type;
+  typed->value = string_value(advance());
+  return typed;
+}
+
+const Expr* Parser::parse_array(bool keyword) {
+  auto* array = expr_node<Array>(peek().position);
+  array->keyword = keyword;
+  if (keyword) array->position = tokens_[pos_ - 1].position;
+  advance();  // [
+  if (!at(TokenKind::RBracket)) array->items = parse_expr_list();
+  if (!expect(TokenKind::RBracket, "']'")) return nullptr;
+  return array;
+}
+
+const Expr* Parser::parse_dict(bool map) {
+  auto* dict = expr_node<Dict>(peek().position);
+  dict->map = map;
+  if (map) dict->position = tokens_[pos_ - 1].position;
+  advance();  // {
+  NodeList<DictEntry> entries(*this);
+  if (!at(TokenKind::RBrace)) {
+    do {
+      auto* entry = arena_.make<DictEntry>();
+      ++colon_is_separator_;
+      entry->key = parse_expr();
+      --colon_is_separator_;
+      if (!expect(TokenKind::Colon, "':'")) return nullptr;
+      entry->value = parse_expr();
+      if (failed_) return nullptr;
+      entries.push(entry);
+    } while (accept(TokenKind::Comma) && !at(TokenKind::RBrace));
+  }
+  if (!expect(TokenKind::RBrace, "'}'")) return nullptr;
+  dict->entries = entries.finish();
+  return dict;
+}
+
+// LAMBDA x, y: body
+const Expr* Parser::parse_lambda_keyword() {
+  auto* lambda = expr_node<Lambda>(advance().position);
+  lambda->syntax = LambdaSyntax::Keyword;
+  Collector<Ident> params(idents_, arena_);
+  do {
+    auto param = parse_ident(NameRule::Column);
+    if (!param) return nullptr;
+    params.push(*param);
+  } while (accept(TokenKind::Comma));
+  lambda->params = params.finish();
+  if (!expect(TokenKind::Colon, "':'")) return nullptr;
+  lambda->body = parse_expr();
+  return lambda;
+}
+
+}  // namespace sql::detail

@@ -1,0 +1,223 @@
+// SELECT: items, FROM, WHERE, GROUP BY, HAVING, WINDOW and QUALIFY.
+#include "sql/parser/parser.h"
+
+namespace sql::detail {
+
+namespace {
+
+// Words that end a SELECT list, so that "SELECT a, FROM t" may keep a trailing comma.
+bool ends_select_list(const Token& token) {
+  if (token.kind == TokenKind::End || token.kind == TokenKind::RParen ||
+      token.kind == TokenKind::Semicolon) {
+    return true;
+  }
+  if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None) return false;
+  switch (token.keyword) {
+    case Keyword::From: case Keyword::Where: case Keyword::Group: case Keyword::Having:
+    case Keyword::Qualify: case Keyword::Window: case Keyword::Order: case Keyword::Limit:
+    case Keyword::Union: case Keyword::Except: case Keyword::Intersect: case Keyword::Minus:
+    case Keyword::Into:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+const Select* Parser::parse_select() {
+  auto* select = set_node<Select>(advance().position);
+  if (accept(Keyword::All)) {
+    select->quantifier = SelectQuantifier::All;
+  } else if (accept(Keyword::Distinct)) {
+    select->quantifier = SelectQuantifier::Distinct;
+    if (accept(Keyword::On)) {
+      select->quantifier = SelectQuantifier::DistinctOn;
+      if (!expect(TokenKind::LParen, "'('")) return nullptr;
+      select->distinct_on = parse_expr_list();
+      if (!expect(TokenKind::RParen, "')'")) return nullptr;
+    }
+  }
+  NodeList<SelectItem> items(*this);
+  if (!ends_select_list(peek())) {
+    do {
+      if (ends_select_list(peek()) && items.size() > 0) break;
+      const SelectItem* item = parse_select_item();
+      if (!item) return nullptr;
+      items.push(item);
+    } while (accept(TokenKind::Comma));
+  }
+  select->items = items.finish();
+
+  if (accept(Keyword::From)) {
+    NodeList<TableWithJoins> from(*this);
+    do {
+      const TableWithJoins* item = parse_table_with_joins();
+      if (!item) return nullptr;
+      from.push(item);
+    } while (accept(TokenKind::Comma));
+    select->from = from.finish();
+  }
+  if (accept(Keyword::Where)) select->where = parse_expr();
+  if (at(Keyword::Group) && at(Keyword::By, 1)) select->group_by = parse_group_by();
+  if (accept(Keyword::Having)) select->having = parse_expr();
+  for (;;) {
+    if (!select->qualify && accept(Keyword::Qualify)) {
+      select->qualify = parse_expr();
+    } else if (select->windows.empty() && at(Keyword::Window)) {
+      select->windows = parse_named_windows();
+    } else {
+      break;
+    }
+    if (failed_) return nullptr;
+  }
+  return failed_ ? nullptr : select;
+}
+
+// t.*, "s"."t".* : a dotted name ending in '.' '*'.
+bool Parser::qualified_wildcard_ahead() const {
+  size_t ahead = 0;
+  if (!is_name(peek(), NameRule::AnyWord)) return false;
+  for (;;) {
+    ++ahead;
+    if (!at(TokenKind::Dot, ahead)) return false;
+    ++ahead;
+    if (at(TokenKind::Star, ahead)) return true;
+    if (!is_name(peek(ahead), NameRule::AnyWord)) return false;
+  }
+}
+
+const SelectItem* Parser::parse_select_item() {
+  auto* item = arena_.make<SelectItem>();
+  item->position = peek().position;
+  if (at(TokenKind::Star)) {
+    item->kind = SelectItemKind::Wildcard;
+    item->star = advance().position;
+    item->modifiers = parse_star_modifiers();
+    return failed_ ? nullptr : item;
+  }
+  if (qualified_wildcard_ahead()) {
+    item->kind = SelectItemKind::QualifiedWildcard;
+    item->qualifier = parse_object_name(NameRule::AnyWord);
+    advance();  // .
+    item->star = advance().position;
+    item->modifiers = parse_star_modifiers();
+    return failed_ ? nullptr : item;
+  }
+  item->expr = parse_expr();
+  if (failed_) return nullptr;
+  item->alias = parse_optional_alias();
+  return failed_ ? nullptr : item;
+}
+
+List<StarModifier> Parser::parse_star_modifiers() {
+  NodeList<StarModifier> modifiers(*this);
+  for (;;) {
+    auto* modifier = arena_.make<StarModifier>();
+    bool with_alias = false;
+    if (at(Keyword::Exclude)) {
+      modifier->modifier = StarModifierKind::Exclude;
+    } else if (at(Keyword::Except) && at(TokenKind::LParen, 1) && !parenthesized_query_ahead(1)) {
+      modifier->modifier = StarModifierKind::Except;
+    } else if (at(Keyword::Replace) && at(TokenKind::LParen, 1)) {
+      modifier->modifier = StarModifierKind::Replace;
+      with_alias = true;
+    } else if (at(Keyword::Rename)) {
+      modifier->modifier = StarModifierKind::Rename;
+      with_alias = true;
+    } else {
+      break;
+    }
+    advance();
+    modifier->parenthesized = accept(TokenKind::LParen);
+    NodeList<AliasedExpr> items(*this);
+    do {
+      auto* item = arena_.make<AliasedExpr>();
+      item->expr = with_alias ? parse_expr() : parse_name_expr();
+      if (failed_) return {};
+      if (with_alias) {
+        if (!expect(Keyword::As)) return {};
+        item->alias = parse_ident_node(NameRule::AnyWord);
+      }
+      items.push(item);
+    } while (modifier->parenthesized && accept(TokenKind::Comma));
+    if (modifier->parenthesized && !expect(TokenKind::RParen, "')'")) return {};
+    modifier->items = items.finish();
+    modifiers.push(modifier);
+  }
+  return modifiers.finish();
+}
+
+const GroupBy* Parser::parse_group_by() {
+  auto* group_by = arena_.make<GroupBy>();
+  group_by->position = advance().position;
+  advance();  // BY
+  if (at(Keyword::All) && !at(TokenKind::LParen, 1)) {
+    advance();
+    group_by->all = true;
+    return group_by;
+  }
+  NodeList<Expr> items(*this);
+  do {
+    const Expr* item = parse_grouping_element();
+    if (!item) return nullptr;
+    items.push(item);
+  } while (accept(TokenKind::Comma));
+  group_by->items = items.finish();
+  return group_by;
+}
+
+// ROLLUP (...), CUBE (...), GROUPING SETS (...), () or an expression.
+const Expr* Parser::parse_grouping_element() {
+  Nest nest(*this);
+  GroupingKind kind;
+  Position position = peek().position;
+  if (at(Keyword::Rollup) && at(TokenKind::LParen, 1)) {
+    kind = GroupingKind::Rollup;
+  } else if (at(Keyword::Cube) && at(TokenKind::LParen, 1)) {
+    kind = GroupingKind::Cube;
+  } else if (at(Keyword::Grouping) && at(Keyword::Sets, 1)) {
+    kind = GroupingKind::GroupingSets;
+    advance();
+  } else if (at(TokenKind::LParen) && at(TokenKind::RParen, 1)) {
+    auto* empty = expr_node<Tuple>(advance().position);
+    advance();
+    return empty;
+  } else {
+    return parse_expr();
+  }
+  auto* grouping = expr_node<Grouping>(position);
+  grouping->grouping = kind;
+  advance();
+  if (!expect(TokenKind::LParen, "'('")) return nullptr;
+  NodeList<Expr> items(*this);
+  do {
+    const Expr* item = parse_grouping_element();
+    if (!item) return nullptr;
+    items.push(item);
+  } while (accept(TokenKind::Comma));
+  if (!expect(TokenKind::RParen, "')'")) return nullptr;
+  grouping->items = items.finish();
+  return grouping;
+}
+
+List<NamedWindow> Parser::parse_named_windows() {
+  advance();  // WINDOW
+  NodeList<NamedWindow> windows(*this);
+  do {
+    auto* window = arena_.make<NamedWindow>();
+    auto name = parse_ident(NameRule::Column);
+    if (!name || !expect(Keyword::As)) return {};
+    window->name = *name;
+    if (at(TokenKind::LParen)) {
+      window->spec = parse_window_spec();
+    } else {
+      window->reference = parse_ident_node(NameRule::Column);
+    }
+    if (failed_) return {};
+    windows.push(window);
+  } while (accept(TokenKind::Comma));
+  return windows.finish();
+}
+
+}  // namespace sql::detail

@@ -1,0 +1,27 @@
+// How identifiers and string literals were quoted in the source.
+#pragma once
+
+#include <cstdint>
+
+namespace sql {
+
+enum class QuoteStyle : uint8_t {
+  None,      // plain word
+  Double,    // "name", with "" standing for one quote
+  Backtick,  // `name`, with `` standing for one backtick
+};
+
+enum class StringKind : uint8_t {
+  Single,        // '...' with '' escapes
+  Escaped,       // E'...' with backslash escapes
+  National,      // N'...'
+  Unicode,       // U&'...'
+  Hex,           // X'...'
+  Bit,           // B'...'
+  Raw,           // R'...'
+  TripleSingle,  // '''...'''
+  TripleDouble,  // """..."""
+  Dollar,        // $$...$$ or $tag$...$tag$
+};
+
+}  // namespace sql

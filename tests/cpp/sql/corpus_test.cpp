@@ -1,0 +1,70 @@
+// Every query of the shared corpus parses, and rendering is a fixpoint on it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sql/parse.h"
+#include "sql/render.h"
+
+namespace {
+
+std::vector<std::filesystem::path> corpus_files() {
+  std::vector<std::filesystem::path> files;
+  std::filesystem::path root = RILO_CORPUS_DIR;
+  std::error_code error;
+  if (!std::filesystem::is_directory(root, error)) return files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".sql") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string render_all(const sql::ParseResult& parsed) {
+  std::string out;
+  for (const sql::Statement& statement : parsed.statements()) {
+    if (statement.kind != sql::StatementKind::Query) continue;
+    if (!out.empty()) out += ";\n";
+    sql::render(*statement.query, out);
+  }
+  return out;
+}
+
+TEST(SqlCorpus, EveryQueryParsesAndRendersToAFixpoint) {
+  auto files = corpus_files();
+  if (files.empty()) GTEST_SKIP() << "no corpus at " << RILO_CORPUS_DIR;
+  EXPECT_GE(files.size(), 246u);
+  size_t failures = 0;
+  for (const auto& path : files) {
+    std::string text = read_file(path);
+    auto parsed = sql::parse(text);
+    if (!parsed) {
+      ADD_FAILURE() << path << ": " << parsed.error().text();
+      ++failures;
+      continue;
+    }
+    // tpch/q15 wraps its query in CREATE VIEW and DROP VIEW; every file has a query.
+    bool has_query = std::any_of(parsed->statements().begin(), parsed->statements().end(),
+                                 [](const sql::Statement& s) { return s.kind == sql::StatementKind::Query; });
+    ASSERT_TRUE(has_query) << path;
+    std::string once = render_all(*parsed);
+    auto reparsed = sql::parse(once);
+    ASSERT_TRUE(reparsed) << path << ": " << reparsed.error().text() << "\n" << once;
+    EXPECT_EQ(render_all(*reparsed), once) << path;
+  }
+  EXPECT_EQ(failures, 0u);
+}
+
+}  // namespace
