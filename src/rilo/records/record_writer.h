@@ -52,14 +52,19 @@ void write_json(json::Writer& writer, const std::vector<Record>& records,
   writer.end_array();
 }
 
+template <class T>
+concept WritableRecord = requires(json::Writer& w, const T& value) {
+  write_json(w, value, KeyOrder::Declared);
+};
+
 // Appends the JSON of a record, or of a vector of records, to `out`.
-template <class Recordish>
+template <WritableRecord Recordish>
 void append_json(std::string& out, const Recordish& value, KeyOrder order = KeyOrder::Declared) {
   json::Writer writer(out);
   write_json(writer, value, order);
 }
 
-template <class Recordish>
+template <WritableRecord Recordish>
 std::string to_json(const Recordish& value, KeyOrder order = KeyOrder::Declared) {
   std::string out;
   append_json(out, value, order);

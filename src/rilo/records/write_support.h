@@ -13,6 +13,7 @@
 
 #include "json/value.h"
 #include "json/writer.h"
+#include "rilo/records/json_text.h"
 #include "rilo/records/record_writer.h"
 
 namespace rilo::detail {
@@ -48,7 +49,7 @@ void write_record(json::Writer& writer, const Record& record,
 
 inline void write_optional(json::Writer& writer, const std::optional<std::string>& value) {
   if (value) {
-    writer.string(*value);
+    write_text(writer, *value);
   } else {
     writer.null();
   }
@@ -72,7 +73,7 @@ inline void write_optional(json::Writer& writer, const std::optional<uint64_t>& 
 
 inline void write_strings(json::Writer& writer, const std::vector<std::string>& values) {
   writer.begin_array();
-  for (const std::string& value : values) writer.string(value);
+  for (const std::string& value : values) write_text(writer, value);
   writer.end_array();
 }
 
