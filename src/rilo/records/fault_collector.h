@@ -15,6 +15,14 @@ namespace rilo {
 
 class FaultCollector {
  public:
+  FaultCollector() = default;
+  // Moving hands over the faults; a collector is never moved while a push runs.
+  FaultCollector(FaultCollector&& other) noexcept : faults_(std::move(other.faults_)) {}
+  FaultCollector& operator=(FaultCollector&& other) noexcept {
+    faults_ = std::move(other.faults_);
+    return *this;
+  }
+
   void push(Fault fault) {
     push_made([&] { return std::move(fault); });
   }

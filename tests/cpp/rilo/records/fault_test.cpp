@@ -6,6 +6,7 @@
 #include "rilo/records/fault.h"
 #include "rilo/records/fault_collector.h"
 #include "rilo/records/fault_json.h"
+#include "rilo/records/fault_makers.h"
 
 namespace rilo {
 namespace {
@@ -134,6 +135,30 @@ TEST(FaultCollector, PushDuringPushIsABrokenInvariant) {
   // The failed push released the collector.
   collector.push(path_fault("after.sql", "ZEMTS001", "m", "r"));
   EXPECT_EQ(collector.faults().size(), 1u);
+}
+
+// Stands in for a catalogue entry: the makers only read these three texts.
+struct RuleEntry {
+  std::string code;
+  std::string message;
+  std::string remediation;
+};
+
+TEST(FaultMakers, TakeTheRuleTextsAndTheModelPath) {
+  Model model;
+  model.relative_path = "models/sales/mart/orders.sql";
+  const RuleEntry rule{"ZEMTS201", "catalogue message", "catalogue remediation"};
+  EXPECT_EQ(fault(model, rule),
+            (Fault{"ZEMTS201", model.relative_path, 1, 1, "catalogue message",
+                   "catalogue remediation"}));
+  EXPECT_EQ(fault(model, rule, sql::Position{7, 3}).line, 7u);
+  EXPECT_EQ(fault(model, rule, sql::Position{7, 3}).column, 3u);
+  const Fault message_only = custom_fault_impl(model, rule, std::nullopt, "own message");
+  EXPECT_EQ(message_only.message, "own message");
+  EXPECT_EQ(message_only.remediation, "catalogue remediation");
+  EXPECT_EQ(message_only.line, 1u);
+  const Fault both = custom_fault_impl(model, rule, sql::Position{2, 9}, "m", "own fix");
+  EXPECT_EQ(both, (Fault{"ZEMTS201", model.relative_path, 2, 9, "m", "own fix"}));
 }
 
 TEST(PathFault, HasExactlyTheGivenTextsAtTheFileStart) {

@@ -116,6 +116,15 @@ TEST(RecordJson, SqlScenarioFact) { expect_round_trip<SqlScenarioFact>(kSqlScena
 TEST(RecordJson, CustomRule) { expect_round_trip<CustomRule>(kCustomRule); }
 TEST(RecordJson, CustomHostSpec) { expect_round_trip<CustomHostSpec>(kCustomHost); }
 
+// Records whose keys all have defaults read `{}` as their default value.
+TEST(RecordJson, AllDefaultRecordsAcceptAnEmptyObject) {
+  EXPECT_EQ(read_record_text<Reference>("{}"), Reference{});
+  EXPECT_EQ(read_record_text<Column>("{}"), Column{});
+  EXPECT_EQ(read_record_text<DeclarationMember>("{}"), DeclarationMember{});
+  EXPECT_EQ(read_record_text<Declaration>("{}"), Declaration{});
+  EXPECT_EQ(read_record_text<Model>("{}"), Model{});
+}
+
 TEST(RecordJson, EnumerationSpellings) {
   for (size_t i = 0; i < kSqlTestModeNames.size(); ++i) {
     EXPECT_EQ(name(static_cast<SqlTestMode>(i)), kSqlTestModeNames[i]);
