@@ -33,7 +33,8 @@ Fault fault(const Model& model, const Rule& rule, std::optional<sql::Position> a
 // As `fault`, with the rule's message replaced, and its remediation when one is given.
 template <RuleTexts Rule>
 Fault custom_fault_impl(const Model& model, const Rule& rule, std::optional<sql::Position> at,
-                        std::string message, std::optional<std::string> remediation = std::nullopt) {
+                        std::string message,
+                        std::optional<std::string> remediation = std::nullopt) {
   Fault made = fault(model, rule, at);
   made.message = std::move(message);
   if (remediation) made.remediation = std::move(*remediation);
