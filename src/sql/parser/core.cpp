@@ -136,6 +136,14 @@ void Parser::restore(Checkpoint point) {
   error_ = ParseError{};
 }
 
+bool Parser::may_try_query() const { return query_failed_.empty() || !query_failed_[pos_]; }
+
+void Parser::query_failed(Checkpoint point) {
+  restore(point);
+  if (query_failed_.empty()) query_failed_.resize(tokens_.size());
+  query_failed_[point.pos] = true;
+}
+
 // Measures how many levels the nodes parsed between begin_measure and end_measure
 // reach below the current frame.
 int Parser::begin_measure() {

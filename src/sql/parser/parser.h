@@ -88,6 +88,10 @@ class Parser {
   };
   Checkpoint checkpoint() const { return {pos_, peak_}; }
   void restore(Checkpoint point);
+  // Whether a query may be tried at the current '(' (each place is tried once, so that
+  // nested attempts cannot multiply), and the record that the attempt failed there.
+  bool may_try_query() const;
+  void query_failed(Checkpoint point);
 
   // --- names (core.cpp)
   bool is_name(const Token& token, NameRule rule) const;
@@ -139,6 +143,7 @@ class Parser {
   const SelectItem* parse_select_item();
   bool qualified_wildcard_ahead() const;
   List<StarModifier> parse_star_modifiers();
+  bool parse_star_modifier_items(StarModifier& modifier, bool with_alias);
   const GroupBy* parse_group_by();
   const Expr* parse_grouping_element();
   List<NamedWindow> parse_named_windows();
@@ -219,6 +224,8 @@ class Parser {
   int depth_ = 0;
   int peak_ = 0;
 
+  std::vector<bool> query_failed_;
+
   std::vector<const void*> nodes_;
   std::vector<Ident> idents_;
   std::vector<TypeArg> type_args_;
@@ -247,6 +254,8 @@ class Nest {
 };
 
 // Builds a list on a shared stack, so nested lists need no allocation of their own.
+// Lists nest like the calls that build them: a list must be finished (or gone) before
+// an enclosing list takes its next item.
 template <class T>
 class Collector {
  public:

@@ -182,7 +182,7 @@ const Expr* Parser::parse_parenthesized() {
     if (!expect(TokenKind::RParen, "')'")) return nullptr;
     return subquery;
   }
-  if (parenthesized_query_ahead(1)) {
+  if (parenthesized_query_ahead(1) && may_try_query()) {
     Checkpoint point = checkpoint();
     advance();
     const Query* query = parse_query();
@@ -191,7 +191,7 @@ const Expr* Parser::parse_parenthesized() {
       subquery->query = query;
       return subquery;
     }
-    restore(point);
+    query_failed(point);
   }
   advance();
   if (at(TokenKind::RParen)) {

@@ -147,7 +147,7 @@ const TableFactor* Parser::parse_table_factor() {
 // query first.
 const TableFactor* Parser::parse_parenthesized_factor(bool lateral) {
   const Token& open = peek();
-  if (parenthesized_query_ahead()) {
+  if (parenthesized_query_ahead() && may_try_query()) {
     Checkpoint point = checkpoint();
     bool direct = at_query_start(1);
     advance();
@@ -162,7 +162,7 @@ const TableFactor* Parser::parse_parenthesized_factor(bool lateral) {
       return failed_ ? nullptr : derived;
     }
     if (direct) return failed_ ? nullptr : fail("')'");
-    restore(point);
+    query_failed(point);
   }
   advance();
   auto* nested = factor_node<NestedJoin>(open.position);

@@ -129,23 +129,30 @@ List<StarModifier> Parser::parse_star_modifiers() {
       break;
     }
     advance();
-    modifier->parenthesized = accept(TokenKind::LParen);
-    NodeList<AliasedExpr> items(*this);
-    do {
-      auto* item = arena_.make<AliasedExpr>();
-      item->expr = with_alias ? parse_expr() : parse_name_expr();
-      if (failed_) return {};
-      if (with_alias) {
-        if (!expect(Keyword::As)) return {};
-        item->alias = parse_ident_node(NameRule::AnyWord);
-      }
-      items.push(item);
-    } while (modifier->parenthesized && accept(TokenKind::Comma));
-    if (modifier->parenthesized && !expect(TokenKind::RParen, "')'")) return {};
-    modifier->items = items.finish();
+    if (!parse_star_modifier_items(*modifier, with_alias)) return {};
     modifiers.push(modifier);
   }
   return modifiers.finish();
+}
+
+// The items of one modifier; its list is finished before the caller pushes the modifier,
+// since lists share one stack.
+bool Parser::parse_star_modifier_items(StarModifier& modifier, bool with_alias) {
+  modifier.parenthesized = accept(TokenKind::LParen);
+  NodeList<AliasedExpr> items(*this);
+  do {
+    auto* item = arena_.make<AliasedExpr>();
+    item->expr = with_alias ? parse_expr() : parse_name_expr();
+    if (failed_) return false;
+    if (with_alias) {
+      if (!expect(Keyword::As)) return false;
+      item->alias = parse_ident_node(NameRule::AnyWord);
+    }
+    items.push(item);
+  } while (modifier.parenthesized && accept(TokenKind::Comma));
+  if (modifier.parenthesized && !expect(TokenKind::RParen, "')'")) return false;
+  modifier.items = items.finish();
+  return !failed_;
 }
 
 const GroupBy* Parser::parse_group_by() {

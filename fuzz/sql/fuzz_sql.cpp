@@ -1,0 +1,72 @@
+// libFuzzer target: any text either fails to parse with an error, or parses into trees
+// that render, walk within the depth bound, and render to the same text after a
+// second parse.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "sql/parse.h"
+#include "sql/render.h"
+#include "sql/visit.h"
+
+namespace {
+
+// Deepest nesting of expressions and queries the walk meets.
+class DepthProbe : public sql::ExprVisitor {
+ public:
+  bool enter(const sql::Expr&) override { return push(); }
+  void leave(const sql::Expr&) override { --depth_; }
+  bool enter_query(const sql::Query&) override { return push(); }
+  void leave_query(const sql::Query&) override { --depth_; }
+  int deepest() const { return deepest_; }
+
+ private:
+  bool push() {
+    ++depth_;
+    if (depth_ > deepest_) deepest_ = depth_;
+    return true;
+  }
+  int depth_ = 0;
+  int deepest_ = 0;
+};
+
+std::string render_queries(const sql::ParseResult& parsed) {
+  std::string out;
+  for (const sql::Statement& statement : parsed.statements()) {
+    if (statement.kind != sql::StatementKind::Query) continue;
+    if (!out.empty()) out += ";\n";
+    sql::render(*statement.query, out);
+  }
+  return out;
+}
+
+[[noreturn]] void crash(const char* what, std::string_view a, std::string_view b) {
+  std::fprintf(stderr, "%s\n--- first\n%.*s\n--- second\n%.*s\n", what, static_cast<int>(a.size()),
+               a.data(), static_cast<int>(b.size()), b.data());
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  auto parsed = sql::parse(text);
+  if (!parsed) {
+    if (parsed.error().message.empty()) crash("empty error", text, "");
+    return 0;
+  }
+  for (const sql::Statement& statement : parsed->statements()) {
+    if (statement.kind != sql::StatementKind::Query) continue;
+    DepthProbe probe;
+    sql::walk(*statement.query, probe);
+    if (probe.deepest() > sql::kMaxDepth) crash("tree deeper than the bound", text, "");
+  }
+  std::string once = render_queries(*parsed);
+  auto reparsed = sql::parse(once);
+  if (!reparsed) crash(("rendered text does not parse: " + reparsed.error().text()).c_str(), text, once);
+  std::string twice = render_queries(*reparsed);
+  if (twice != once) crash("render is not a fixpoint", once, twice);
+  return 0;
+}

@@ -1,0 +1,1 @@
+select cast(x as decimal(16, 2)), x::int[], try_cast(y as varchar), extract(year from d), substring(s from 1 for 2), trim(both 'x' from s), position('a' in s), interval '1' day, date '2020-01-01'

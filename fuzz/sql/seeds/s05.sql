@@ -1,0 +1,1 @@
+select case when a is not distinct from b then 1 else 2 end, a not between 1 and 2, b not like 'x%' escape '!', c ilike any ('a', 'b'), d in (select 1), e not in (1, 2), f = any (select 1)

@@ -1,0 +1,1 @@
+select [1, 2][1:2], {'a': 1}, map {'k': 'v'}, list_transform(l, x -> x + 1), value:name::string, (s).f, e'\n', $$dollar$$, $t$x$t$, N'n', X'ff', '''triple'''

@@ -1,0 +1,1 @@
+select * from t pivot (sum(v) for k in ('a' as a, 'b')) as p, u tablesample bernoulli (10) repeatable (1) unpivot include nulls (v for k in (a, b))

@@ -1,0 +1,1 @@
+select g, sum(x) from t group by grouping sets ((g), ()), rollup (a, b), cube (c) having sum(x) > 1 qualify row_number() over w = 1 window w as (order by g)

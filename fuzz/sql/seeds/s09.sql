@@ -1,0 +1,1 @@
+(select 1 intersect select 2) except all by name values (1, 'a'), (2, 'b') fetch first 3 rows only

@@ -1,0 +1,1 @@
+insert into t values (1); select "quoted""id", `tick` from "s"."t" natural full outer join u asof join v on a >= b positional join w

@@ -1,0 +1,1 @@
+select a from t semi join u on 1 = 1 anti join v on true left anti join w using (k) cross apply f(t.a) outer apply g(1) straight_join x
