@@ -1,0 +1,138 @@
+// Tokens: kinds, texts as written, and positions in lines and code points.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sql/lexer.h"
+
+namespace {
+
+std::vector<sql::Token> tokens_of(std::string_view text) {
+  auto tokens = sql::tokenize(text);
+  EXPECT_TRUE(tokens) << text << ": " << (tokens ? "" : tokens.error().text());
+  return tokens ? *tokens : std::vector<sql::Token>{};
+}
+
+std::string texts(std::string_view text) {
+  std::string out;
+  for (const sql::Token& token : tokens_of(text)) {
+    if (token.kind == sql::TokenKind::End) break;
+    if (!out.empty()) out += ' ';
+    out += '[';
+    out += token.text;
+    out += ']';
+  }
+  return out;
+}
+
+TEST(SqlLexer, SplitsTextIntoTokensAsWritten) {
+  struct Case {
+    std::string_view input;
+    std::string_view tokens;
+  };
+  const Case cases[] = {
+      {"select a.b,c from t;", "[select] [a] [.] [b] [,] [c] [from] [t] [;]"},
+      {"x::int->'a'->>'b'=>1:=2", "[x] [::] [int] [->] ['a'] [->>] ['b'] [=>] [1] [:=] [2]"},
+      {"a<=>b<>c!=d<=e>=f<@g@>h&&i||j", "[a] [<=>] [b] [<>] [c] [!=] [d] [<=] [e] [>=] [f] [<@] [g] [@>] [h] [&&] [i] [||] [j]"},
+      {"a#>>b#>c!~*d!~e~*f~g", "[a] [#>>] [b] [#>] [c] [!~*] [d] [!~] [e] [~*] [f] [~] [g]"},
+      {"1 1. .5 1.5e-3 2E+4 0xFF 3e", "[1] [1.] [.5] [1.5e-3] [2E+4] [0xFF] [3] [e]"},
+      {"t.5 t .5 f(x).5", "[t] [.] [5] [t] [.5] [f] [(] [x] [)] [.] [5]"},
+      {"'a''b' E'c\\'d' N'n' U&'u' X'ff' B'01' R'r'", "['a''b'] [E'c\\'d'] [N'n'] [U&'u'] [X'ff'] [B'01'] [R'r']"},
+      {"'''a'b''' \"\"\"c\"d\"\"\" '''' ''", "['''a'b'''] [\"\"\"c\"d\"\"\"] [''''] ['']"},
+      {"$$a$b$$ $q$x$$y$q$ $1 $name ? :p", "[$$a$b$$] [$q$x$$y$q$] [$1] [$name] [?] [:] [p]"},
+      {"\"a\"\"b\" `c``d` größe _x$1", "[\"a\"\"b\"] [`c``d`] [größe] [_x$1]"},
+      {"a -- comment\n/* one /* two */ still */ b", "[a] [b]"},
+      {"interval_minutes e'x' ex'y'", "[interval_minutes] [e'x'] [ex] ['y']"},
+      {"a @ b \\", "[a] [@] [b] [\\]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(texts(c.input), c.tokens) << c.input;
+}
+
+TEST(SqlLexer, KeepsStringKindsAndBodies) {
+  struct Case {
+    std::string_view input;
+    sql::StringKind kind;
+    std::string_view body;
+  };
+  const Case cases[] = {
+      {"'it''s'", sql::StringKind::Single, "it''s"},
+      {"e'a\\'b'", sql::StringKind::Escaped, "a\\'b"},
+      {"n'x'", sql::StringKind::National, "x"},
+      {"u&'x'", sql::StringKind::Unicode, "x"},
+      {"x'0f'", sql::StringKind::Hex, "0f"},
+      {"b'01'", sql::StringKind::Bit, "01"},
+      {"r'\\d'", sql::StringKind::Raw, "\\d"},
+      {"'''a''b'''", sql::StringKind::TripleSingle, "a''b"},
+      {"\"\"\"q\"\"\"", sql::StringKind::TripleDouble, "q"},
+      {"$t$body$t$", sql::StringKind::Dollar, "body"},
+  };
+  for (const Case& c : cases) {
+    auto tokens = tokens_of(c.input);
+    ASSERT_EQ(tokens.size(), 2u) << c.input;
+    EXPECT_EQ(tokens[0].kind, sql::TokenKind::String) << c.input;
+    EXPECT_EQ(tokens[0].string_kind, c.kind) << c.input;
+    EXPECT_EQ(tokens[0].body, c.body) << c.input;
+  }
+}
+
+TEST(SqlLexer, KeywordsAreCaseInsensitiveAndQuotedWordsAreNot) {
+  auto tokens = tokens_of("SeLeCt select \"select\" selects");
+  ASSERT_EQ(tokens.size(), 5u);
+  EXPECT_EQ(tokens[0].keyword, sql::Keyword::Select);
+  EXPECT_EQ(tokens[1].keyword, sql::Keyword::Select);
+  EXPECT_EQ(tokens[2].keyword, sql::Keyword::None);
+  EXPECT_EQ(tokens[2].quote, sql::QuoteStyle::Double);
+  EXPECT_EQ(tokens[3].keyword, sql::Keyword::None);
+}
+
+// Lines end at "\n" only; columns count code points, a tab is one column.
+TEST(SqlLexer, PositionsCountLinesAndCodePoints) {
+  struct Case {
+    std::string_view input;
+    std::vector<sql::Position> starts;  // of every token before the end
+  };
+  const Case cases[] = {
+      {"a b", {{1, 1}, {1, 3}}},
+      {"\ta\t\tb", {{1, 2}, {1, 5}}},
+      {"a\r\nb\r\n  c", {{1, 1}, {2, 1}, {3, 3}}},
+      {"a\rb", {{1, 1}, {1, 3}}},
+      {"\"größe\" x", {{1, 1}, {1, 9}}},
+      {"'日本語' x\n  é y", {{1, 1}, {1, 7}, {2, 3}, {2, 5}}},
+      {"😀 x", {{1, 1}, {1, 3}}},
+      {"/* a\nb */ x -- c\ny", {{2, 6}, {3, 1}}},
+      {"'multi\nline' x", {{1, 1}, {2, 7}}},
+      {"\xEF\xBB\xBFselect x", {{1, 1}, {1, 8}}},
+  };
+  for (const Case& c : cases) {
+    auto tokens = tokens_of(c.input);
+    ASSERT_EQ(tokens.size(), c.starts.size() + 1) << c.input;
+    for (size_t i = 0; i < c.starts.size(); ++i) {
+      EXPECT_EQ(tokens[i].position, c.starts[i]) << c.input << " token " << i;
+    }
+  }
+}
+
+TEST(SqlLexer, UnterminatedTokensAreErrorsAtTheirStart) {
+  struct Case {
+    std::string_view input;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {"select 'abc", "expected the closing ' of a string, found end of input at line 1, column 8"},
+      {"select\n  e'a\\'", "expected the closing ' of a string, found end of input at line 2, column 3"},
+      {"x \"abc", "expected the closing \" of a quoted identifier, found end of input at line 1, column 3"},
+      {"x `abc", "expected the closing ` of a quoted identifier, found end of input at line 1, column 3"},
+      {"x $$abc", "expected the closing $$ of a string, found end of input at line 1, column 3"},
+      {"x $t$abc$$", "expected the closing $t$ of a string, found end of input at line 1, column 3"},
+      {"x /* a /* b */", "expected the end of a block comment, found end of input at line 1, column 3"},
+  };
+  for (const Case& c : cases) {
+    auto tokens = sql::tokenize(c.input);
+    ASSERT_FALSE(tokens) << c.input;
+    EXPECT_EQ(tokens.error().text(), c.error) << c.input;
+  }
+}
+
+}  // namespace
