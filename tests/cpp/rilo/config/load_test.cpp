@@ -190,6 +190,9 @@ TEST(LoadConfig, SyntaxErrorsAreLoadErrors) {
       "[rilo]\nselect = []\nselect = []\n",
       "[rilo]\n[rilo]\n",
       "rilo = \"a\0b\"\n"sv,
+      "[[[rilo]]]\n",
+      "[rilo]\nselect = [] \u00e9\n",
+      "[rilo]\n\u0101 = 1\n",
   };
   for (std::string_view text : texts) {
     project.write_project_file(text);
