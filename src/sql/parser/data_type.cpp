@@ -37,6 +37,7 @@ bool has_time_zone_suffix(const Ident& name) {
 
 const DataType* Parser::parse_data_type() {
   Nest nest(*this);
+  if (!is_name(peek(), NameRule::AnyWord)) return fail("a data type");
   auto* type = arena_.make<DataType>();
   type->position = peek().position;
   type->name = parse_object_name(NameRule::AnyWord);

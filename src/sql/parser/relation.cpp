@@ -60,6 +60,7 @@ const Join* Parser::parse_join() {
       ++words;
     }
   } else if (natural) {
+    advance();
     return fail("JOIN after NATURAL");
   } else if (word(Keyword::Cross) && is_word(peek(1), Keyword::Apply)) {
     op = JoinOperator::CrossApply;
@@ -194,6 +195,7 @@ const TableFactor* Parser::parse_unnest(bool lateral) {
 }
 
 const TableFactor* Parser::parse_named_table(bool lateral) {
+  if (!is_name(peek(), NameRule::Column)) return fail("a table, a subquery or '('");
   auto* table = factor_node<Table>(peek().position);
   table->lateral = lateral;
   table->name = parse_object_name(NameRule::Column);

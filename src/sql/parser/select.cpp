@@ -39,7 +39,8 @@ const Select* Parser::parse_select() {
     }
   }
   NodeList<SelectItem> items(*this);
-  if (!ends_select_list(peek())) {
+  // An empty SELECT list is allowed before FROM only: SELECT FROM t.
+  if (!at(Keyword::From)) {
     do {
       if (ends_select_list(peek()) && items.size() > 0) break;
       const SelectItem* item = parse_select_item();
@@ -142,6 +143,10 @@ bool Parser::parse_star_modifier_items(StarModifier& modifier, bool with_alias) 
   NodeList<AliasedExpr> items(*this);
   do {
     auto* item = arena_.make<AliasedExpr>();
+    if (!with_alias && !is_name(peek(), NameRule::Column)) {
+      fail("a column name");
+      return false;
+    }
     item->expr = with_alias ? parse_expr() : parse_name_expr();
     if (failed_) return false;
     if (with_alias) {
