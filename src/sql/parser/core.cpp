@@ -12,7 +12,13 @@ constexpr size_t kShownTokenBytes = 40;
 
 std::string describe(const Token& token) {
   if (token.kind == TokenKind::End) return "end of input";
-  std::string_view text = token.text.substr(0, kShownTokenBytes);
+  // Cut on a character boundary: the message must stay valid UTF-8.
+  size_t shown_bytes = std::min(token.text.size(), kShownTokenBytes);
+  while (shown_bytes < token.text.size() && shown_bytes > 0 &&
+         (static_cast<unsigned char>(token.text[shown_bytes]) & 0xC0) == 0x80) {
+    --shown_bytes;
+  }
+  std::string_view text = token.text.substr(0, shown_bytes);
   std::string shown = token.kind == TokenKind::String ? "the string " : "";
   shown += "'";
   shown += text;

@@ -35,8 +35,11 @@ TEST(SqlErrors, NameExpectedFoundAndPlace) {
       {"select 'abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz' 'x'",
        "expected ';' or the end of the input, found the string ''x'' at line 1, column 63"},
       {"select 1 'abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz'",
-       "expected ';' or the end of the input, found the string ''abcdefghijklmnopqrstuvwxyzabcdefghijklmn...' "
+       "expected ';' or the end of the input, found the string ''abcdefghijklmnopqrstuvwxyzabcdefghijklm...' "
        "at line 1, column 10"},
+      // The shown text is cut on a character boundary (each 'é' takes two bytes).
+      {"select 1 'éééééééééééééééééééééééééééé'",
+       "expected ';' or the end of the input, found the string ''ééééééééééééééééééé...' at line 1, column 10"},
   };
   for (const Case& c : cases) {
     auto parsed = sql::parse(c.text);
