@@ -1,0 +1,141 @@
+// Deep input never overflows the stack: it parses within the bound or is an error, and
+// the deepest trees that parse render and walk inside a small thread stack.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <functional>
+#include <string>
+
+#include "sql/parse.h"
+#include "sql/render.h"
+#include "sql/visit.h"
+
+namespace {
+
+std::string repeat(std::string_view part, size_t times) {
+  std::string out;
+  out.reserve(part.size() * times);
+  for (size_t i = 0; i < times; ++i) out += part;
+  return out;
+}
+
+// Deep shapes: nesting `depth` levels of one construct.
+std::string nested_parens(size_t depth) { return "select " + repeat("(", depth) + "1" + repeat(")", depth); }
+std::string plus_chain(size_t terms) { return "select 1" + repeat(" + 1", terms - 1); }
+std::string and_chain(size_t terms) { return "select a" + repeat(" and a", terms - 1); }
+std::string not_chain(size_t depth) { return "select " + repeat("not ", depth) + "a"; }
+std::string minus_chain(size_t depth) { return "select " + repeat("- ", depth) + "1"; }
+std::string cast_chain(size_t depth) { return "select a" + repeat("::int", depth); }
+std::string subscript_chain(size_t depth) { return "select a" + repeat("[1]", depth); }
+std::string calls(size_t depth) { return "select " + repeat("f(", depth) + "1" + repeat(")", depth); }
+std::string subqueries(size_t depth) { return repeat("select (", depth) + "select 1" + repeat(")", depth); }
+std::string unions(size_t terms) { return "select 1" + repeat(" union select 1", terms - 1); }
+std::string ctes(size_t depth) { return repeat("with a as (", depth) + "select 1" + repeat(") select 1", depth); }
+std::string join_groups(size_t depth) { return "select * from " + repeat("(", depth) + "t" + repeat(")", depth); }
+std::string derived(size_t depth) { return "select * from " + repeat("(select * from ", depth) + "t" + repeat(")", depth); }
+std::string types(size_t depth) { return "select cast(a as " + repeat("array<", depth) + "int" + repeat(">", depth) + ")"; }
+std::string cases(size_t depth) { return "select " + repeat("case when ", depth) + "a" + repeat(" then 1 end", depth); }
+std::string arrays(size_t depth) { return "select " + repeat("[", depth) + "1" + repeat("]", depth); }
+std::string pivots(size_t depth) { return "select * from t" + repeat(" pivot (sum(v) for k in (1))", depth); }
+std::string in_lists(size_t depth) { return "select " + repeat("a in (", depth) + "1" + repeat(")", depth); }
+
+using Shape = std::function<std::string(size_t)>;
+const Shape kShapes[] = {nested_parens, plus_chain, and_chain, not_chain, minus_chain, cast_chain,
+                         subscript_chain, calls, subqueries, unions, ctes, join_groups, derived,
+                         types, cases, arrays, pivots, in_lists};
+
+class DepthProbe : public sql::ExprVisitor {
+ public:
+  bool enter(const sql::Expr&) override {
+    deepest_ = std::max(deepest_, ++depth_);
+    return true;
+  }
+  void leave(const sql::Expr&) override { --depth_; }
+  bool enter_query(const sql::Query&) override {
+    deepest_ = std::max(deepest_, ++depth_);
+    return true;
+  }
+  void leave_query(const sql::Query&) override { --depth_; }
+  int deepest() const { return deepest_; }
+
+ private:
+  int depth_ = 0;
+  int deepest_ = 0;
+};
+
+// Parses, renders, re-parses and walks; true when the text parsed.
+bool exercise(const std::string& text) {
+  auto parsed = sql::parse(text);
+  if (!parsed) {
+    EXPECT_NE(parsed.error().text().find("levels of nesting"), std::string::npos) << parsed.error().text();
+    return false;
+  }
+  for (const sql::Statement& statement : parsed->statements()) {
+    std::string rendered = sql::render(*statement.query);
+    auto again = sql::parse(rendered);
+    EXPECT_TRUE(again) << rendered.substr(0, 80);
+    if (again) {
+      EXPECT_EQ(sql::render(*again->statements()[0].query), rendered);
+    }
+    DepthProbe probe;
+    sql::walk(*statement.query, probe);
+    EXPECT_LE(probe.deepest(), sql::kMaxDepth);
+  }
+  return true;
+}
+
+void run_with_stack(size_t bytes, const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, bytes);
+  pthread_t thread;
+  auto trampoline = [](void* argument) -> void* {
+    (*static_cast<const std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, trampoline, const_cast<std::function<void()>*>(&work)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+TEST(SqlDepth, HugeNestingIsAnErrorNotACrash) {
+  for (const Shape& shape : kShapes) {
+    std::string text = shape(100000);
+    EXPECT_FALSE(exercise(text)) << text.substr(0, 60);
+  }
+}
+
+TEST(SqlDepth, RealisticNestingParses) {
+  for (const Shape& shape : kShapes) {
+    std::string text = shape(40);
+    EXPECT_TRUE(exercise(text)) << text.substr(0, 60);
+  }
+}
+
+// The deepest text of each shape that still parses goes through parse, render and walk
+// in a thread with a 1 MB stack, as when Python calls from a small thread.
+TEST(SqlDepth, DeepestAcceptedTreesFitInOneMegabyteOfStack) {
+  run_with_stack(size_t{1} << 20, [] {
+    for (const Shape& shape : kShapes) {
+      size_t low = 1;
+      size_t high = sql::kMaxDepth + 1;
+      while (low + 1 < high) {  // low parses; high does not
+        size_t middle = (low + high) / 2;
+        (sql::parse(shape(middle)) ? low : high) = middle;
+      }
+      EXPECT_TRUE(exercise(shape(low))) << shape(1);
+      EXPECT_FALSE(exercise(shape(high))) << shape(1);
+    }
+  });
+}
+
+// Shapes that could make a parser retry the same text many times stay fast.
+TEST(SqlDepth, AmbiguousParenthesesAreTriedOnce) {
+  std::string text = repeat("select (((((select ((((", 40) + "select g, [";
+  auto parsed = sql::parse(text);
+  EXPECT_FALSE(parsed);
+  std::string from = "select * from " + repeat("((select 1) union (", 60) + "select 2" + repeat("))", 60) + " x";
+  EXPECT_TRUE(exercise(from));
+}
+
+}  // namespace
