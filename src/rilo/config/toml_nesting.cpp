@@ -50,7 +50,7 @@ class NestingScan {
   std::optional<size_t> found_;
 };
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool is_inline_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 void NestingScan::skip_string() {
   const char quote = current();
@@ -104,7 +104,7 @@ bool NestingScan::exceeds(size_t depth, size_t offset) {
 
 void NestingScan::on_statement_start() {
   const char c = current();
-  if (c == '\n' || is_blank(c)) {
+  if (c == '\n' || is_inline_blank(c)) {
     ++pos_;
   } else if (c == '#') {
     skip_comment();
@@ -125,7 +125,7 @@ void NestingScan::on_statement_start() {
 void NestingScan::on_key() {
   const size_t base = open_.empty() ? table_depth_ : open_.back().depth;
   if (!open_.empty()) {
-    while (!at_end() && (is_blank(current()) || current() == '\n')) ++pos_;
+    while (!at_end() && (is_inline_blank(current()) || current() == '\n')) ++pos_;
     if (!at_end() && current() == '}') {
       expect_ = Expect::AfterValue;
       return;
@@ -142,7 +142,7 @@ void NestingScan::on_value() {
   const char c = current();
   if (c == '\n' && open_.empty()) {
     expect_ = Expect::StatementStart;  // a key without a value; the parser rejects it
-  } else if (is_blank(c) || c == '\n') {
+  } else if (is_inline_blank(c) || c == '\n') {
     ++pos_;
   } else if (c == '#' && !open_.empty()) {
     skip_comment();
