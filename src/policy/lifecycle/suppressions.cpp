@@ -1,0 +1,139 @@
+#include "policy/lifecycle/suppressions.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
+
+#include "policy/lifecycle/blank_text.h"
+#include "policy/lifecycle/paths.h"
+
+namespace policy {
+namespace {
+
+using Check = std::expected<void, LifecycleError>;
+
+std::unexpected<LifecycleError> not_exact(std::string_view text) {
+  return std::unexpected<LifecycleError>(LifecycleError::ExpectedExactRuleCode{std::string(text)});
+}
+
+std::unexpected<LifecycleError> message(std::string_view text) {
+  return std::unexpected<LifecycleError>(LifecycleError::Message{std::string(text)});
+}
+
+// Fills the distinct finding codes; they view into `findings`.
+Check check_findings(std::span<const Finding> findings, const RuleCodeGrammar& grammar,
+                     std::vector<std::string_view>& codes) {
+  std::unordered_set<std::string_view> seen;
+  for (const Finding& finding : findings) {
+    if (!grammar.rule_code_is_exact(finding.code)) return not_exact(finding.code);
+    if (auto valid = validate_repository_path(finding.path); !valid) return valid;
+    if (seen.insert(finding.code).second) codes.push_back(finding.code);
+  }
+  return {};
+}
+
+Check check_evaluated_codes(std::span<const std::string> codes, const RuleCodeGrammar& grammar) {
+  for (const std::string& code : codes) {
+    if (!grammar.rule_code_is_exact(code)) return not_exact(code);
+  }
+  return {};
+}
+
+Check index_suppressions(std::span<const ExactSuppression> suppressions,
+                         const RuleCodeGrammar& grammar, ExactIndex& index) {
+  for (size_t i = 0; i < suppressions.size(); ++i) {
+    const ExactSuppression& suppression = suppressions[i];
+    if (!grammar.rule_code_is_exact(suppression.rule)) return not_exact(suppression.rule);
+    if (auto valid = validate_repository_path(suppression.path); !valid) return valid;
+    if (is_blank(suppression.reason)) return message("suppression reason must be non-empty");
+    if (auto inserted = index.insert(i, suppression); !inserted) return inserted;
+  }
+  return {};
+}
+
+Check check_ignore(const ScopedIgnore& ignore, const RuleCodeGrammar& grammar) {
+  if (ignore.rules.empty() || ignore.paths.empty() || is_blank(ignore.reason)) {
+    return message("scoped ignores require selectors, paths, and a non-empty reason");
+  }
+  for (const std::string& selector : ignore.rules) {
+    if (!grammar.rule_selector_is_valid(selector)) return not_exact(selector);
+  }
+  return {};
+}
+
+bool any_selector_matches(const ScopedIgnore& ignore, std::string_view code,
+                          const RuleCodeGrammar& grammar) {
+  return std::ranges::any_of(ignore.rules, [&](const std::string& selector) {
+    return selector_matches_code(grammar, selector, code);
+  });
+}
+
+}  // namespace
+
+bool PreparedSuppressions::is_scoped_ignored(const Finding& finding) const {
+  const auto listed = ignores_by_code_.find(std::string_view(finding.code));
+  if (listed == ignores_by_code_.end()) return false;
+  return std::ranges::any_of(listed->second,
+                             [&](size_t j) { return ignore_paths_[j].is_match(finding.path); });
+}
+
+std::expected<PreparedSuppressions, LifecycleError> prepare_suppressions(
+    std::span<const Finding> findings, std::span<const std::string> evaluated_codes,
+    std::span<const ExactSuppression> suppressions, std::span<const ScopedIgnore> ignores,
+    const RuleCodeGrammar& grammar) {
+  PreparedSuppressions prepared;
+  std::vector<std::string_view> codes;
+  if (auto ok = check_findings(findings, grammar, codes); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_evaluated_codes(evaluated_codes, grammar); !ok) {
+    return std::unexpected(ok.error());
+  }
+  if (auto ok = index_suppressions(suppressions, grammar, prepared.exact_); !ok) {
+    return std::unexpected(ok.error());
+  }
+  prepared.ignore_paths_.reserve(ignores.size());
+  for (size_t j = 0; j < ignores.size(); ++j) {
+    if (auto ok = check_ignore(ignores[j], grammar); !ok) return std::unexpected(ok.error());
+    auto paths = compile_paths(ignores[j].paths);
+    if (!paths) return std::unexpected(std::move(paths.error()));
+    prepared.ignore_paths_.push_back(std::move(*paths));
+    for (std::string_view code : codes) {
+      if (any_selector_matches(ignores[j], code, grammar)) {
+        prepared.ignores_by_code_[std::string(code)].push_back(j);
+      }
+    }
+  }
+  return prepared;
+}
+
+std::expected<SuppressionOutcome, LifecycleError> apply_suppressions(
+    std::vector<Finding> findings, std::span<const std::string> evaluated_codes,
+    std::span<const ExactSuppression> suppressions, std::span<const ScopedIgnore> ignores,
+    const RuleCodeGrammar& grammar) {
+  auto prepared = prepare_suppressions(findings, evaluated_codes, suppressions, ignores, grammar);
+  if (!prepared) return std::unexpected(std::move(prepared.error()));
+
+  std::vector<bool> used(suppressions.size(), false);
+  std::erase_if(findings, [&](const Finding& finding) {
+    const auto index = prepared->matching_exact_index(finding);
+    if (index) used[*index] = true;
+    return index.has_value();
+  });
+
+  const std::unordered_set<std::string_view> evaluated(evaluated_codes.begin(),
+                                                       evaluated_codes.end());
+  for (size_t i = 0; i < suppressions.size(); ++i) {
+    if (!used[i] && evaluated.contains(suppressions[i].rule)) {
+      return std::unexpected(LifecycleError::StaleSuppression{suppressions[i]});
+    }
+  }
+
+  SuppressionOutcome outcome;
+  outcome.used_suppressions = static_cast<size_t>(std::ranges::count(used, true));
+  outcome.ignored_findings = std::erase_if(
+      findings, [&](const Finding& finding) { return prepared->is_scoped_ignored(finding); });
+  sort_findings(findings);
+  outcome.findings = std::move(findings);
+  return outcome;
+}
+
+}  // namespace policy
