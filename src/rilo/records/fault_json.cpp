@@ -2,23 +2,32 @@
 
 #include "json/fields.h"
 #include "rilo/records/read_support.h"
+#include "rilo/records/write_support.h"
 
 namespace rilo {
+namespace {
 
-void write_json(json::Writer& writer, const Fault& fault) {
-  writer.begin_object()
-      .key("code").string(fault.code)
-      .key("path").string(fault.path)
-      .key("line").number(fault.line)
-      .key("column").number(fault.column)
-      .key("message").string(fault.message)
-      .key("remediation").string(fault.remediation)
-      .end_object();
+using W = json::Writer;
+
+constexpr std::array<detail::FieldWriter<Fault>, 6> kFaultFields{{
+    {"code", [](W& w, const Fault& f, KeyOrder) { write_text(w, f.code); }},
+    {"path", [](W& w, const Fault& f, KeyOrder) { write_text(w, f.path); }},
+    {"line", [](W& w, const Fault& f, KeyOrder) { w.number(f.line); }},
+    {"column", [](W& w, const Fault& f, KeyOrder) { w.number(f.column); }},
+    {"message", [](W& w, const Fault& f, KeyOrder) { write_text(w, f.message); }},
+    {"remediation", [](W& w, const Fault& f, KeyOrder) { write_text(w, f.remediation); }},
+}};
+constexpr auto kFaultSorted = detail::sorted_positions(kFaultFields);
+
+}  // namespace
+
+void write_json(json::Writer& writer, const Fault& fault, KeyOrder order) {
+  detail::write_record(writer, fault, kFaultFields, kFaultSorted, order);
 }
 
-void write_json(json::Writer& writer, std::span<const Fault> faults) {
+void write_json(json::Writer& writer, std::span<const Fault> faults, KeyOrder order) {
   writer.begin_array();
-  for (const Fault& fault : faults) write_json(writer, fault);
+  for (const Fault& fault : faults) write_json(writer, fault, order);
   writer.end_array();
 }
 
@@ -39,9 +48,9 @@ std::string fault_to_json(const Fault& fault) {
   return out;
 }
 
-void append_faults_json(std::string& out, std::span<const Fault> faults) {
+void append_faults_json(std::string& out, std::span<const Fault> faults, KeyOrder order) {
   json::Writer writer(out);
-  write_json(writer, faults);
+  write_json(writer, faults, order);
 }
 
 std::string faults_to_json(std::span<const Fault> faults) {

@@ -14,15 +14,20 @@
 #include "json/value.h"
 #include "json/writer.h"
 #include "rilo/records/fault.h"
+#include "rilo/records/record_writer.h"
 
 namespace rilo {
 
-void write_json(json::Writer& writer, const Fault& fault);
-void write_json(json::Writer& writer, std::span<const Fault> faults);
+// Declared order is the JSON form of a fault; sorted order is its canonical form, as
+// cache files hold it.
+void write_json(json::Writer& writer, const Fault& fault, KeyOrder order = KeyOrder::Declared);
+void write_json(json::Writer& writer, std::span<const Fault> faults,
+                KeyOrder order = KeyOrder::Declared);
 void write_json(json::Writer& writer, const EvaluateResponse& response);
 
 std::string fault_to_json(const Fault& fault);
-void append_faults_json(std::string& out, std::span<const Fault> faults);
+void append_faults_json(std::string& out, std::span<const Fault> faults,
+                        KeyOrder order = KeyOrder::Declared);
 std::string faults_to_json(std::span<const Fault> faults);
 std::string response_to_json(const EvaluateResponse& response);
 

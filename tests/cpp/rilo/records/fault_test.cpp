@@ -29,6 +29,16 @@ TEST(FaultJson, ReadsBackWhatItWrites) {
   EXPECT_EQ(*read, faults);
 }
 
+TEST(FaultJson, SortedOrderIsTheCachedForm) {
+  std::string out;
+  append_faults_json(out, std::vector<Fault>{kFault}, KeyOrder::Sorted);
+  EXPECT_EQ(out, R"([{"code":"ZEMTS001","column":4,"line":12,"message":"bad\nthing\u0001",)"
+                 R"("path":"models/a \"b\".sql","remediation":"fix it: é/ok"}])");
+  auto read = read_faults(out);
+  ASSERT_TRUE(read) << read.error().text();
+  EXPECT_EQ(*read, std::vector<Fault>{kFault});
+}
+
 TEST(FaultJson, ReadsFromAnUntypedTree) {
   const std::string text = "[" + std::string(kFaultJson) + "]";
   json::Reader reader(text);
