@@ -1,0 +1,147 @@
+#include "rilo/engine/policy_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "rilo/engine/system_error.h"
+
+namespace rilo {
+namespace {
+
+constexpr std::string_view kPolicyExtensions[] = {"toml", "yaml", "yml", "sql", "py"};
+constexpr std::string_view kSkippedDirectory = "target";
+
+struct DirectoryId {
+  dev_t device;
+  ino_t inode;
+  friend bool operator==(const DirectoryId&, const DirectoryId&) = default;
+};
+
+struct ListedEntry {
+  std::string name;
+  unsigned char type;  // d_type; DT_UNKNOWN when the file system does not say
+};
+
+std::string joined(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (!path.empty() && path.back() != '/') path.push_back('/');
+  path.append(name);
+  return path;
+}
+
+// Reads the whole listing first and closes the directory before descending, so deep
+// trees do not hold one descriptor per level.
+std::expected<std::vector<ListedEntry>, std::string> list_directory(const std::string& path) {
+  std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(path.c_str()), ::closedir);
+  if (!directory) {
+    return std::unexpected("could not read rilo project directory: " + system_error_text(errno));
+  }
+  std::vector<ListedEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(directory.get());
+    if (entry == nullptr) {
+      if (errno != 0) {
+        return std::unexpected("could not read rilo project entry: " + system_error_text(errno));
+      }
+      return entries;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    entries.push_back({std::string(name), entry->d_type});
+  }
+}
+
+// The identity of the directory an entry resolves to (links followed), or nullopt when
+// it is no directory. A failed lookup (a dangling link) counts as no directory: such an
+// entry is then judged by its name like any file.
+std::optional<DirectoryId> directory_id(const std::string& path, unsigned char type) {
+  if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) return std::nullopt;
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
+  return DirectoryId{status.st_dev, status.st_ino};
+}
+
+// Links to directories are followed, so a link can lead back to a directory the walk is
+// already inside. The walk keeps the directories of the current descent and does not
+// enter one of them again: that cuts exactly the walks that would never end, while a
+// directory reached twice by different, non-cyclic routes is still walked both times.
+class PolicyFileWalk {
+ public:
+  explicit PolicyFileWalk(std::vector<std::string>& files) : files_(files) {}
+
+  std::expected<void, std::string> walk(const std::string& path, const std::string& relative,
+                                        std::optional<DirectoryId> id) {
+    auto entries = list_directory(path);
+    if (!entries) return std::unexpected(std::move(entries.error()));
+    if (id) descent_.push_back(*id);
+    for (const ListedEntry& entry : *entries) {
+      std::string child_path = joined(path, entry.name);
+      std::string child_relative = relative.empty() ? entry.name : relative + "/" + entry.name;
+      if (const auto child_id = directory_id(child_path, entry.type)) {
+        if (entry.name == kSkippedDirectory || on_descent(*child_id)) continue;
+        if (auto ok = walk(child_path, child_relative, child_id); !ok) return ok;
+      } else if (is_policy_file_name(entry.name)) {
+        files_.push_back(std::move(child_relative));
+      }
+    }
+    if (id) descent_.pop_back();
+    return {};
+  }
+
+ private:
+  bool on_descent(const DirectoryId& id) const {
+    for (const DirectoryId& ancestor : descent_) {
+      if (ancestor == id) return true;
+    }
+    return false;
+  }
+
+  std::vector<std::string>& files_;
+  std::vector<DirectoryId> descent_;
+};
+
+}  // namespace
+
+bool is_policy_file_name(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  const std::string_view extension = name.substr(dot + 1);
+  for (std::string_view policy : kPolicyExtensions) {
+    if (extension == policy) return true;
+  }
+  return false;
+}
+
+bool component_less(std::string_view left, std::string_view right) {
+  // With the separator ranked below every other byte, plain lexicographic order is the
+  // order by components (names hold neither "/" nor NUL).
+  const size_t common = std::min(left.size(), right.size());
+  for (size_t i = 0; i < common; ++i) {
+    if (left[i] == right[i]) continue;
+    if (left[i] == '/') return true;
+    if (right[i] == '/') return false;
+    return static_cast<unsigned char>(left[i]) < static_cast<unsigned char>(right[i]);
+  }
+  return left.size() < right.size();
+}
+
+std::expected<std::vector<std::string>, std::string> collect_policy_files(
+    const std::string& project_dir) {
+  std::vector<std::string> files;
+  PolicyFileWalk walk(files);
+  if (auto ok = walk.walk(project_dir, "", directory_id(project_dir, DT_UNKNOWN)); !ok) {
+    return std::unexpected(std::move(ok.error()));
+  }
+  return files;
+}
+
+}  // namespace rilo

@@ -1,0 +1,105 @@
+#include "rilo/engine/project_fingerprint.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <vector>
+
+#include "json/writer.h"
+#include "policy/lifecycle/digest.h"
+#include "rilo/engine/lossy_utf8.h"
+#include "rilo/engine/policy_files.h"
+#include "rilo/engine/system_error.h"
+#include "rilo/records/record_writer.h"
+
+namespace rilo {
+namespace {
+
+std::string joined(const std::string& directory, std::string_view relative) {
+  std::string path = directory;
+  if (!path.empty() && path.back() != '/') path.push_back('/');
+  path.append(relative);
+  return path;
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
+  ~FileDescriptor() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
+
+// Streams a file into the digest in chunks: a large project is never held in memory.
+// The result is the errno of a failure, 0 on success.
+int digest_file(const std::string& path, policy::Sha256& digest, std::vector<char>& buffer) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return errno;
+  for (;;) {
+    const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) return 0;
+    digest.update(std::string_view(buffer.data(), static_cast<size_t>(got)));
+  }
+}
+
+}  // namespace
+
+std::string fingerprint_request_facts(std::string_view seed, const EvaluateRequest& request) {
+  policy::Sha256 digest;
+  digest.update(seed);
+  std::string facts;
+  json::Writer writer(facts);
+  writer.begin_array();
+  write_json(writer, request.public_enums);
+  write_json(writer, request.public_constants);
+  write_json(writer, request.sql_tests);
+  write_json(writer, request.sql_scenarios);
+  writer.end_array();
+  digest.update(facts);
+  return policy::to_hex(digest.finish());
+}
+
+std::expected<std::string, std::string> fingerprint_project(const std::string& project_dir,
+                                                            const EvaluateRequest& request) {
+  auto files = collect_policy_files(project_dir);
+  if (!files) return std::unexpected(std::move(files.error()));
+  std::sort(files->begin(), files->end(), component_less);
+  policy::Sha256 digest;
+  std::vector<char> buffer(64 * 1024);
+  std::string relative_text;
+  for (const std::string& relative : *files) {
+    relative_text.clear();
+    append_lossy_utf8(relative_text, relative);
+    digest.update(relative_text);
+    const std::string path = joined(project_dir, relative);
+    if (const int error = digest_file(path, digest, buffer); error != 0) {
+      return std::unexpected("could not fingerprint rilo project file " + path + ": " +
+                             system_error_text(error));
+    }
+  }
+  const policy::Digest seed = digest.finish();
+  return fingerprint_request_facts(
+      std::string_view(reinterpret_cast<const char*>(seed.data()), seed.size()), request);
+}
+
+std::expected<std::string, std::string> project_fingerprint(const EvaluateRequest& request) {
+  if (request.project_fingerprint) {
+    return fingerprint_request_facts(*request.project_fingerprint, request);
+  }
+  return fingerprint_project(request.project_dir, request);
+}
+
+}  // namespace rilo

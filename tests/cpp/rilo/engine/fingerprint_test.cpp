@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "policy/lifecycle/digest.h"
+#include "rilo/catalogue/catalogue.h"
+#include "rilo/config/config_json.h"
+#include "rilo/engine/lossy_utf8.h"
+#include "rilo/engine/policy_files.h"
+#include "rilo/engine/project_fingerprint.h"
+#include "rilo/engine/ruleset_fingerprint.h"
+#include "temp_tree.h"
+
+namespace {
+
+using rilo::EvaluateRequest;
+
+std::string raw(const policy::Digest& digest) {
+  return std::string(reinterpret_cast<const char*>(digest.data()), digest.size());
+}
+
+// The fingerprint of a project whose policy files, in order, concatenate to `fed`.
+std::string expected_project(std::string_view fed) {
+  return policy::sha256_hex(raw(policy::sha256(fed)) + "[[],[],[],[]]");
+}
+
+std::vector<std::string> sorted_files(const TempTree& tree) {
+  auto files = rilo::collect_policy_files(tree.dir());
+  EXPECT_TRUE(files.has_value()) << files.error();
+  if (!files) return {};
+  std::sort(files->begin(), files->end());
+  return *files;
+}
+
+TEST(PolicyFileName, ExtensionIsTheTextAfterTheLastDot) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"a.sql", true},     {"a.toml", true},     {"a.yaml", true},  {"a.yml", true},
+      {"a.py", true},      {"target.sql", true}, {"a.b.toml", true}, {"..py", true},
+      {".x.sql", true},    {"notes.SQL", false}, {"Makefile", false}, {".py", false},
+      {".sql", false},     {"a.", false},        {"a.sqlx", false},  {"a.sql.bak", false},
+      {"a.pyc", false},    {"sql", false},
+  };
+  for (const auto& [name, kept] : cases) EXPECT_EQ(rilo::is_policy_file_name(name), kept) << name;
+}
+
+TEST(PolicyFiles, WalkSkipsTargetDirectoriesAtAnyDepthAndFollowsDirectoryLinks) {
+  TempTree tree;
+  tree.write("vantrel_project.toml", "");
+  tree.write("target.sql", "");
+  tree.write("target/rilo-cache/x.sql", "");
+  tree.write("models/target/deep.sql", "");
+  tree.write("models/a.sql", "");
+  tree.write("models/notes.SQL", "");
+  tree.write("models/.py", "");
+  tree.write("models/a.b.toml", "");
+  tree.write("Makefile", "");
+  tree.write(".hidden/h.yml", "");
+  tree.write("elsewhere/linked.py", "");
+  tree.link("models/via_link", "../elsewhere");
+  tree.link("models/target_file.sql", "../target.sql");
+  const std::vector<std::string> expected = {
+      ".hidden/h.yml",  "elsewhere/linked.py",    "models/a.b.toml",     "models/a.sql",
+      "models/target_file.sql", "models/via_link/linked.py", "target.sql", "vantrel_project.toml",
+  };
+  EXPECT_EQ(sorted_files(tree), expected);
+}
+
+TEST(PolicyFiles, LinkCyclesEndTheDescentButNotTheWalk) {
+  TempTree tree;
+  tree.write("a/x.sql", "");
+  tree.link("a/back_to_root", "..");
+  tree.link("a/self", ".");
+  tree.write("b/y.sql", "");
+  tree.link("b/to_a", "../a");
+  tree.write("c/d/z.sql", "");
+  tree.link("c/d/up", "..");
+  // Links back to the root, to a itself and to c lead into directories of the current
+  // descent and are not entered; a is still walked a second time through b/to_a.
+  const std::vector<std::string> expected = {"a/x.sql", "b/to_a/x.sql", "b/y.sql", "c/d/z.sql"};
+  EXPECT_EQ(sorted_files(tree), expected);
+}
+
+TEST(PolicyFiles, ListingErrorsAndDanglingLinks) {
+  TempTree tree;
+  auto missing = rilo::collect_policy_files(tree.at("absent").string());
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "could not read rilo project directory: No such file or directory");
+
+  tree.link("dangling.txt", "nowhere");
+  tree.link("dangling.sql", "nowhere");
+  EXPECT_EQ(sorted_files(tree), std::vector<std::string>{"dangling.sql"});
+  auto fingerprint = rilo::fingerprint_project(tree.dir(), EvaluateRequest{});
+  ASSERT_FALSE(fingerprint);
+  EXPECT_EQ(fingerprint.error(), "could not fingerprint rilo project file " + tree.dir() +
+                                     "/dangling.sql: No such file or directory");
+}
+
+TEST(ComponentOrder, SeparatorSortsBeforeEveryByte) {
+  std::vector<std::string> paths = {"a.b", "a/b", "ab", "a", "a/b/c", "B", "a-b/c", "\xC3\xA9"};
+  std::sort(paths.begin(), paths.end(), rilo::component_less);
+  const std::vector<std::string> expected = {"B", "a", "a/b", "a/b/c", "a-b/c", "a.b", "ab",
+                                             "\xC3\xA9"};
+  EXPECT_EQ(paths, expected);
+}
+
+TEST(ProjectFingerprint, EmptyProjectHashesOnlyTheSeedStep) {
+  TempTree tree;
+  tree.write("Makefile", "not a policy file");
+  tree.write("target/x.sql", "cache");
+  auto fingerprint = rilo::fingerprint_project(tree.dir(), EvaluateRequest{});
+  ASSERT_TRUE(fingerprint) << fingerprint.error();
+  EXPECT_EQ(*fingerprint, expected_project(""));
+  EXPECT_EQ(*fingerprint, rilo::fingerprint_request_facts(raw(policy::sha256("")), {}));
+}
+
+TEST(ProjectFingerprint, FeedsPathThenContentsInComponentOrder) {
+  TempTree tree;
+  tree.write("a.b.toml", "TOML");
+  tree.write("a/x.sql", "select 1");
+  tree.write("a-b/y.yml", "");
+  tree.write("bad\xFF.py", "py");
+  auto fingerprint = rilo::fingerprint_project(tree.dir(), EvaluateRequest{});
+  ASSERT_TRUE(fingerprint) << fingerprint.error();
+  EXPECT_EQ(*fingerprint,
+            expected_project("a/x.sqlselect 1a-b/y.ymla.b.tomlTOMLbad\xEF\xBF\xBD.pypy"));
+
+  // A large file is streamed in chunks; the digest is over its whole contents.
+  const std::string large(300'000, 'q');
+  tree.write("z.sql", large);
+  fingerprint = rilo::fingerprint_project(tree.dir(), EvaluateRequest{});
+  ASSERT_TRUE(fingerprint) << fingerprint.error();
+  EXPECT_EQ(*fingerprint, expected_project("a/x.sqlselect 1a-b/y.ymla.b.tomlTOMLbad\xEF\xBF\xBD.pypy"
+                                           "z.sql" + large));
+}
+
+TEST(ProjectFingerprint, GivenFingerprintReplacesTheFilesButNotTheFacts) {
+  TempTree tree;
+  EvaluateRequest request;
+  request.project_dir = tree.dir();
+  request.project_fingerprint = "front-end";
+  auto before = rilo::project_fingerprint(request);
+  ASSERT_TRUE(before);
+  EXPECT_EQ(*before, policy::sha256_hex("front-end[[],[],[],[]]"));
+  tree.write("models/a.sql", "select 1");
+  EXPECT_EQ(rilo::project_fingerprint(request), before);
+
+  rilo::Declaration status;
+  status.name = "status";
+  status.relative_path = "enums/status.yml";
+  request.public_enums.push_back(status);
+  auto with_enum = rilo::project_fingerprint(request);
+  ASSERT_TRUE(with_enum);
+  EXPECT_NE(*with_enum, *before);
+  // The four fact lists keep their places: the same declaration as a constant differs.
+  request.public_constants = std::move(request.public_enums);
+  request.public_enums.clear();
+  EXPECT_NE(rilo::project_fingerprint(request), with_enum);
+
+  request.project_fingerprint.reset();
+  auto from_files = rilo::project_fingerprint(request);
+  ASSERT_TRUE(from_files);
+  EXPECT_NE(*from_files, *before);
+}
+
+TEST(LossyUtf8, EachMaximalInvalidSubsequenceBecomesOneReplacement) {
+  constexpr std::string_view r = "\xEF\xBF\xBD";
+  const std::pair<std::string_view, std::string> cases[] = {
+      {"plain/a.sql", "plain/a.sql"},
+      {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+      {"a\xFF" "b", "a" + std::string(r) + "b"},
+      {"\xE2\x82", std::string(r)},                          // truncated sequence
+      {"\xE2\x82z", std::string(r) + "z"},
+      {"\xC0\xAF", std::string(r) + std::string(r)},         // overlong lead
+      {"\xED\xA0\x80", std::string(r) + std::string(r) + std::string(r)},  // surrogate
+      {"\xF4\x90\x80\x80", std::string(r) + r.data() + r.data() + r.data()},  // above U+10FFFF
+      {"\xF0\x9F\x98", std::string(r)},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(rilo::lossy_utf8(bytes), text);
+}
+
+TEST(RulesetFingerprint, HashesTheSelectedRulesThenTheConfiguration) {
+  const rilo::RiloConfig config;
+  EXPECT_EQ(rilo::ruleset_fingerprint({}, config),
+            policy::sha256_hex("[[]," + rilo::config_json(config) + "]"));
+  const auto rules = rilo::catalogue();
+  const std::string all = rilo::ruleset_fingerprint(rules, config);
+  EXPECT_NE(all, rilo::ruleset_fingerprint(std::span(rules).first(rules.size() - 1), config));
+  rilo::RiloConfig other;
+  other.cache.enabled = false;
+  EXPECT_NE(all, rilo::ruleset_fingerprint(rules, other));
+}
+
+}  // namespace
