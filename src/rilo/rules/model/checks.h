@@ -1,0 +1,53 @@
+// The table of model checks: which codes each row serves, when it runs, and what runs.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "rilo/catalogue/rule_metadata.h"
+#include "rilo/catalogue/selection.h"
+#include "rilo/rules/model/model_check.h"
+
+namespace rilo {
+
+enum class CheckGate : uint8_t {
+  Always,
+  NonPassthrough,  // skipped for a model that only passes one import through
+  ProjectFlag,     // only in the one call that carries the project flag
+};
+
+inline constexpr size_t kMaxRowCodes = 3;
+
+// The selected entries of a row's codes, in the row's order; nullptr where a code is
+// not selected.
+using RowRules = std::array<const RuleMetadata*, kMaxRowCodes>;
+
+using CheckFunction = CheckResult (*)(const ModelCheckInput& input, const RowRules& rules);
+
+struct ModelCheck {
+  std::array<std::string_view, kMaxRowCodes> codes;  // unused slots empty
+  CheckGate gate = CheckGate::Always;
+  CheckFunction check = nullptr;  // nullptr: the row's rules are not implemented yet
+};
+
+// Every row, in the order the checks run.
+std::span<const ModelCheck> model_checks();
+
+struct ScheduledCheck {
+  const ModelCheck* row;
+  RowRules rules;
+};
+
+// The rows that run for this evaluation: implemented, at least one code selected, and
+// the project flag given when the row needs it. The passthrough gate needs the model's
+// facts, so run_checks applies it.
+std::vector<ScheduledCheck> scheduled_checks(const SelectedRuleMap& selected, bool project_flag);
+
+// Runs the rows in order; the first error ends the run.
+CheckResult run_checks(std::span<const ScheduledCheck> checks, const ModelCheckInput& input);
+
+}  // namespace rilo

@@ -1,0 +1,74 @@
+#include "rilo/rules/model/dependency_calls.h"
+
+#include <cstddef>
+#include <optional>
+
+namespace rilo {
+namespace {
+
+constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// Whether `text` holds `lower_word` at `at`, ignoring ASCII case.
+bool holds_word_at(std::string_view text, size_t at, std::string_view lower_word) {
+  if (at > text.size() || text.size() - at < lower_word.size()) return false;
+  for (size_t i = 0; i < lower_word.size(); ++i) {
+    if (ascii_lower(text[at + i]) != lower_word[i]) return false;
+  }
+  return true;
+}
+
+struct Keyword {
+  size_t start;
+  size_t length;
+};
+
+// The earliest `__ref` or `__source` at or after `from`. Matching case-insensitively
+// finds what a search in the lower-cased text would, without copying the text.
+std::optional<Keyword> find_keyword(std::string_view text, size_t from) {
+  for (size_t at = text.find("__", from); at != std::string_view::npos;
+       at = text.find("__", at + 1)) {
+    if (holds_word_at(text, at + 2, "ref")) return Keyword{at, 5};
+    if (holds_word_at(text, at + 2, "source")) return Keyword{at, 8};
+  }
+  return std::nullopt;
+}
+
+// The whitespace of the SQL tokenizer, so `__ref (` is a call here exactly when the
+// parser would see one.
+constexpr bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+size_t skip_space(std::string_view text, size_t at) {
+  while (at < text.size() && is_space(text[at])) ++at;
+  return at;
+}
+
+std::string lower_copy(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) c = ascii_lower(c);
+  return lowered;
+}
+
+}  // namespace
+
+void append_dependency_calls(std::string_view text, std::vector<std::string>& calls) {
+  size_t cursor = 0;
+  while (const std::optional<Keyword> keyword = find_keyword(text, cursor)) {
+    cursor = keyword->start + keyword->length;
+    const size_t open = skip_space(text, cursor);
+    if (open >= text.size() || text[open] != '(') continue;
+    const size_t close = text.find(')', open);
+    const size_t end = close == std::string_view::npos ? text.size() : close + 1;
+    calls.push_back(lower_copy(text.substr(keyword->start, end - keyword->start)));
+    cursor = end;
+  }
+}
+
+std::vector<std::string> dependency_calls(std::string_view text) {
+  std::vector<std::string> calls;
+  append_dependency_calls(text, calls);
+  return calls;
+}
+
+}  // namespace rilo

@@ -1,0 +1,58 @@
+#include "rilo/rules/model/evaluate_model.h"
+
+#include <string_view>
+#include <utility>
+
+#include "rilo/records/fault_collector.h"
+#include "rilo/rules/model/checks.h"
+#include "rilo/rules/model/facts.h"
+#include "rilo/rules/model/model_check.h"
+#include "sql/parse.h"
+
+namespace rilo {
+namespace {
+
+std::string parse_failure(std::string_view relative_path, std::string_view reason) {
+  std::string text = "could not parse ";
+  text += relative_path;
+  text += " for rilo: ";
+  text += reason;
+  return text;
+}
+
+// The one query of the model's SQL; its tree lives in `parsed`.
+std::expected<const sql::Query*, std::string> root_query(const Model& model,
+                                                        const sql::ParseResult& parsed) {
+  const auto statements = parsed.statements();
+  if (statements.size() != 1) {
+    return std::unexpected(parse_failure(model.relative_path, "expected one statement"));
+  }
+  const sql::Statement& statement = statements.front();
+  if (statement.kind != sql::StatementKind::Query || statement.query == nullptr) {
+    return std::unexpected(parse_failure(model.relative_path, "expected a query"));
+  }
+  return statement.query;
+}
+
+}  // namespace
+
+std::expected<std::vector<Fault>, std::string> evaluate_model(
+    const Model& model, const ModelEvaluationContext& context, bool project_flag) {
+  const auto parsed = sql::parse(model.query_sql);
+  if (!parsed) return std::unexpected(parse_failure(model.relative_path, parsed.error().text()));
+  const auto root = root_query(model, *parsed);
+  if (!root) return std::unexpected(root.error());
+
+  // Nothing to run: the facts would go unread.
+  const std::vector<ScheduledCheck> checks = scheduled_checks(context.selected, project_flag);
+  if (checks.empty()) return std::vector<Fault>{};
+
+  const ModelFacts facts = model_facts(model, **root);
+  FaultCollector faults;
+  if (CheckResult ran = run_checks(checks, ModelCheckInput{model, context, facts, faults}); !ran) {
+    return std::unexpected(std::move(ran).error());
+  }
+  return std::move(faults).take();
+}
+
+}  // namespace rilo

@@ -1,0 +1,21 @@
+// The facts of one model that the checks share, computed once before any check runs.
+#pragma once
+
+#include <vector>
+
+#include "rilo/records/model.h"
+#include "rilo/rules/model/classification.h"
+#include "sql/ast.h"
+
+namespace rilo {
+
+// Views into the parsed tree, which must outlive them.
+struct ModelFacts {
+  const sql::Query& root;
+  std::vector<const sql::Query*> queries;  // all_queries(root)
+  ModelClassification classification;
+};
+
+ModelFacts model_facts(const Model& model, const sql::Query& root);
+
+}  // namespace rilo
