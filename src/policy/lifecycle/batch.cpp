@@ -90,7 +90,7 @@ std::expected<AnalysisBatchResult, LifecycleError> evaluate_batch(
   AnalysisBatchResult result;
   result.capabilities = sorted_unique(supported_capabilities);
   result.fingerprint = batch_fingerprint(request, result.capabilities);
-  result.findings = analyse(request);
+  if (analyse) result.findings = analyse(request);
   sort_findings(result.findings);
   result.summary = report_summary(result.findings, 0, 0);
   return result;

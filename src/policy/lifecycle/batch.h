@@ -18,42 +18,42 @@ namespace policy {
 inline constexpr uint32_t kAnalysisBatchSchema = 1;
 
 struct RuntimeIdentity {
-  std::string producer;
-  std::string fact_schema;
-  std::string runtime;
-  std::string rule_pack;
-  std::string configuration;
+  std::string producer{};
+  std::string fact_schema{};
+  std::string runtime{};
+  std::string rule_pack{};
+  std::string configuration{};
 };
 
 struct AnalysisInput {
-  std::string path;
+  std::string path{};
   // A label or digest of the input's kind.
-  std::string fingerprint;
+  std::string fingerprint{};
   // The input record. A writer instead of a tree, so a batch of large records is
   // fingerprinted without building one.
-  CanonicalWriter facts;
+  CanonicalWriter facts{};
 };
 
 struct AnalysisBatchRequest {
   uint32_t schema_version = kAnalysisBatchSchema;
-  std::vector<std::string> required_capabilities;
-  RuntimeIdentity identity;
-  std::vector<AnalysisInput> inputs;
+  std::vector<std::string> required_capabilities{};
+  RuntimeIdentity identity{};
+  std::vector<AnalysisInput> inputs{};
 };
 
 struct AnalysisBatchResult {
   // The supported capabilities, sorted byte-wise without duplicates.
-  std::vector<std::string> capabilities;
-  std::string fingerprint;
-  std::vector<Finding> findings;
-  ReportSummary summary;
+  std::vector<std::string> capabilities{};
+  std::string fingerprint{};
+  std::vector<Finding> findings{};
+  ReportSummary summary{};
 };
 
 // Sorted ascending byte-wise, duplicates removed: the form capabilities are compared and
 // fingerprinted in.
 std::vector<std::string> sorted_unique(std::span<const std::string> texts);
 
-// Called once with the validated batch.
+// Called once with the validated batch; an empty analyser finds nothing.
 using Analyser = std::function<std::vector<Finding>(const AnalysisBatchRequest&)>;
 
 // Checks the batch (schema, identities, capabilities, input paths, missing capabilities;

@@ -74,7 +74,7 @@ void write_identity(DigestStream& out, const RuntimeIdentity& identity) {
 // Keys in byte-wise order: facts, fingerprint, path.
 void write_input(DigestStream& out, const AnalysisInput& input) {
   out.raw("{\"facts\":");
-  input.facts(out.text());
+  write_canonical(input.facts, out.text());
   out.flush_if_full();
   out.raw(",\"fingerprint\":");
   out.string(input.fingerprint);

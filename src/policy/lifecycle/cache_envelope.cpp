@@ -26,7 +26,7 @@ std::string cache_envelope(std::string_view identity, const CanonicalWriter& wri
   out += ",\"schema\":";
   json::append_number(out, kCacheEnvelopeSchema);
   out += ",\"value\":";
-  write_value(out);
+  write_canonical(write_value, out);
   out += '}';
   return out;
 }
@@ -41,7 +41,7 @@ std::expected<CacheEnvelopeHead, json::Error> read_cache_envelope(
               switch (slot) {
                 case kIdentity: return json::read_into(reader, head.identity);
                 case kSchema: return json::read_into(reader, head.schema);
-                default: return read_value(reader);
+                default: return read_value ? read_value(reader) : reader.skip_value();
               }
             });
         if (!read) return std::unexpected(std::move(read.error()));

@@ -25,6 +25,7 @@ struct CacheEnvelopeHead {
 };
 
 // Reads the value with the reader positioned on it; it must consume exactly that value.
+// An empty reader skips it.
 using CacheValueReader = std::function<std::expected<void, json::Error>(json::Reader&)>;
 
 // Reads a whole envelope strictly: the three keys required, unknown and repeated keys

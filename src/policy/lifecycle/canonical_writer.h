@@ -11,4 +11,13 @@ namespace policy {
 // keys sorted byte-wise at every depth). `out` may hold earlier text: only append.
 using CanonicalWriter = std::function<void(std::string& out)>;
 
+// Runs the writer; an empty one writes null.
+inline void write_canonical(const CanonicalWriter& writer, std::string& out) {
+  if (writer) {
+    writer(out);
+  } else {
+    out += "null";
+  }
+}
+
 }  // namespace policy

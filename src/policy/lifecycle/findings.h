@@ -13,15 +13,16 @@ namespace policy {
 // Ordered as declared: Error before Warning.
 enum class Severity { Error, Warning };
 
+// Members have initializers so designated initializers may leave any of them out.
 struct Finding {
-  std::string code;
-  std::string path;
-  std::string message;
+  std::string code{};
+  std::string path{};
+  std::string message{};
   // A finer location inside the file; messages write it after the path behind "::".
-  std::optional<std::string> symbol;
-  std::optional<std::string> remediation;
-  std::optional<uint32_t> line;
-  std::optional<uint32_t> column;
+  std::optional<std::string> symbol{};
+  std::optional<std::string> remediation{};
+  std::optional<uint32_t> line{};
+  std::optional<uint32_t> column{};
   Severity severity = Severity::Error;
 
   friend bool operator==(const Finding&, const Finding&) = default;

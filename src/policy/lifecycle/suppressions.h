@@ -21,9 +21,9 @@
 namespace policy {
 
 struct ScopedIgnore {
-  std::vector<std::string> rules;  // selectors
-  std::vector<std::string> paths;  // repository path patterns
-  std::string reason;
+  std::vector<std::string> rules{};  // selectors
+  std::vector<std::string> paths{};  // repository path patterns
+  std::string reason{};
 };
 
 // What every call needs, checked and compiled once: the exact index, one path matcher per
