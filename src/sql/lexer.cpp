@@ -28,10 +28,9 @@ bool has(char c, uint8_t mask) { return (kClasses[static_cast<unsigned char>(c)]
 class Lexer {
  public:
   explicit Lexer(std::string_view text) : text_(text) {
-    tokens_.reserve(text.size() / 5 + 16);
+    tokens_.reserve(text.size() / 6 + 16);
     if (text_.starts_with("\xEF\xBB\xBF")) {
       pos_ = 3;
-      scanned_ = 3;
       line_start_ = 3;
     }
   }
@@ -40,48 +39,89 @@ class Lexer {
     for (;;) {
       bool spaced = skip_space();
       if (failed_) return std::unexpected(std::move(error_));
-      Token token;
-      token.offset = pos_;
-      token.joined = !spaced;
+      size_t start = pos_;
+      Token& token = tokens_.emplace_back();
+      token.position = position_at(start);
+      token.joined = !spaced && !at_text_start(start);
       if (pos_ >= text_.size()) {
         token.joined = false;
-        locate(token);
-        tokens_.push_back(token);
+        token.text = text_.substr(text_.size());
         return std::move(tokens_);
       }
       lex(token);
       if (failed_) return std::unexpected(std::move(error_));
-      token.text = text_.substr(token.offset, pos_ - token.offset);
-      locate(token);
-      tokens_.push_back(token);
+      token.text = text_.substr(start, pos_ - start);
+      if (token.kind == TokenKind::String || token.quote != QuoteStyle::None || token.kind == TokenKind::Other) {
+        account(start, pos_);
+      }
     }
   }
 
  private:
+  bool at_text_start(size_t offset) const { return offset == line_start_ && line_ == 1; }
+
   char peek(size_t ahead = 0) const {
     size_t at = pos_ + ahead;
     return at < text_.size() ? text_[at] : '\0';
   }
 
+  // Positions are arithmetic on the current line: where it starts and how many UTF-8
+  // continuation bytes (which are not characters of their own) it holds so far.
+  Position position_at(size_t offset) const {
+    return Position{line_, offset - line_start_ - continuation_ + 1};
+  }
+
+  // Takes in the line breaks and characters of a stretch that may hold either.
+  void account(size_t from, size_t to) {
+    const auto* data = reinterpret_cast<const unsigned char*>(text_.data());
+    for (size_t i = from; i < to; ++i) {
+      unsigned char c = data[i];
+      if (c == '\n') {
+        new_line(i + 1);
+      } else if ((c & 0xC0) == 0x80) {
+        ++continuation_;
+      }
+    }
+  }
+
+  void new_line(size_t next_line_start) {
+    ++line_;
+    line_start_ = next_line_start;
+    continuation_ = 0;
+  }
+
   // Skips whitespace and comments; true when anything was skipped.
   bool skip_space() {
-    size_t start = pos_;
-    while (pos_ < text_.size()) {
-      char c = text_[pos_];
+    const char* data = text_.data();
+    size_t size = text_.size();
+    size_t pos = pos_;
+    size_t start = pos;
+    while (pos < size) {
+      char c = data[pos];
       if (has(c, kSpace)) {
-        ++pos_;
-      } else if (c == '-' && peek(1) == '-') {
-        const void* newline = std::memchr(text_.data() + pos_, '\n', text_.size() - pos_);
-        pos_ = newline ? static_cast<size_t>(static_cast<const char*>(newline) - text_.data()) + 1
-                       : text_.size();
-      } else if (c == '/' && peek(1) == '*') {
+        if (c == '\n') new_line(pos + 1);
+        ++pos;
+      } else if (c == '-' && pos + 1 < size && data[pos + 1] == '-') {
+        const void* newline = std::memchr(data + pos, '\n', size - pos);
+        if (newline) {
+          pos = static_cast<size_t>(static_cast<const char*>(newline) - data) + 1;
+          new_line(pos);
+        } else {
+          account(pos, size);
+          pos = size;
+        }
+      } else if (c == '/' && pos + 1 < size && data[pos + 1] == '*') {
+        pos_ = pos;
         skip_block_comment();
         if (failed_) return true;
+        account(pos, pos_);
+        pos = pos_;
       } else {
         break;
       }
     }
-    return pos_ != start;
+    pos_ = pos;
+    return pos != start;
   }
 
   void skip_block_comment() {
@@ -103,30 +143,10 @@ class Lexer {
     fail(start, "expected the end of a block comment");
   }
 
+  // For a token or comment that starts at offset, before its own text is accounted for.
   void fail(size_t offset, std::string expected) {
     failed_ = true;
-    Token at;
-    at.offset = offset;
-    locate(at);
-    error_ = ParseError{std::move(expected) + ", found end of input", at.position};
-  }
-
-  // Positions are counted lazily from the last token: lines at '\n', columns in code
-  // points (UTF-8 continuation bytes do not count).
-  void locate(Token& token) {
-    const char* data = text_.data();
-    for (size_t i = scanned_; i < token.offset; ++i) {
-      unsigned char c = static_cast<unsigned char>(data[i]);
-      if (c == '\n') {
-        ++line_;
-        line_start_ = i + 1;
-        continuation_ = 0;
-      } else if ((c & 0xC0) == 0x80) {
-        ++continuation_;
-      }
-    }
-    scanned_ = token.offset;
-    token.position = Position{line_, token.offset - line_start_ - continuation_ + 1};
+    error_ = ParseError{std::move(expected) + ", found end of input", position_at(offset)};
   }
 
   void lex(Token& token) {
@@ -153,8 +173,8 @@ class Lexer {
 
   // A '.' right after a name, ')' or ']' is a member access, not a number.
   bool follows_name(const Token& token) const {
-    if (!token.joined || tokens_.empty()) return false;
-    TokenKind previous = tokens_.back().kind;
+    if (!token.joined || tokens_.size() < 2) return false;
+    TokenKind previous = tokens_[tokens_.size() - 2].kind;
     return previous == TokenKind::Word || previous == TokenKind::RParen ||
            previous == TokenKind::RBracket || previous == TokenKind::Number;
   }
@@ -180,10 +200,19 @@ class Lexer {
     if ((first | 0x20) == 'u' && second == '&' && peek(2) == '\'') {
       return lex_quoted_string(token, StringKind::Unicode, 2);
     }
+    const char* data = text_.data();
+    size_t size = text_.size();
     size_t start = pos_;
-    while (pos_ < text_.size() && has(text_[pos_], kWordPart)) ++pos_;
+    size_t pos = start;
+    unsigned char bits = 0;
+    while (pos < size && has(data[pos], kWordPart)) bits |= static_cast<unsigned char>(data[pos++]);
+    pos_ = pos;
     token.kind = TokenKind::Word;
-    token.keyword = lookup_keyword(text_.substr(start, pos_ - start));
+    if (bits & 0x80) {
+      account(start, pos);  // keywords are ASCII
+    } else {
+      token.keyword = lookup_keyword(text_.substr(start, pos - start));
+    }
   }
 
   void lex_number(Token& token) {
@@ -215,7 +244,6 @@ class Lexer {
       return;
     }
     pos_ += prefix + 1;
-    size_t body = pos_;
     bool backslash = kind == StringKind::Escaped;
     while (pos_ < text_.size()) {
       char c = text_[pos_];
@@ -227,7 +255,6 @@ class Lexer {
         } else {
           token.kind = TokenKind::String;
           token.string_kind = kind;
-          token.body = text_.substr(body, pos_ - body);
           ++pos_;
           return;
         }
@@ -247,7 +274,6 @@ class Lexer {
     if (close == std::string_view::npos) return false;
     token.kind = TokenKind::String;
     token.string_kind = quote == '\'' ? StringKind::TripleSingle : StringKind::TripleDouble;
-    token.body = rest.substr(0, close);
     pos_ += 3 + close + 3;
     return true;
   }
@@ -255,7 +281,6 @@ class Lexer {
   void lex_quoted_identifier(Token& token, char quote, QuoteStyle style) {
     size_t start = pos_;
     ++pos_;
-    size_t body = pos_;
     while (pos_ < text_.size()) {
       if (text_[pos_] == quote) {
         if (peek(1) == quote) {
@@ -265,7 +290,6 @@ class Lexer {
         }
         token.kind = TokenKind::Word;
         token.quote = style;
-        token.body = text_.substr(body, pos_ - body);
         ++pos_;
         return;
       }
@@ -299,8 +323,6 @@ class Lexer {
     }
     token.kind = TokenKind::String;
     token.string_kind = StringKind::Dollar;
-    token.tag = text_.substr(start + 1, end - start - 1);
-    token.body = text_.substr(end + 1, close - end - 1);
     pos_ = close + delimiter.size();
   }
 
@@ -385,7 +407,6 @@ class Lexer {
   std::string_view text_;
   size_t pos_ = 0;
   std::vector<Token> tokens_;
-  size_t scanned_ = 0;
   uint64_t line_ = 1;
   size_t line_start_ = 0;
   size_t continuation_ = 0;

@@ -1,7 +1,6 @@
 // Tokens of SQL text. A token keeps a view of its text in the source.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -36,16 +35,29 @@ struct Token {
   bool has_escape = false;
   // No whitespace or comment separates this token from the previous one.
   bool joined = false;
-  // The whole token as written (quotes and prefixes included).
+  // The whole token as written (quotes and prefixes included), a view of the source.
   std::string_view text;
-  // Strings and quoted identifiers: the part between the delimiters.
-  std::string_view body;
-  // Dollar-quoted strings: the tag between the dollars.
-  std::string_view tag;
-  size_t offset = 0;
   Position position;
-
-  bool is(Keyword k) const { return keyword == k; }
 };
+
+// Dollar-quoted strings: the tag between the dollars.
+inline std::string_view dollar_tag(const Token& token) {
+  return token.text.substr(1, token.text.find('$', 1) - 1);
+}
+
+// Strings and quoted identifiers: the part between the delimiters.
+inline std::string_view token_body(const Token& token) {
+  if (token.kind == TokenKind::Word) return token.text.substr(1, token.text.size() - 2);
+  size_t open = 1;
+  size_t close = 1;
+  switch (token.string_kind) {
+    case StringKind::Single: break;
+    case StringKind::Unicode: open = 3; break;
+    case StringKind::TripleSingle: case StringKind::TripleDouble: open = close = 3; break;
+    case StringKind::Dollar: open = close = dollar_tag(token).size() + 2; break;
+    default: open = 2; break;
+  }
+  return token.text.substr(open, token.text.size() - open - close);
+}
 
 }  // namespace sql

@@ -45,31 +45,6 @@ Parser::Parser(std::string_view text, std::vector<Token> tokens, Arena& arena)
   idents_.reserve(64);
 }
 
-const Token& Parser::peek(size_t ahead) const {
-  if (failed_) return tokens_.back();
-  size_t at = pos_ + ahead;
-  return at < tokens_.size() ? tokens_[at] : tokens_.back();
-}
-
-const Token& Parser::advance() {
-  const Token& token = peek();
-  if (!failed_ && pos_ + 1 < tokens_.size()) ++pos_;
-  split_shift_ = false;
-  return token;
-}
-
-bool Parser::accept(TokenKind kind) {
-  if (!at(kind)) return false;
-  advance();
-  return true;
-}
-
-bool Parser::accept(Keyword keyword) {
-  if (!at(keyword)) return false;
-  advance();
-  return true;
-}
-
 bool Parser::accept(Keyword first, Keyword second) {
   if (!at(first) || !at(second, 1)) return false;
   advance();
@@ -194,9 +169,9 @@ Ident Parser::ident_of(const Token& token) {
   if (token.quote == QuoteStyle::None) {
     ident.value = token.text;
   } else if (token.has_escape) {
-    ident.value = undouble(token.body, token.quote == QuoteStyle::Double ? '"' : '`', arena_);
+    ident.value = undouble(token_body(token), token.quote == QuoteStyle::Double ? '"' : '`', arena_);
   } else {
-    ident.value = token.body;
+    ident.value = token_body(token);
   }
   return ident;
 }

@@ -93,9 +93,8 @@ bool Parser::parse_type_args(DataType& type, TokenKind close) {
     if (token.kind == TokenKind::Number || token.kind == TokenKind::String) {
       arg.literal = advance().text;
     } else if (token.kind == TokenKind::Minus && at(TokenKind::Number, 1)) {
-      size_t start = advance().offset;
-      const Token& number = advance();
-      arg.literal = text_.substr(start, number.offset + number.text.size() - start);
+      const Token& sign = advance();
+      arg.literal = span_text(sign, advance());
     } else {
       if (is_name(token, NameRule::AnyWord) && peek(1).kind == TokenKind::Word &&
           !continues_name(ident_of(token), peek(1))) {

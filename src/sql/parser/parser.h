@@ -56,16 +56,39 @@ class Parser {
   template <class T>
   friend class NodeList;
 
-  // --- cursor (core.cpp)
-  const Token& peek(size_t ahead = 0) const;
-  const Token& advance();
+  // --- cursor
+  const Token& peek(size_t ahead = 0) const {
+    if (failed_) return tokens_.back();
+    size_t at = pos_ + ahead;
+    return at < tokens_.size() ? tokens_[at] : tokens_.back();
+  }
+  const Token& advance() {
+    const Token& token = peek();
+    if (!failed_ && pos_ + 1 < tokens_.size()) ++pos_;
+    split_shift_ = false;
+    return token;
+  }
+  // The source text from the start of one token to the end of another.
+  std::string_view span_text(const Token& first, const Token& last) const {
+    size_t begin = static_cast<size_t>(first.text.data() - text_.data());
+    size_t end = static_cast<size_t>(last.text.data() - text_.data()) + last.text.size();
+    return text_.substr(begin, end - begin);
+  }
   bool at(TokenKind kind, size_t ahead = 0) const { return peek(ahead).kind == kind; }
   bool at(Keyword keyword, size_t ahead = 0) const {
     const Token& t = peek(ahead);
     return t.kind == TokenKind::Word && t.keyword == keyword;
   }
-  bool accept(TokenKind kind);
-  bool accept(Keyword keyword);
+  bool accept(TokenKind kind) {
+    if (!at(kind)) return false;
+    advance();
+    return true;
+  }
+  bool accept(Keyword keyword) {
+    if (!at(keyword)) return false;
+    advance();
+    return true;
+  }
   bool accept(Keyword first, Keyword second);
   bool expect(TokenKind kind, std::string_view what);
   bool expect(Keyword keyword);

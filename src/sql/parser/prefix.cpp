@@ -14,8 +14,8 @@ LiteralValue string_value(const Token& token) {
   LiteralValue value;
   value.kind = LiteralKind::String;
   value.string_kind = token.string_kind;
-  value.text = token.body;
-  value.tag = token.tag;
+  value.text = token_body(token);
+  if (token.string_kind == StringKind::Dollar) value.tag = dollar_tag(token);
   return value;
 }
 
@@ -72,7 +72,7 @@ const Expr* Parser::parse_placeholder() {
     advance();
     advance();
     auto* placeholder = expr_node<Placeholder>(token.position);
-    placeholder->text = text_.substr(token.offset, name.offset + name.text.size() - token.offset);
+    placeholder->text = span_text(token, name);
     return placeholder;
   }
   auto* placeholder = expr_node<Placeholder>(advance().position);

@@ -45,9 +45,7 @@ bool Parser::parse_statement(std::vector<Statement>& out) {
     statement.query = nullptr;
     skip_other_statement();
   }
-  const Token& last = tokens_[pos_ > start_index ? pos_ - 1 : start_index];
-  size_t end = last.offset + last.text.size();
-  statement.text = text_.substr(start.offset, end - start.offset);
+  statement.text = span_text(start, tokens_[pos_ > start_index ? pos_ - 1 : start_index]);
   out.push_back(statement);
   return true;
 }

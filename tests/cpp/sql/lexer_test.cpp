@@ -73,7 +73,7 @@ TEST(SqlLexer, KeepsStringKindsAndBodies) {
     ASSERT_EQ(tokens.size(), 2u) << c.input;
     EXPECT_EQ(tokens[0].kind, sql::TokenKind::String) << c.input;
     EXPECT_EQ(tokens[0].string_kind, c.kind) << c.input;
-    EXPECT_EQ(tokens[0].body, c.body) << c.input;
+    EXPECT_EQ(sql::token_body(tokens[0]), c.body) << c.input;
   }
 }
 
