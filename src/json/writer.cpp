@@ -3,7 +3,12 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <variant>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace json {
 namespace {
@@ -24,26 +29,70 @@ constexpr auto kEscapes = [] {
 
 }  // namespace
 
-void append_string(std::string& out, std::string_view text) {
-  out.push_back('"');
-  size_t run_start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char escape = kEscapes[static_cast<unsigned char>(text[i])];
-    if (escape == 0) continue;
-    out.append(text.data() + run_start, i - run_start);
-    run_start = i + 1;
-    if (escape == 'u') {
+namespace {
+
+// The longest escape of one byte: \u00xx.
+constexpr size_t kMaxEscape = 6;
+
+// Writes the escaped body of `text` at `out`, which has room for kMaxEscape bytes per
+// input byte plus 16; returns the end. Texts are mostly plain runs (model SQL makes up
+// most of what is fingerprinted), so 16 bytes are tested and copied at a time.
+char* write_escaped(char* out, std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  auto escape_one = [&out](unsigned char byte) {
+    const char kind = kEscapes[byte];
+    if (kind == 0) {
+      *out++ = static_cast<char>(byte);
+    } else if (kind == 'u') {
       static constexpr char kHex[] = "0123456789abcdef";
-      const auto byte = static_cast<unsigned char>(text[i]);
       const char code[6] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
-      out.append(code, 6);
+      std::memcpy(out, code, 6);
+      out += 6;
     } else {
-      const char code[2] = {'\\', escape};
-      out.append(code, 2);
+      out[0] = '\\';
+      out[1] = kind;
+      out += 2;
     }
+  };
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i last_control = _mm_set1_epi8(0x1F);
+  while (end - p >= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // The whole chunk is stored; only the part before the first special byte counts.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chunk);
+    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(chunk, last_control), last_control);
+    const __m128i special = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)), control);
+    const int mask = _mm_movemask_epi8(special);
+    if (mask == 0) {
+      p += 16;
+      out += 16;
+      continue;
+    }
+    const int plain = __builtin_ctz(static_cast<unsigned>(mask));
+    p += plain;
+    out += plain;
+    escape_one(static_cast<unsigned char>(*p++));
   }
-  out.append(text.data() + run_start, text.size() - run_start);
-  out.push_back('"');
+#endif
+  for (; p < end; ++p) escape_one(static_cast<unsigned char>(*p));
+  return out;
+}
+
+}  // namespace
+
+void append_string(std::string& out, std::string_view text) {
+  const size_t start = out.size();
+  out.resize_and_overwrite(start + 2 + text.size() * kMaxEscape + 16, [&](char* buffer, size_t) {
+    char* end = buffer + start;
+    *end++ = '"';
+    end = write_escaped(end, text);
+    *end++ = '"';
+    return static_cast<size_t>(end - buffer);
+  });
 }
 
 void append_number(std::string& out, uint64_t value) {

@@ -10,12 +10,12 @@ namespace {
 using W = json::Writer;
 
 constexpr std::array<detail::FieldWriter<Fault>, 6> kFaultFields{{
-    {"code", [](W& w, const Fault& f, KeyOrder) { write_text(w, f.code); }},
-    {"path", [](W& w, const Fault& f, KeyOrder) { write_text(w, f.path); }},
+    {"code", [](W& w, const Fault& f, KeyOrder) { w.string(f.code); }},
+    {"path", [](W& w, const Fault& f, KeyOrder) { w.string(f.path); }},
     {"line", [](W& w, const Fault& f, KeyOrder) { w.number(f.line); }},
     {"column", [](W& w, const Fault& f, KeyOrder) { w.number(f.column); }},
-    {"message", [](W& w, const Fault& f, KeyOrder) { write_text(w, f.message); }},
-    {"remediation", [](W& w, const Fault& f, KeyOrder) { write_text(w, f.remediation); }},
+    {"message", [](W& w, const Fault& f, KeyOrder) { w.string(f.message); }},
+    {"remediation", [](W& w, const Fault& f, KeyOrder) { w.string(f.remediation); }},
 }};
 constexpr auto kFaultSorted = detail::sorted_positions(kFaultFields);
 

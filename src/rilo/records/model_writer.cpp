@@ -7,27 +7,27 @@ using detail::FieldWriter;
 using W = json::Writer;
 
 constexpr std::array<FieldWriter<Reference>, 3> kReferenceFields{{
-    {"ref_kind", [](W& w, const Reference& r, KeyOrder) { write_text(w, r.ref_kind); }},
-    {"ref_name", [](W& w, const Reference& r, KeyOrder) { write_text(w, r.ref_name); }},
+    {"ref_kind", [](W& w, const Reference& r, KeyOrder) { w.string(r.ref_kind); }},
+    {"ref_name", [](W& w, const Reference& r, KeyOrder) { w.string(r.ref_name); }},
     {"ref_package",
      [](W& w, const Reference& r, KeyOrder) { detail::write_optional(w, r.ref_package); }},
 }};
 
 constexpr std::array<FieldWriter<Column>, 4> kColumnFields{{
-    {"name", [](W& w, const Column& c, KeyOrder) { write_text(w, c.name); }},
-    {"type", [](W& w, const Column& c, KeyOrder) { write_text(w, c.type); }},
+    {"name", [](W& w, const Column& c, KeyOrder) { w.string(c.name); }},
+    {"type", [](W& w, const Column& c, KeyOrder) { w.string(c.type); }},
     {"nullable", [](W& w, const Column& c, KeyOrder) { detail::write_optional(w, c.nullable); }},
     {"audit_count", [](W& w, const Column& c, KeyOrder) { w.number(uint64_t{c.audit_count}); }},
 }};
 
 constexpr std::array<FieldWriter<DeclarationMember>, 2> kDeclarationMemberFields{{
-    {"name", [](W& w, const DeclarationMember& m, KeyOrder) { write_text(w, m.name); }},
+    {"name", [](W& w, const DeclarationMember& m, KeyOrder) { w.string(m.name); }},
     {"value", [](W& w, const DeclarationMember& m, KeyOrder) { w.value(m.value); }},
 }};
 
 constexpr std::array<FieldWriter<Declaration>, 6> kDeclarationFields{{
-    {"name", [](W& w, const Declaration& d, KeyOrder) { write_text(w, d.name); }},
-    {"relative_path", [](W& w, const Declaration& d, KeyOrder) { write_text(w, d.relative_path); }},
+    {"name", [](W& w, const Declaration& d, KeyOrder) { w.string(d.name); }},
+    {"relative_path", [](W& w, const Declaration& d, KeyOrder) { w.string(d.relative_path); }},
     {"members", [](W& w, const Declaration& d, KeyOrder o) { write_json(w, d.members, o); }},
     {"value", [](W& w, const Declaration& d, KeyOrder) { w.value(d.value); }},
     {"value_type",
@@ -37,10 +37,10 @@ constexpr std::array<FieldWriter<Declaration>, 6> kDeclarationFields{{
 }};
 
 constexpr std::array<FieldWriter<Model>, 12> kModelFields{{
-    {"name", [](W& w, const Model& m, KeyOrder) { write_text(w, m.name); }},
-    {"relative_path", [](W& w, const Model& m, KeyOrder) { write_text(w, m.relative_path); }},
-    {"query_sql", [](W& w, const Model& m, KeyOrder) { write_text(w, m.query_sql); }},
-    {"authored_sql", [](W& w, const Model& m, KeyOrder) { write_text(w, m.authored_sql); }},
+    {"name", [](W& w, const Model& m, KeyOrder) { w.string(m.name); }},
+    {"relative_path", [](W& w, const Model& m, KeyOrder) { w.string(m.relative_path); }},
+    {"query_sql", [](W& w, const Model& m, KeyOrder) { w.string(m.query_sql); }},
+    {"authored_sql", [](W& w, const Model& m, KeyOrder) { w.string(m.authored_sql); }},
     {"config", [](W& w, const Model& m, KeyOrder) { detail::write_object(w, m.config); }},
     {"references", [](W& w, const Model& m, KeyOrder o) { write_json(w, m.references, o); }},
     {"columns", [](W& w, const Model& m, KeyOrder o) { write_json(w, m.columns, o); }},

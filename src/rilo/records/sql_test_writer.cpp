@@ -11,27 +11,27 @@ using T = SqlTestFact;
 using S = SqlScenarioFact;
 
 constexpr std::array<FieldWriter<P>, 3> kParameterFields{{
-    {"name", [](W& w, const P& p, KeyOrder) { write_text(w, p.name); }},
-    {"type", [](W& w, const P& p, KeyOrder) { write_text(w, p.type); }},
+    {"name", [](W& w, const P& p, KeyOrder) { w.string(p.name); }},
+    {"type", [](W& w, const P& p, KeyOrder) { w.string(p.type); }},
     {"nullable", [](W& w, const P& p, KeyOrder) { w.boolean(p.nullable); }},
 }};
 
 constexpr std::array<FieldWriter<V>, 3> kParameterValueFields{{
-    {"name", [](W& w, const V& v, KeyOrder) { write_text(w, v.name); }},
-    {"type", [](W& w, const V& v, KeyOrder) { write_text(w, v.type); }},
+    {"name", [](W& w, const V& v, KeyOrder) { w.string(v.name); }},
+    {"type", [](W& w, const V& v, KeyOrder) { w.string(v.type); }},
     {"value", [](W& w, const V& v, KeyOrder) { w.value(v.value); }},
 }};
 
 constexpr std::array<FieldWriter<TestedResource>, 2> kTestedResourceFields{{
     {"kind", [](W& w, const TestedResource& r, KeyOrder) { w.string(name(r.kind)); }},
-    {"name", [](W& w, const TestedResource& r, KeyOrder) { write_text(w, r.name); }},
+    {"name", [](W& w, const TestedResource& r, KeyOrder) { w.string(r.name); }},
 }};
 
 constexpr std::array<FieldWriter<T>, 17> kSqlTestFields{{
-    {"source_path", [](W& w, const T& t, KeyOrder) { write_text(w, t.source_path); }},
-    {"ownership_root", [](W& w, const T& t, KeyOrder) { write_text(w, t.ownership_root); }},
+    {"source_path", [](W& w, const T& t, KeyOrder) { w.string(t.source_path); }},
+    {"ownership_root", [](W& w, const T& t, KeyOrder) { w.string(t.ownership_root); }},
     {"block_index", [](W& w, const T& t, KeyOrder) { w.number(t.block_index); }},
-    {"name", [](W& w, const T& t, KeyOrder) { write_text(w, t.name); }},
+    {"name", [](W& w, const T& t, KeyOrder) { w.string(t.name); }},
     {"explicit_name",
      [](W& w, const T& t, KeyOrder) { detail::write_optional(w, t.explicit_name); }},
     {"parent_name", [](W& w, const T& t, KeyOrder) { detail::write_optional(w, t.parent_name); }},
@@ -56,9 +56,9 @@ constexpr std::array<FieldWriter<T>, 17> kSqlTestFields{{
 }};
 
 constexpr std::array<FieldWriter<S>, 8> kSqlScenarioFields{{
-    {"source_path", [](W& w, const S& s, KeyOrder) { write_text(w, s.source_path); }},
-    {"ownership_root", [](W& w, const S& s, KeyOrder) { write_text(w, s.ownership_root); }},
-    {"name", [](W& w, const S& s, KeyOrder) { write_text(w, s.name); }},
+    {"source_path", [](W& w, const S& s, KeyOrder) { w.string(s.source_path); }},
+    {"ownership_root", [](W& w, const S& s, KeyOrder) { w.string(s.ownership_root); }},
+    {"name", [](W& w, const S& s, KeyOrder) { w.string(s.name); }},
     {"description", [](W& w, const S& s, KeyOrder) { detail::write_optional(w, s.description); }},
     {"expected_model_names",
      [](W& w, const S& s, KeyOrder) { detail::write_strings(w, s.expected_model_names); }},

@@ -13,7 +13,6 @@
 
 #include "json/value.h"
 #include "json/writer.h"
-#include "rilo/records/json_text.h"
 #include "rilo/records/record_writer.h"
 
 namespace rilo::detail {
@@ -49,7 +48,7 @@ void write_record(json::Writer& writer, const Record& record,
 
 inline void write_optional(json::Writer& writer, const std::optional<std::string>& value) {
   if (value) {
-    write_text(writer, *value);
+    writer.string(*value);
   } else {
     writer.null();
   }
@@ -73,7 +72,7 @@ inline void write_optional(json::Writer& writer, const std::optional<uint64_t>& 
 
 inline void write_strings(json::Writer& writer, const std::vector<std::string>& values) {
   writer.begin_array();
-  for (const std::string& value : values) write_text(writer, value);
+  for (const std::string& value : values) writer.string(value);
   writer.end_array();
 }
 
