@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "parsed_query.h"
+#include "rilo/records/model.h"
+#include "rilo/rules/model/classification.h"
+#include "rilo/rules/model/query_facts.h"
+#include "sql/render.h"
+
+namespace {
+
+using rilo::ImportViolation;
+using rules_test::ParsedQuery;
+
+std::vector<std::string> rendered_queries(std::string_view sql) {
+  const ParsedQuery parsed{std::string(sql)};
+  std::vector<std::string> out;
+  for (const sql::Query* query : rilo::all_queries(parsed.root())) out.push_back(sql::render(*query));
+  return out;
+}
+
+TEST(QueryList, PreOrderThroughCtesSetOperationsAndParenthesesButNotSubqueries) {
+  EXPECT_EQ(rendered_queries("WITH a AS (WITH b AS (SELECT 1) SELECT * FROM b), "
+                             "c AS (SELECT 2 UNION ALL (SELECT 3)) "
+                             "SELECT * FROM a UNION (SELECT 4 FROM (SELECT 5) AS d) "
+                             "UNION SELECT 6 WHERE x IN (SELECT 7)"),
+            (std::vector<std::string>{
+                "WITH a AS (WITH b AS (SELECT 1) SELECT * FROM b), c AS (SELECT 2 UNION ALL "
+                "(SELECT 3)) SELECT * FROM a UNION (SELECT 4 FROM (SELECT 5) AS d) UNION "
+                "SELECT 6 WHERE x IN (SELECT 7)",
+                "WITH b AS (SELECT 1) SELECT * FROM b",
+                "SELECT 1",
+                "SELECT 2 UNION ALL (SELECT 3)",
+                "SELECT 3",
+                "SELECT 4 FROM (SELECT 5) AS d",
+            }));
+}
+
+TEST(QueryList, RootSelectOnlyForAPlainSelectBody) {
+  EXPECT_NE(rilo::root_select(ParsedQuery("WITH a AS (SELECT 1) SELECT * FROM a").root()),
+            nullptr);
+  for (const char* sql : {"SELECT 1 UNION SELECT 2", "(SELECT 1)", "VALUES (1)"}) {
+    EXPECT_EQ(rilo::root_select(ParsedQuery(sql).root()), nullptr) << sql;
+  }
+}
+
+TEST(StarPositions, TheStarOfEveryWildcardItemInListOrder) {
+  const ParsedQuery parsed("SELECT *, a, t.*, count(*)\nFROM t");
+  EXPECT_EQ(rilo::star_positions(parsed.root()),
+            (std::vector<sql::Position>{{1, 8}, {1, 16}}));
+  EXPECT_TRUE(rilo::star_positions(ParsedQuery("SELECT * FROM a UNION SELECT * FROM b").root())
+                  .empty());
+}
+
+TEST(DependencyName, OnlyUnquotedRefAndSourceCallsInAnyCase) {
+  struct Case {
+    std::string_view sql;
+    std::optional<std::string_view> name;
+  };
+  const Case cases[] = {
+      {"SELECT * FROM __ref('x')", "__ref"},
+      {"SELECT * FROM __REF('x') AS r", "__ref"},
+      {"SELECT * FROM __Source('a_b')", "__source"},
+      {"SELECT * FROM __ref()", "__ref"},
+      {"SELECT * FROM __ref", std::nullopt},
+      {"SELECT * FROM \"__ref\"('x')", std::nullopt},
+      {"SELECT * FROM s.__ref('x')", std::nullopt},
+      {"SELECT * FROM other('x')", std::nullopt},
+      {"SELECT * FROM (SELECT 1) AS d", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const ParsedQuery parsed{std::string(c.sql)};
+    const sql::Select* select = rilo::root_select(parsed.root());
+    ASSERT_NE(select, nullptr) << c.sql;
+    EXPECT_EQ(rilo::dependency_name(*select->from.front()->relation), c.name) << c.sql;
+  }
+}
+
+TEST(ImportShape, NothingButAProjectionOfOneDependency) {
+  struct Case {
+    std::string_view sql;
+    bool import_shape;
+  };
+  const Case cases[] = {
+      {"SELECT * FROM __ref('x')", true},
+      {"SELECT o.* FROM __ref('x') AS o", true},
+      {"SELECT id, o.name AS customer_name FROM __source('a_b') AS o", true},
+      {"SELECT DISTINCT * FROM __ref('x')", true},
+      {"SELECT * EXCLUDE (secret) FROM __ref('x')", true},
+      {"SELECT *, id FROM __ref('x')", false},
+      {"SELECT id + 1 AS id FROM __ref('x')", false},
+      {"SELECT (id) FROM __ref('x')", false},
+      {"SELECT * FROM __ref('x') WHERE id > 0", false},
+      {"SELECT id FROM __ref('x') GROUP BY id", false},
+      {"SELECT id FROM __ref('x') GROUP BY ALL", false},
+      {"SELECT id FROM __ref('x') HAVING count(*) > 1", false},
+      {"SELECT id FROM __ref('x') QUALIFY row_number() OVER () = 1", false},
+      {"SELECT * FROM __ref('x') ORDER BY id", false},
+      {"SELECT * FROM __ref('x') LIMIT 5", false},
+      {"SELECT * FROM __ref('x') JOIN __ref('y') ON TRUE", false},
+      {"SELECT * FROM __ref('x'), __ref('y')", false},
+      {"SELECT * FROM orders", false},
+      {"SELECT * FROM __ref", false},
+      {"WITH z AS (SELECT 1) SELECT * FROM __ref('x')", false},
+      {"(SELECT * FROM __ref('x'))", false},
+      {"SELECT * FROM (SELECT * FROM __ref('x')) AS d", false},
+      {"SELECT * FROM __ref('x') UNION ALL SELECT * FROM __ref('y')", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rilo::dependency_import(ParsedQuery(std::string(c.sql)).root()), c.import_shape)
+        << c.sql;
+  }
+}
+
+struct Expected {
+  std::string_view name;
+  sql::Position position;
+  bool import_shape;
+  // Empty for a logical CTE.
+  std::vector<std::string> calls;
+  std::vector<ImportViolation> violations;
+};
+
+void expect_classification(std::string_view sql, const std::vector<Expected>& expected) {
+  const ParsedQuery parsed{std::string(sql)};
+  const std::vector<rilo::CteClassification> ctes = rilo::classify_model(parsed.root());
+  ASSERT_EQ(ctes.size(), expected.size()) << sql;
+  for (size_t i = 0; i < ctes.size(); ++i) {
+    SCOPED_TRACE(std::string(sql) + " / CTE " + std::string(expected[i].name));
+    EXPECT_EQ(ctes[i].name, expected[i].name);
+    EXPECT_EQ(ctes[i].position, expected[i].position);
+    EXPECT_EQ(ctes[i].import_shape, expected[i].import_shape);
+    const rilo::ImportCte* import = ctes[i].as_import();
+    if (expected[i].calls.empty()) {
+      EXPECT_EQ(import, nullptr);
+      continue;
+    }
+    ASSERT_NE(import, nullptr);
+    EXPECT_EQ(import->calls, expected[i].calls);
+    EXPECT_EQ(import->violations, expected[i].violations);
+  }
+}
+
+TEST(CteClassification, ViolationsInDetectionOrder) {
+  expect_classification(
+      "WITH logic AS (SELECT 1 AS id),\n"
+      "  late AS (SELECT * FROM __ref('a') WHERE id IN (SELECT id FROM __ref('b')))\n"
+      "SELECT * FROM late",
+      {{"logic", {1, 6}, false, {}, {}},
+       {"late",
+        {2, 3},
+        false,
+        {"__ref('a')", "__ref('b')"},
+        {ImportViolation::MultipleDependencies, ImportViolation::AfterLogicalCtes,
+         ImportViolation::TransformationLogic}}});
+}
+
+TEST(CteClassification, CallsComeFromTheRenderedCte) {
+  // The raw text has spaces inside the call; the standard rendering has none.
+  expect_classification("WITH src AS (SELECT * FROM __REF ( 'X' )) SELECT * FROM src",
+                        {{"src", {1, 6}, true, {"__ref('x')"}, {}}});
+}
+
+TEST(CteClassification, ImportAfterLogicalAndOnlyTopLevelCtes) {
+  expect_classification(
+      "WITH \"Quoted\" AS (WITH inner_cte AS (SELECT 1) SELECT * FROM inner_cte),\n"
+      "imp AS (SELECT * FROM __source('s')),\n"
+      "two AS (SELECT a.id FROM __ref('x') AS a JOIN __ref('y') AS b ON a.id = b.id)\n"
+      "SELECT * FROM imp",
+      {{"Quoted", {1, 6}, false, {}, {}},
+       {"imp", {2, 1}, true, {"__source('s')"}, {ImportViolation::AfterLogicalCtes}},
+       {"two",
+        {3, 1},
+        false,
+        {"__ref('x')", "__ref('y')"},
+        {ImportViolation::MultipleDependencies, ImportViolation::AfterLogicalCtes,
+         ImportViolation::TransformationLogic}}});
+  expect_classification("SELECT * FROM __ref('x')", {});
+}
+
+TEST(Passthrough, OneReferenceOneImportAndAPlainRead) {
+  struct Case {
+    std::string_view sql;
+    size_t references;
+    bool passthrough;
+  };
+  const Case cases[] = {
+      {"WITH src AS (SELECT * FROM __ref('orders')) SELECT * FROM src", 1, true},
+      {"WITH src AS (SELECT * FROM __ref('orders')) SELECT * FROM src WHERE id > 0", 1, false},
+      {"WITH src AS (SELECT * FROM __ref('orders')) SELECT id, s.name AS n FROM src AS s", 1,
+       true},
+      {"WITH src AS (SELECT * FROM __ref('orders')) SELECT * FROM src ORDER BY id LIMIT 3", 1,
+       true},
+      {"WITH src AS (SELECT * FROM __ref('orders')) SELECT id + 1 AS id FROM src", 1, false},
+      {"WITH src AS (SELECT * FROM __ref('orders')) SELECT * FROM src", 2, false},
+      {"WITH src AS (SELECT * FROM __ref('orders')) SELECT * FROM src", 0, false},
+      // The raw text must hold exactly one call.
+      {"WITH src AS (SELECT * FROM __ref('orders')) SELECT '__ref(x)' AS c FROM src", 1, false},
+      {"WITH src AS (SELECT * FROM __ref('orders') WHERE id > 0) SELECT * FROM src", 1, false},
+      {"WITH src AS (SELECT * FROM __ref('orders')), b AS (SELECT * FROM src) "
+       "SELECT * FROM b",
+       1, false},
+      {"WITH src AS (SELECT * FROM __ref('orders')) SELECT * FROM \"src\"", 1, false},
+      {"WITH src AS (SELECT * FROM __ref('orders')) SELECT * FROM SRC", 1, false},
+      {"WITH src AS (SELECT * FROM __ref('orders')) SELECT * FROM src JOIN src AS b ON TRUE", 1,
+       false},
+      {"WITH src AS (SELECT * FROM __ref('orders')) SELECT * FROM src GROUP BY ALL", 1, false},
+      {"SELECT * FROM __ref('orders')", 1, false},
+  };
+  for (const Case& c : cases) {
+    rilo::Model model;
+    model.query_sql = std::string(c.sql);
+    model.references.assign(c.references, rilo::Reference{"ref", "orders", std::nullopt});
+    const ParsedQuery parsed{model.query_sql};
+    EXPECT_EQ(rilo::classify(model, parsed.root()).passthrough, c.passthrough)
+        << c.sql << " with " << c.references << " references";
+  }
+}
+
+}  // namespace
