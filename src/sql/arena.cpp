@@ -21,18 +21,9 @@ void Arena::grow(size_t at_least) {
   next_block_ = std::min(next_block_ * 2, kMaxBlock);
 }
 
-void* Arena::allocate(size_t bytes, size_t alignment) {
-  auto aligned = [&] {
-    auto address = reinterpret_cast<uintptr_t>(cursor_);
-    return reinterpret_cast<std::byte*>((address + alignment - 1) & ~(uintptr_t{alignment} - 1));
-  };
-  std::byte* start = cursor_ ? aligned() : nullptr;
-  if (!start || start + bytes > end_) {
-    grow(bytes + alignment);
-    start = aligned();
-  }
-  cursor_ = start + bytes;
-  return start;
+void* Arena::allocate_slow(size_t bytes, size_t alignment) {
+  grow(bytes + alignment);
+  return allocate(bytes, alignment);
 }
 
 std::string_view Arena::copy(std::string_view text) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <span>
@@ -19,7 +20,15 @@ class Arena {
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
 
-  void* allocate(size_t bytes, size_t alignment);
+  void* allocate(size_t bytes, size_t alignment) {
+    auto address = reinterpret_cast<uintptr_t>(cursor_);
+    auto aligned = (address + alignment - 1) & ~(uintptr_t{alignment} - 1);
+    if (cursor_ && aligned + bytes <= reinterpret_cast<uintptr_t>(end_)) {
+      cursor_ = reinterpret_cast<std::byte*>(aligned + bytes);
+      return reinterpret_cast<void*>(aligned);
+    }
+    return allocate_slow(bytes, alignment);
+  }
 
   template <class T, class... Args>
   T* make(Args&&... args) {
@@ -42,6 +51,7 @@ class Arena {
 
  private:
   void grow(size_t at_least);
+  void* allocate_slow(size_t bytes, size_t alignment);
 
   std::vector<std::unique_ptr<std::byte[]>> blocks_;
   std::byte* cursor_ = nullptr;

@@ -32,10 +32,14 @@ constexpr size_t kMaxLength = [] {
 // onto a letter or '_', so an exact compare after folding is a case-insensitive one.
 constexpr unsigned char fold(unsigned char c) { return c & 0xDF; }
 
+// Length, the first two and the last letter tell the keywords apart well enough, and
+// cost the same for every word.
 constexpr uint32_t hash(std::string_view word) {
-  uint32_t h = 2166136261u;
-  for (unsigned char c : word) h = (h ^ fold(c)) * 16777619u;
-  return h;
+  uint32_t h = static_cast<uint32_t>(word.size());
+  h = h * 31 + fold(static_cast<unsigned char>(word[0]));
+  h = h * 31 + fold(static_cast<unsigned char>(word[1]));
+  h = h * 31 + fold(static_cast<unsigned char>(word[word.size() - 1]));
+  return h ^ (h >> 7);
 }
 
 // Open addressing over a power-of-two table built at compile time.
@@ -52,6 +56,17 @@ constexpr std::array<uint16_t, kSlots> kTable = [] {
   return table;
 }();
 
+// For each first letter, the set of keyword lengths starting with it: most identifiers
+// are rejected by this one lookup, before any hashing.
+constexpr std::array<uint32_t, 32> kLengthsByFirst = [] {
+  std::array<uint32_t, 32> lengths{};
+  for (size_t i = 1; i < kCount; ++i) {
+    lengths[static_cast<unsigned char>(kEntries[i].text[0]) & 31] |= uint32_t{1} << kEntries[i].text.size();
+  }
+  return lengths;
+}();
+static_assert(kMaxLength < 32);
+
 bool equal_folded(std::string_view word, std::string_view upper) {
   for (size_t i = 0; i < word.size(); ++i) {
     if (fold(static_cast<unsigned char>(word[i])) != static_cast<unsigned char>(upper[i])) return false;
@@ -65,6 +80,8 @@ uint8_t flags_of(Keyword keyword) { return kEntries[static_cast<size_t>(keyword)
 
 Keyword lookup_keyword(std::string_view word) {
   if (word.size() < 2 || word.size() > kMaxLength) return Keyword::None;
+  unsigned char first = static_cast<unsigned char>(word[0]);
+  if (first >= 0x80 || !(kLengthsByFirst[first & 31] & (uint32_t{1} << word.size()))) return Keyword::None;
   size_t slot = hash(word) & (kSlots - 1);
   while (uint16_t index = kTable[slot]) {
     std::string_view text = kEntries[index].text;

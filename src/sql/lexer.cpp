@@ -98,7 +98,12 @@ class Lexer {
     size_t start = pos;
     while (pos < size) {
       char c = data[pos];
-      if (has(c, kSpace)) {
+      if (c == ' ') {
+        // Indentation comes in runs; step over eight spaces at a time.
+        ++pos;
+        uint64_t chunk;
+        while (pos + 8 <= size && (std::memcpy(&chunk, data + pos, 8), chunk == 0x2020202020202020ULL)) pos += 8;
+      } else if (has(c, kSpace)) {
         if (c == '\n') new_line(pos + 1);
         ++pos;
       } else if (c == '-' && pos + 1 < size && data[pos + 1] == '-') {

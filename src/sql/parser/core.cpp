@@ -191,6 +191,11 @@ const Ident* Parser::parse_ident_node(NameRule rule) {
 }
 
 ObjectName Parser::parse_object_name(NameRule first_rule) {
+  // Most names have one part: no list to build.
+  if (is_name(peek(), first_rule) && !at(TokenKind::Dot, 1)) {
+    auto* part = arena_.make<Ident>(ident_of(advance()));
+    return ObjectName{std::span<const Ident>(part, 1)};
+  }
   Collector<Ident> parts(idents_, arena_);
   if (auto first = parse_ident(first_rule)) parts.push(*first);
   while (!failed_ && at(TokenKind::Dot) && is_name(peek(1), NameRule::AnyWord)) {

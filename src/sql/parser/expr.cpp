@@ -103,8 +103,12 @@ int Parser::infix_precedence() const {
     case TokenKind::DoubleColon:
     case TokenKind::LBracket:
       return kPrecPostfix;
-    case TokenKind::Dot:
-      return is_name(peek(1), NameRule::AnyWord) ? kPrecPostfix : kPrecLowest;
+    case TokenKind::Dot: {
+      // Fields of (expr), a[i] and a:b; "1 .x" would render as the number "1." and "x".
+      TokenKind before = pos_ > 0 ? tokens_[pos_ - 1].kind : TokenKind::End;
+      bool base = before == TokenKind::RParen || before == TokenKind::RBracket || before == TokenKind::Word;
+      return base && is_name(peek(1), NameRule::AnyWord) ? kPrecPostfix : kPrecLowest;
+    }
     case TokenKind::Colon:
       return colon_is_separator_ == 0 && is_name(peek(1), NameRule::AnyWord) ? kPrecPostfix : kPrecLowest;
     default:
