@@ -56,7 +56,7 @@ bool is_passthrough(const Model& model, std::span<const std::string> model_calls
          is_simple_select(*select);
 }
 
-ModelClassification classify(const Model& model, const sql::Query& root) {
+ModelClassification model_classification(const Model& model, const sql::Query& root) {
   ModelClassification classification;
   classification.calls = dependency_calls(model.query_sql);
   classification.ctes = classify_model(root);

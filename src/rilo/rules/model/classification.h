@@ -58,6 +58,7 @@ struct ModelClassification {
   bool passthrough = false;
 };
 
-ModelClassification classify(const Model& model, const sql::Query& root);
+// The model calls, the CTE classifications and the passthrough flag, in that order.
+ModelClassification model_classification(const Model& model, const sql::Query& root);
 
 }  // namespace rilo

@@ -5,7 +5,7 @@
 namespace rilo {
 
 ModelFacts model_facts(const Model& model, const sql::Query& root) {
-  return ModelFacts{root, all_queries(root), classify(model, root)};
+  return ModelFacts{root, all_queries(root), model_classification(model, root)};
 }
 
 }  // namespace rilo

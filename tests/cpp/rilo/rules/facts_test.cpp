@@ -18,7 +18,9 @@ using rules_test::ParsedQuery;
 std::vector<std::string> rendered_queries(std::string_view sql) {
   const ParsedQuery parsed{std::string(sql)};
   std::vector<std::string> out;
-  for (const sql::Query* query : rilo::all_queries(parsed.root())) out.push_back(sql::render(*query));
+  for (const sql::Query* query : rilo::all_queries(parsed.root())) {
+    out.push_back(sql::render(*query));
+  }
   return out;
 }
 
@@ -215,7 +217,7 @@ TEST(Passthrough, OneReferenceOneImportAndAPlainRead) {
     model.query_sql = std::string(c.sql);
     model.references.assign(c.references, rilo::Reference{"ref", "orders", std::nullopt});
     const ParsedQuery parsed{model.query_sql};
-    EXPECT_EQ(rilo::classify(model, parsed.root()).passthrough, c.passthrough)
+    EXPECT_EQ(rilo::model_classification(model, parsed.root()).passthrough, c.passthrough)
         << c.sql << " with " << c.references << " references";
   }
 }
