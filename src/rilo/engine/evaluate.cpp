@@ -1,25 +1,191 @@
 #include "rilo/engine/evaluate.h"
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "rilo/catalogue/custom_rules.h"
 #include "rilo/catalogue/selection.h"
+#include "rilo/config/thresholds.h"
 #include "rilo/config/validate.h"
+#include "rilo/engine/custom_rules_step.h"
+#include "rilo/engine/exception_paths.h"
+#include "rilo/engine/model_cache_identity.h"
+#include "rilo/engine/path_join.h"
+#include "rilo/engine/project_fingerprint.h"
+#include "rilo/engine/project_rules.h"
+#include "rilo/engine/result_cache.h"
+#include "rilo/engine/rule_list_checks.h"
+#include "rilo/engine/ruleset_fingerprint.h"
+#include "rilo/engine/suppress_faults.h"
+#include "rilo/records/fault_json.h"
 #include "rilo/records/request_reader.h"
+#include "rilo/rules/model/evaluate_model.h"
 
 namespace rilo {
+namespace {
+
+constexpr uint32_t kApiVersion = 1;
+
+bool selects_custom_rule(std::span<const RuleMetadata> selected) {
+  return std::ranges::any_of(selected, &RuleMetadata::custom);
+}
+
+// A custom rule's verdict may depend on more than the cache identity covers, so its
+// results are cached only when the project says they can be.
+bool caching_on(const RiloConfig& config, std::span<const RuleMetadata> selected) {
+  return config.cache.enabled && (!selects_custom_rule(selected) || config.cache.require_cacheable);
+}
+
+// Rules whose verdict reaches beyond the model's own facts tie cached results to the
+// project's files and facts.
+bool needs_project_fingerprint(std::span<const RuleMetadata> selected) {
+  return std::ranges::any_of(selected, [](const RuleMetadata& rule) {
+    return rule.project_wide || rule.custom || rule.code.starts_with("ZEMTX");
+  });
+}
+
+// Ascending byte-wise by relative_path; equal paths keep their request order.
+std::vector<const Model*> evaluation_order(const std::vector<Model>& models) {
+  std::vector<const Model*> order;
+  order.reserve(models.size());
+  for (const Model& model : models) order.push_back(&model);
+  std::ranges::stable_sort(order, {}, &Model::relative_path);
+  return order;
+}
+
+std::string response_json(std::vector<Fault> faults, uint64_t models, uint64_t hits,
+                          uint64_t misses, std::string ruleset_fingerprint) {
+  EvaluateResponse response;
+  response.version = kResponseVersion;
+  response.faults = std::move(faults);
+  response.evaluated_models = models;
+  response.cache_hits = hits;
+  response.cache_misses = misses;
+  response.ruleset_fingerprint = std::move(ruleset_fingerprint);
+  return response_to_json(response);
+}
+
+// With nothing selected no model, project or cache work is done; the exceptions are
+// still checked, and suppression still validates them.
+std::expected<std::string, std::string> answer_without_rules(const EvaluateRequest& request,
+                                                             std::string ruleset_fingerprint) {
+  if (auto ok = check_exception_paths(request.config, request.project_dir); !ok) {
+    return std::unexpected(std::move(ok.error()));
+  }
+  if (auto none = suppress_faults({}, request.config, {}); !none) {
+    return std::unexpected(std::move(none.error()));
+  }
+  return response_json({}, 0, 0, 0, std::move(ruleset_fingerprint));
+}
+
+struct ModelCounts {
+  uint64_t hits = 0;
+  uint64_t misses = 0;
+};
+
+// Everything the model loop needs besides the models.
+struct ModelRun {
+  const ModelEvaluationContext& context;
+  const std::optional<Cache>& cache;
+  std::string_view ruleset_fingerprint;
+  const std::optional<std::string>& project_fingerprint;
+};
+
+// Appends each model's faults, from the cache where it holds them. Cache writes of
+// earlier models stay on disk when a later model fails.
+std::expected<ModelCounts, std::string> evaluate_models(std::span<const Model* const> order,
+                                                        const ModelRun& run,
+                                                        std::vector<Fault>& faults) {
+  ModelCounts counts;
+  for (size_t i = 0; i < order.size(); ++i) {
+    const Model& model = *order[i];
+    std::string identity;
+    if (run.cache) {
+      auto computed =
+          model_cache_identity(run.ruleset_fingerprint, run.project_fingerprint, model);
+      if (!computed) return std::unexpected(std::move(computed.error()));
+      identity = std::move(*computed);
+      auto cached = run.cache->get(model.relative_path, identity);
+      if (!cached) return std::unexpected(std::move(cached.error()));
+      if (*cached) {
+        std::ranges::move(**cached, std::back_inserter(faults));
+        ++counts.hits;
+        continue;
+      }
+    }
+    // Only the first model in order runs the project-wide checks; when it was answered
+    // from the cache, its stored faults already hold theirs.
+    auto model_faults = evaluate_model(model, run.context, i == 0);
+    if (!model_faults) return std::unexpected(std::move(model_faults.error()));
+    if (run.cache) {
+      if (auto stored = run.cache->put(model.relative_path, identity, *model_faults); !stored) {
+        return std::unexpected(std::move(stored.error()));
+      }
+    }
+    std::ranges::move(*model_faults, std::back_inserter(faults));
+    ++counts.misses;
+  }
+  return counts;
+}
+
+}  // namespace
 
 std::expected<std::string, std::string> evaluate_json(std::string_view request_text) {
   auto request = read_evaluate_request(request_text);
   if (!request) return std::unexpected("invalid rilo request: " + request.error().text());
-  if (request->version != 1) {
+  if (request->version != kApiVersion) {
     return std::unexpected("unsupported rilo native API version " +
-                           std::to_string(request->version) + "; expected 1");
+                           std::to_string(request->version) + "; expected " +
+                           std::to_string(kApiVersion));
   }
-  if (auto valid = validate(request->config); !valid) return std::unexpected(valid.error());
+  const RiloConfig& config = request->config;
+  if (auto valid = validate(config); !valid) return std::unexpected(std::move(valid.error()));
   auto rules = with_custom(request->custom_rules);
-  if (!rules) return std::unexpected(rules.error());
-  auto selected = select(*rules, request->config.select, request->config.ignore);
-  if (!selected) return std::unexpected(selected.error());
-  return std::unexpected(std::string("rilo evaluation is not available in this build yet"));
+  if (!rules) return std::unexpected(std::move(rules.error()));
+  auto selected = select(*rules, config.select, config.ignore);
+  if (!selected) return std::unexpected(std::move(selected.error()));
+  if (auto ok = check_exception_rules(config, *rules); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_ignore_selectors(config, *rules); !ok) return std::unexpected(ok.error());
+
+  std::string fingerprint = ruleset_fingerprint(*selected, config);
+  const SelectedRuleMap selected_map = selected_rule_map(*selected);
+  auto custom_faults = evaluate_custom_rules(*request, selected_map);
+  if (!custom_faults) return std::unexpected(std::move(custom_faults.error()));
+  auto overrides = resolve_threshold_overrides(config);
+  if (!overrides) return std::unexpected(std::move(overrides.error()));
+  if (selected->empty()) return answer_without_rules(*request, std::move(fingerprint));
+
+  const bool cached = caching_on(config, *selected);
+  std::optional<std::string> project_fp;
+  if (needs_project_fingerprint(*selected)) {
+    auto computed = project_fingerprint(*request);
+    if (!computed) return std::unexpected(std::move(computed.error()));
+    project_fp = std::move(*computed);
+  }
+  std::optional<Cache> cache;
+  if (cached) cache.emplace(join_path(request->project_dir, kCacheSubdirectory));
+  const std::vector<const Model*> order = evaluation_order(request->models);
+
+  auto project_faults = evaluate_project_rules(selected_map, *request);
+  if (!project_faults) return std::unexpected(std::move(project_faults.error()));
+  std::vector<Fault> faults = std::move(*project_faults);
+  const ModelEvaluationContext context{config, selected_map, *request, *overrides};
+  auto counts = evaluate_models(order, ModelRun{context, cache, fingerprint, project_fp}, faults);
+  if (!counts) return std::unexpected(std::move(counts.error()));
+  std::ranges::move(*custom_faults, std::back_inserter(faults));
+
+  if (auto ok = check_exception_paths(config, request->project_dir); !ok) {
+    return std::unexpected(std::move(ok.error()));
+  }
+  auto remaining = suppress_faults(std::move(faults), config, *selected);
+  if (!remaining) return std::unexpected(std::move(remaining.error()));
+  return response_json(std::move(*remaining), request->models.size(), counts->hits,
+                       counts->misses, std::move(fingerprint));
 }
 
 }  // namespace rilo

@@ -4,13 +4,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include "rilo/engine/path_join.h"
 #include "rilo/engine/system_error.h"
 
 namespace rilo {
@@ -29,13 +29,6 @@ struct ListedEntry {
   std::string name;
   unsigned char type;  // d_type; DT_UNKNOWN when the file system does not say
 };
-
-std::string joined(const std::string& directory, std::string_view name) {
-  std::string path = directory;
-  if (!path.empty() && path.back() != '/') path.push_back('/');
-  path.append(name);
-  return path;
-}
 
 // Reads the whole listing first and closes the directory before descending, so deep
 // trees do not hold one descriptor per level.
@@ -84,7 +77,7 @@ class PolicyFileWalk {
     if (!entries) return std::unexpected(std::move(entries.error()));
     if (id) descent_.push_back(*id);
     for (const ListedEntry& entry : *entries) {
-      std::string child_path = joined(path, entry.name);
+      std::string child_path = join_path(path, entry.name);
       std::string child_relative = relative.empty() ? entry.name : relative + "/" + entry.name;
       if (const auto child_id = directory_id(child_path, entry.type)) {
         if (entry.name == kSkippedDirectory || on_descent(*child_id)) continue;

@@ -4,13 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <vector>
 
 #include "json/writer.h"
 #include "policy/lifecycle/digest.h"
+#include "rilo/engine/file_descriptor.h"
 #include "rilo/engine/lossy_utf8.h"
+#include "rilo/engine/path_join.h"
 #include "rilo/engine/policy_files.h"
 #include "rilo/engine/system_error.h"
 #include "rilo/records/record_writer.h"
@@ -18,32 +19,11 @@
 namespace rilo {
 namespace {
 
-std::string joined(const std::string& directory, std::string_view relative) {
-  std::string path = directory;
-  if (!path.empty() && path.back() != '/') path.push_back('/');
-  path.append(relative);
-  return path;
-}
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
-  ~FileDescriptor() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return descriptor_; }
-
- private:
-  int descriptor_;
-};
-
 // Streams a file into the digest in chunks: a large project is never held in memory.
 // The result is the errno of a failure, 0 on success.
 int digest_file(const std::string& path, policy::Sha256& digest, std::vector<char>& buffer) {
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return errno;
+  if (!file.is_open()) return errno;
   for (;;) {
     const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
     if (got < 0) {
@@ -84,7 +64,7 @@ std::expected<std::string, std::string> fingerprint_project(const std::string& p
     relative_text.clear();
     append_lossy_utf8(relative_text, relative);
     digest.update(relative_text);
-    const std::string path = joined(project_dir, relative);
+    const std::string path = join_path(project_dir, relative);
     if (const int error = digest_file(path, digest, buffer); error != 0) {
       return std::unexpected("could not fingerprint rilo project file " + path + ": " +
                              system_error_text(error));

@@ -1,0 +1,142 @@
+#include "rilo/engine/result_cache.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+#include "json/writer.h"
+#include "policy/lifecycle/cache.h"
+#include "policy/lifecycle/cache_envelope.h"
+#include "rilo/engine/file_descriptor.h"
+#include "rilo/records/fault_json.h"
+
+namespace rilo {
+namespace {
+
+std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
+
+// The whole file, read with one call in the common case (the size is known up front);
+// nullopt when it does not exist.
+std::expected<std::optional<std::string>, std::error_code> read_file(
+    const std::filesystem::path& path) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.is_open()) {
+    if (errno == ENOENT) return std::nullopt;
+    return std::unexpected(last_error());
+  }
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) return std::unexpected(last_error());
+  if (S_ISDIR(status.st_mode)) {
+    return std::unexpected(std::make_error_code(std::errc::is_a_directory));
+  }
+  // One byte more than the size, so a file that grew meanwhile is still read whole.
+  std::string bytes(static_cast<size_t>(status.st_size) + 1, '\0');
+  size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(last_error());
+    }
+    if (got == 0) break;
+    filled += static_cast<size_t>(got);
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+std::expected<void, std::error_code> write_file(const std::filesystem::path& path,
+                                                std::string_view bytes) {
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!file.is_open()) return std::unexpected(last_error());
+  while (!bytes.empty()) {
+    const ssize_t wrote = ::write(file.get(), bytes.data(), bytes.size());
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(last_error());
+    }
+    bytes.remove_prefix(static_cast<size_t>(wrote));
+  }
+  // Data can reach the disk late: a failed close is a failed write.
+  if (const int error = file.close(); error != 0) {
+    return std::unexpected(std::error_code(error, std::generic_category()));
+  }
+  return {};
+}
+
+std::string read_error(const std::filesystem::path& path, std::error_code error) {
+  return "could not read rilo cache: " + policy::cache_error(path, error).display();
+}
+
+std::string write_error(const policy::LifecycleError& error) {
+  return "could not write rilo cache: " + error.display();
+}
+
+// A rename that fails because something stands at the target (a directory, on some
+// systems a file) gets one retry after removing it.
+std::expected<void, std::error_code> rename_into_place(const std::filesystem::path& temporary,
+                                                       const std::filesystem::path& path) {
+  if (::rename(temporary.c_str(), path.c_str()) == 0) return {};
+  const std::error_code first = last_error();
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) == 0 && ::unlink(path.c_str()) == 0 &&
+      ::rename(temporary.c_str(), path.c_str()) == 0) {
+    return {};
+  }
+  return std::unexpected(first);
+}
+
+}  // namespace
+
+std::expected<std::optional<std::vector<Fault>>, std::string> Cache::get(
+    std::string_view relative_path, std::string_view identity) const {
+  const std::filesystem::path path = policy::cache_path(directory_, relative_path);
+  auto bytes = read_file(path);
+  if (!bytes) return std::unexpected(read_error(path, bytes.error()));
+  if (!*bytes) return std::nullopt;
+
+  std::vector<Fault> faults;
+  auto head = policy::read_cache_envelope(**bytes, [&](json::Reader& reader) {
+    auto read = read_faults(reader);
+    if (!read) return std::expected<void, json::Error>(std::unexpected(std::move(read.error())));
+    faults = std::move(*read);
+    return std::expected<void, json::Error>();
+  });
+  // Unreadable or foreign content is left alone: the next put replaces it.
+  if (!head || !policy::is_current(*head, identity)) return std::nullopt;
+  return faults;
+}
+
+std::expected<void, std::string> Cache::put(std::string_view relative_path,
+                                             std::string_view identity,
+                                             std::span<const Fault> faults) const {
+  const std::filesystem::path path = policy::cache_path(directory_, relative_path);
+  const std::filesystem::path parent = path.parent_path();
+  if (parent.empty()) {
+    return std::unexpected(
+        write_error(policy::LifecycleError::Cache{"cache path has no parent: " + path.string()}));
+  }
+  std::error_code created;
+  std::filesystem::create_directories(parent, created);
+  if (created) return std::unexpected(write_error(policy::cache_error(parent, created)));
+
+  const std::string envelope = policy::cache_envelope(
+      identity, [&](std::string& out) { append_faults_json(out, faults, KeyOrder::Sorted); });
+  const std::filesystem::path temporary = policy::temporary_cache_path(path);
+  if (auto written = write_file(temporary, envelope); !written) {
+    ::unlink(temporary.c_str());
+    return std::unexpected(write_error(policy::cache_error(temporary, written.error())));
+  }
+  if (auto renamed = rename_into_place(temporary, path); !renamed) {
+    ::unlink(temporary.c_str());
+    return std::unexpected(write_error(policy::cache_error(path, renamed.error())));
+  }
+  return {};
+}
+
+}  // namespace rilo

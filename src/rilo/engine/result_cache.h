@@ -1,0 +1,42 @@
+// The per-model result cache: one canonical JSON file per model under the cache
+// directory, holding the model's faults and the identity they were computed under.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rilo/records/fault.h"
+
+namespace rilo {
+
+// The cache directory of a project: project_dir joined with this.
+inline constexpr std::string_view kCacheSubdirectory = "target/rilo-cache";
+
+class Cache {
+ public:
+  explicit Cache(std::filesystem::path directory) : directory_(std::move(directory)) {}
+
+  // The cached faults (hit) or nullopt (miss). A missing, unparsable or foreign file and
+  // another identity or schema are misses; any other read failure is an error
+  // ("could not read rilo cache: {}").
+  std::expected<std::optional<std::vector<Fault>>, std::string> get(
+      std::string_view relative_path, std::string_view identity) const;
+
+  // Replaces the model's file as a whole: a temporary file next to it is renamed into
+  // place, so readers and concurrent writers never see a mixture. Errors: "could not
+  // write rilo cache: {}".
+  std::expected<void, std::string> put(std::string_view relative_path, std::string_view identity,
+                                       std::span<const Fault> faults) const;
+
+  const std::filesystem::path& directory() const { return directory_; }
+
+ private:
+  std::filesystem::path directory_;
+};
+
+}  // namespace rilo

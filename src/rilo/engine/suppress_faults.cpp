@@ -1,0 +1,69 @@
+#include "rilo/engine/suppress_faults.h"
+
+#include <utility>
+
+#include "policy/lifecycle/suppressions.h"
+#include "rilo/catalogue/rule_codes.h"
+#include "rilo/engine/finding_conversion.h"
+
+namespace rilo {
+namespace {
+
+std::vector<policy::ExactSuppression> exact_suppressions(const RiloConfig& config) {
+  std::vector<policy::ExactSuppression> suppressions;
+  suppressions.reserve(config.rule_exceptions.size());
+  for (const RuleException& exception : config.rule_exceptions) {
+    suppressions.push_back({exception.rule, exception.path, exception.reason, std::nullopt});
+  }
+  return suppressions;
+}
+
+std::vector<policy::ScopedIgnore> scoped_ignores(const RiloConfig& config) {
+  std::vector<policy::ScopedIgnore> ignores;
+  ignores.reserve(config.rule_ignores.size());
+  for (const RuleIgnore& ignore : config.rule_ignores) {
+    ignores.push_back({ignore.rules, ignore.paths, ignore.reason});
+  }
+  return ignores;
+}
+
+std::string suppression_error(const policy::LifecycleError& error) {
+  if (const auto* stale = error.get_if<policy::LifecycleError::StaleSuppression>()) {
+    return "stale rilo exception suppresses no fault: " + stale->suppression.rule + " at " +
+           stale->suppression.path;
+  }
+  return "invalid rilo lifecycle: " + error.display();
+}
+
+}  // namespace
+
+std::expected<std::vector<Fault>, std::string> suppress_faults(
+    std::vector<Fault> faults, const RiloConfig& config, std::span<const RuleMetadata> evaluated) {
+  std::vector<policy::Finding> findings;
+  findings.reserve(faults.size());
+  for (Fault& fault : faults) {
+    auto finding = fault_to_finding(std::move(fault));
+    if (!finding) return std::unexpected(std::move(finding.error()));
+    findings.push_back(std::move(*finding));
+  }
+  faults.clear();
+
+  std::vector<std::string> evaluated_codes;
+  evaluated_codes.reserve(evaluated.size());
+  for (const RuleMetadata& rule : evaluated) evaluated_codes.push_back(rule.code);
+  const auto suppressions = exact_suppressions(config);
+  const auto ignores = scoped_ignores(config);
+  auto grammar = product_grammar();
+  if (!grammar) return std::unexpected(std::move(grammar.error()));
+
+  auto outcome = policy::apply_suppressions(std::move(findings), evaluated_codes, suppressions,
+                                            ignores, *grammar);
+  if (!outcome) return std::unexpected(suppression_error(outcome.error()));
+  faults.reserve(outcome->findings.size());
+  for (policy::Finding& finding : outcome->findings) {
+    faults.push_back(finding_to_fault(std::move(finding)));
+  }
+  return faults;
+}
+
+}  // namespace rilo

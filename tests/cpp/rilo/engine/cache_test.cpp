@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "policy/lifecycle/digest.h"
+#include "rilo/engine/result_cache.h"
+#include "rilo/records/fault.h"
+#include "temp_tree.h"
+
+namespace {
+
+using rilo::Cache;
+using rilo::Fault;
+
+const std::vector<Fault> kFaults = {
+    {"ZEMTS001", "models/a.sql", 3, 7, "message \"quoted\"\n", "fix it"},
+    {"ZEMTQ002", "models/a.sql", 1, 1, "m", ""},
+};
+
+std::string file_name(std::string_view relative_path) {
+  return policy::sha256_hex(relative_path) + ".json";
+}
+
+// The cached faults, nullopt on a miss; an error fails the test.
+std::optional<std::vector<Fault>> lookup(const Cache& cache, std::string_view relative_path,
+                                         std::string_view identity) {
+  auto got = cache.get(relative_path, identity);
+  EXPECT_TRUE(got.has_value()) << got.error();
+  return got ? *got : std::nullopt;
+}
+
+std::vector<std::string> listing(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ResultCache, PutWritesTheCanonicalEnvelopeAndGetReadsItBack) {
+  TempTree tree;
+  const Cache cache(tree.at("target/rilo-cache"));
+  EXPECT_EQ(lookup(cache, "models/a.sql", "id"), std::nullopt);  // no directory yet: a miss
+  ASSERT_TRUE(cache.put("models/a.sql", "id", kFaults));
+  EXPECT_EQ(listing(cache.directory()), std::vector<std::string>{file_name("models/a.sql")});
+  EXPECT_EQ(tree.read("target/rilo-cache/" + file_name("models/a.sql")),
+            R"({"identity":"id","schema":1,"value":[)"
+            R"({"code":"ZEMTS001","column":7,"line":3,"message":"message \"quoted\"\n","path":"models/a.sql","remediation":"fix it"},)"
+            R"({"code":"ZEMTQ002","column":1,"line":1,"message":"m","path":"models/a.sql","remediation":""}]})");
+  EXPECT_EQ(lookup(cache, "models/a.sql", "id"), std::optional(kFaults));
+  ASSERT_TRUE(cache.put("models/b.sql", "id", {}));
+  EXPECT_EQ(lookup(cache, "models/b.sql", "id"), std::optional(std::vector<Fault>{}));
+}
+
+TEST(ResultCache, ForeignOrOutdatedContentIsASilentMiss) {
+  const std::string valid_value =
+      R"([{"code":"A","column":1,"line":1,"message":"m","path":"p","remediation":""}])";
+  const std::pair<std::string, std::string_view> cases[] = {
+      {"null", "unparsable"},
+      {"", "empty"},
+      {R"({"identity":"id","schema":1,"value":)", "truncated"},
+      {R"({"identity":"ID","schema":1,"value":[]})", "identity differs in case"},
+      {R"({"identity":"other","schema":1,"value":[]})", "other identity"},
+      {R"({"identity":"id","schema":2,"value":[]})", "other schema"},
+      {R"({"identity":"id","schema":1,"value":[],"extra":0})", "unknown key"},
+      {R"({"identity":"id","schema":1})", "missing value"},
+      {R"({"identity":"id","schema":1,"value":[{"code":"A"}]})", "fault lacks keys"},
+      {R"({"identity":"id","schema":1,"value":)" + valid_value + "} x", "trailing text"},
+  };
+  TempTree tree;
+  const Cache cache(tree.root());
+  const std::string name = file_name("m.sql");
+  for (const auto& [content, why] : cases) {
+    tree.write(name, content);
+    EXPECT_EQ(lookup(cache, "m.sql", "id"), std::nullopt) << why;
+    EXPECT_EQ(tree.read(name), content) << why << ": a miss leaves the file alone";
+  }
+  // The same layout with the right identity is a hit, so the misses above are the
+  // contents' doing; and a put replaces whatever stood there.
+  tree.write(name, R"({"identity":"id","schema":1,"value":)" + valid_value + "}\n");
+  auto hit = cache.get("m.sql", "id");
+  ASSERT_TRUE(hit && *hit);
+  EXPECT_EQ((*hit)->size(), 1u);
+  tree.write(name, "null");
+  ASSERT_TRUE(cache.put("m.sql", "id", kFaults));
+  EXPECT_EQ(lookup(cache, "m.sql", "id"), std::optional(kFaults));
+}
+
+TEST(ResultCache, FileNameIsTheDigestOfTheUtf8Path) {
+  TempTree tree;
+  const Cache cache(tree.root());
+  const std::string composed = "models/caf\xC3\xA9.sql";
+  const std::string decomposed = "models/cafe\xCC\x81.sql";
+  ASSERT_TRUE(cache.put(composed, "id", kFaults));
+  ASSERT_TRUE(cache.put(decomposed, "id", {}));
+  EXPECT_EQ(listing(tree.root()).size(), 2u);
+  EXPECT_EQ(lookup(cache, composed, "id"), std::optional(kFaults));
+  // Models sharing a path share the file: the later put wins.
+  ASSERT_TRUE(cache.put(composed, "id", {}));
+  EXPECT_EQ(lookup(cache, composed, "id"), std::optional(std::vector<Fault>{}));
+  EXPECT_EQ(listing(tree.root()).size(), 2u);
+}
+
+TEST(ResultCache, DirectoryAtTheFilePathFailsBothWaysAndStays) {
+  TempTree tree;
+  const Cache cache(tree.root());
+  const auto path = tree.at(file_name("m.sql"));
+  tree.write(file_name("m.sql") + "/keep.txt", "kept");
+
+  auto read = cache.get("m.sql", "id");
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error(),
+            "could not read rilo cache: cache operation failed: " + path.string() + ": Is a directory");
+  auto written = cache.put("m.sql", "id", kFaults);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(),
+            "could not write rilo cache: cache operation failed: " + path.string() + ": Is a directory");
+  // The failed put removed its temporary file and touched nothing else.
+  EXPECT_EQ(listing(tree.root()), std::vector<std::string>{file_name("m.sql")});
+  EXPECT_EQ(tree.read(file_name("m.sql") + "/keep.txt"), "kept");
+}
+
+TEST(ResultCache, CacheDirectoryThatIsAFile) {
+  TempTree tree;
+  tree.write("target/rilo-cache", "precious");
+  const Cache cache(tree.at("target/rilo-cache"));
+  const std::string file = (tree.at("target/rilo-cache") / file_name("m.sql")).string();
+
+  auto read = cache.get("m.sql", "id");
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error(), "could not read rilo cache: cache operation failed: " + file + ": Not a directory");
+  auto written = cache.put("m.sql", "id", kFaults);
+  ASSERT_FALSE(written);
+  EXPECT_TRUE(written.error().starts_with("could not write rilo cache: cache operation failed: " +
+                                          tree.at("target/rilo-cache").string() + ": "))
+      << written.error();
+  EXPECT_EQ(tree.read("target/rilo-cache"), "precious");
+  EXPECT_EQ(listing(tree.at("target")), std::vector<std::string>{"rilo-cache"});
+}
+
+TEST(ResultCache, UnreadableFileIsAReadError) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  TempTree tree;
+  const Cache cache(tree.root());
+  ASSERT_TRUE(cache.put("m.sql", "id", kFaults));
+  const auto path = tree.at(file_name("m.sql"));
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  auto read = cache.get("m.sql", "id");
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error(),
+            "could not read rilo cache: cache operation failed: " + path.string() + ": Permission denied");
+}
+
+// Writers in separate processes replace one model's file over and over while the parent
+// reads it: every read is a miss-free hit of exactly one writer's faults.
+TEST(ResultCache, ConcurrentWritersNeverLeaveAMixedFile) {
+  TempTree tree;
+  const Cache cache(tree.root());
+  std::vector<std::vector<Fault>> contents;
+  for (int writer = 0; writer < 2; ++writer) {
+    std::vector<Fault> faults;
+    // Large enough that a torn write would be visible.
+    for (int i = 0; i < 200; ++i) {
+      faults.push_back({"ZEMTS00" + std::to_string(writer), "models/m.sql",
+                        static_cast<uint64_t>(i + 1), 1, std::string(100, 'a' + writer), ""});
+    }
+    contents.push_back(std::move(faults));
+  }
+  ASSERT_TRUE(cache.put("models/m.sql", "id", contents[0]));
+
+  std::vector<pid_t> children;
+  for (int writer = 0; writer < 2; ++writer) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int round = 0; round < 300; ++round) {
+        if (!cache.put("models/m.sql", "id", contents[writer])) ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    children.push_back(child);
+  }
+  int reads = 0;
+  for (bool running = true; running; ++reads) {
+    auto got = cache.get("models/m.sql", "id");
+    ASSERT_TRUE(got) << got.error();
+    ASSERT_TRUE(*got) << "a reader saw a file that does not parse";
+    ASSERT_TRUE(**got == contents[0] || **got == contents[1]);
+    running = ::waitpid(children[0], nullptr, WNOHANG) == 0 ||
+              ::waitpid(children[1], nullptr, WNOHANG) == 0;
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+  }
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(listing(tree.root()), std::vector<std::string>{file_name("models/m.sql")});
+}
+
+}  // namespace
