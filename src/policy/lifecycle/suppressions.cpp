@@ -1,7 +1,9 @@
 #include "policy/lifecycle/suppressions.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "policy/lifecycle/blank_text.h"
@@ -61,6 +63,35 @@ Check check_ignore(const ScopedIgnore& ignore, const RuleCodeGrammar& grammar) {
   return {};
 }
 
+// Findings cluster in few files, so whether an ignore's patterns match a path is worked
+// out once per path and ignore rather than once per finding.
+class IgnoredPaths {
+ public:
+  IgnoredPaths(const PreparedSuppressions& prepared, size_t ignore_count)
+      : prepared_(prepared), ignore_count_(ignore_count) {}
+
+  bool is_ignored(const Finding& finding) {
+    const std::span<const size_t> ignores = prepared_.ignores_for_code(finding.code);
+    if (ignores.empty()) return false;
+    auto [entry, added] = states_.try_emplace(finding.path);
+    if (added) entry->second.assign(ignore_count_, State::Unknown);
+    std::vector<State>& states = entry->second;
+    return std::ranges::any_of(ignores, [&](size_t j) {
+      if (states[j] == State::Unknown) {
+        states[j] = prepared_.ignore_matches_path(j, finding.path) ? State::Match : State::NoMatch;
+      }
+      return states[j] == State::Match;
+    });
+  }
+
+ private:
+  enum class State : uint8_t { Unknown, Match, NoMatch };
+
+  const PreparedSuppressions& prepared_;
+  size_t ignore_count_;
+  std::unordered_map<std::string_view, std::vector<State>> states_;
+};
+
 bool any_selector_matches(const ScopedIgnore& ignore, std::string_view code,
                           const RuleCodeGrammar& grammar) {
   return std::ranges::any_of(ignore.rules, [&](const std::string& selector) {
@@ -70,11 +101,15 @@ bool any_selector_matches(const ScopedIgnore& ignore, std::string_view code,
 
 }  // namespace
 
+std::span<const size_t> PreparedSuppressions::ignores_for_code(std::string_view code) const {
+  const auto listed = ignores_by_code_.find(code);
+  if (listed == ignores_by_code_.end()) return {};
+  return listed->second;
+}
+
 bool PreparedSuppressions::is_scoped_ignored(const Finding& finding) const {
-  const auto listed = ignores_by_code_.find(std::string_view(finding.code));
-  if (listed == ignores_by_code_.end()) return false;
-  return std::ranges::any_of(listed->second,
-                             [&](size_t j) { return ignore_paths_[j].is_match(finding.path); });
+  return std::ranges::any_of(ignores_for_code(finding.code),
+                             [&](size_t j) { return ignore_matches_path(j, finding.path); });
 }
 
 std::expected<PreparedSuppressions, LifecycleError> prepare_suppressions(
@@ -129,8 +164,9 @@ std::expected<SuppressionOutcome, LifecycleError> apply_suppressions(
 
   SuppressionOutcome outcome;
   outcome.used_suppressions = static_cast<size_t>(std::ranges::count(used, true));
-  outcome.ignored_findings = std::erase_if(
-      findings, [&](const Finding& finding) { return prepared->is_scoped_ignored(finding); });
+  IgnoredPaths ignored(*prepared, ignores.size());
+  outcome.ignored_findings =
+      std::erase_if(findings, [&](const Finding& finding) { return ignored.is_ignored(finding); });
   sort_findings(findings);
   outcome.findings = std::move(findings);
   return outcome;

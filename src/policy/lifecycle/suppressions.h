@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "glob/glob_set.h"
@@ -34,6 +35,14 @@ class PreparedSuppressions {
     return exact_.matching(finding);
   }
   bool is_scoped_ignored(const Finding& finding) const;
+
+  // The two halves of is_scoped_ignored, for callers that remember path matches: the
+  // ignores whose selectors match a code (positions, ascending), and whether one
+  // ignore's patterns match a path.
+  std::span<const size_t> ignores_for_code(std::string_view code) const;
+  bool ignore_matches_path(size_t ignore, std::string_view path) const {
+    return ignore_paths_[ignore].is_match(path);
+  }
 
  private:
   friend std::expected<PreparedSuppressions, LifecycleError> prepare_suppressions(

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -46,8 +48,8 @@ struct KeyValues {
 const std::vector<KeyValues>& keys_in_order() {
   static const std::vector<KeyValues> keys = {
       {"path", [](Finding& f) { f.path = "a.sql"; }, [](Finding& f) { f.path = "b.sql"; }},
-      {"line", [](Finding& f) { f.line.reset(); }, [](Finding& f) { f.line = 1; }},
-      {"column", [](Finding& f) { f.column = 2; }, [](Finding& f) { f.column = 10; }},
+      {"line", [](Finding& f) { f.line.reset(); }, [](Finding& f) { f.line = 0; }},
+      {"column", [](Finding& f) { f.column.reset(); }, [](Finding& f) { f.column = 0; }},
       {"code", [](Finding& f) { f.code = "ZEMTA999"; }, [](Finding& f) { f.code = "ZEMTB000"; }},
       {"symbol", [](Finding& f) { f.symbol.reset(); }, [](Finding& f) { f.symbol = ""; }},
       {"message", [](Finding& f) { f.message = "Z"; }, [](Finding& f) { f.message = "a"; }},
@@ -84,6 +86,37 @@ TEST(SortedFindings, EachKeyOutranksTheKeysAfterIt) {
               (std::vector<Finding>{first, second}))
         << keys[k].name;
   }
+}
+
+TEST(SortedFindings, ColumnsNumericallyAbsentFirst) {
+  std::vector<Finding> findings(4);
+  findings[0].column = 10;
+  findings[1].column = 2;
+  findings[2].column = 0;
+  std::vector<std::optional<uint32_t>> columns;
+  for (const Finding& f : policy::sorted_findings(findings)) columns.push_back(f.column);
+  EXPECT_EQ(columns, (std::vector<std::optional<uint32_t>>{std::nullopt, 0, 2, 10}));
+}
+
+// The sort works on integer keys first; it must agree with the plain comparison on
+// inputs full of shared paths, absent values and near ties.
+TEST(SortedFindings, AgreesWithAPlainStableSort) {
+  std::mt19937 random(7);
+  const auto pick = [&](int n) { return static_cast<int>(random() % n); };
+  const std::vector<std::string> texts = {"", "a", "B", "a/b", "\xc3\xa9"};
+  std::vector<Finding> findings;
+  for (int i = 0; i < 3000; ++i) {
+    Finding f{.code = texts[pick(5)], .path = texts[pick(5)], .message = texts[pick(2)]};
+    if (pick(3)) f.line = static_cast<uint32_t>(pick(3));
+    if (pick(3)) f.column = pick(2) ? 4294967295u : 0u;
+    if (pick(4) == 0) f.symbol = texts[pick(5)];
+    if (pick(2)) f.remediation = texts[pick(2)];
+    if (pick(2)) f.severity = Severity::Warning;
+    findings.push_back(std::move(f));
+  }
+  std::vector<Finding> expected = findings;
+  std::stable_sort(expected.begin(), expected.end(), policy::finding_less);
+  EXPECT_EQ(policy::sorted_findings(findings), expected);
 }
 
 TEST(SortedFindings, EqualFindingsAllStay) {
