@@ -34,6 +34,7 @@ TEST(EvaluateModel, SqlThatIsNotExactlyOneQueryEndsTheEvaluation) {
       {"select 1; select 2", "expected one statement"},
       {"INSERT INTO t VALUES (1)", "expected a query"},
       {"CREATE TABLE t (id INT)", "expected a query"},
+      {"WITH a AS (SELECT 1) INSERT INTO t SELECT * FROM a", "expected a query"},
   };
   for (const Case& c : cases) {
     for (const std::vector<std::string>& codes : {kFiveCodes, std::vector<std::string>{}}) {
