@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "policy/lifecycle/batch_fingerprint.h"
-#include "policy/lifecycle/blank_text.h"
+#include "policy/text/blank_text.h"
 #include "policy/lifecycle/paths.h"
 
 namespace policy {

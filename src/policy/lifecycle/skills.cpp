@@ -6,13 +6,12 @@
 #include "json/fields.h"
 #include "json/writer.h"
 #include "policy/lifecycle/canonical.h"
+#include "policy/text/blank_text.h"
 
 namespace policy {
 namespace {
 
-bool has_non_whitespace(std::string_view text) {
-  return text.find_first_not_of(" \t\n\r\f\v") != std::string_view::npos;
-}
+bool has_non_whitespace(std::string_view text) { return !is_blank(text); }
 
 // Lines split at line feeds, each without one trailing carriage return, that begin with
 // the marker prefix.

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "policy/lifecycle/blank_text.h"
+#include "policy/text/blank_text.h"
 #include "policy/lifecycle/paths.h"
 
 namespace policy {

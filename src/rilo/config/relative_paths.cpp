@@ -4,13 +4,13 @@
 #include <optional>
 #include <utility>
 
-#include "rilo/config/blank_text.h"
+#include "policy/text/blank_text.h"
 
 namespace rilo {
 namespace {
 
 bool is_normalized_relative(std::string_view path) {
-  if (is_blank(path)) return false;
+  if (policy::is_blank(path)) return false;
   if (path.find('\\') != std::string_view::npos || path.find("//") != std::string_view::npos ||
       path.ends_with('/') || path.starts_with('/')) {
     return false;

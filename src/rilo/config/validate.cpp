@@ -7,7 +7,7 @@
 #include "glob/glob.h"
 #include "glob/options.h"
 #include "policy/policy/grammar.h"
-#include "rilo/config/blank_text.h"
+#include "policy/text/blank_text.h"
 #include "rilo/config/thresholds.h"
 
 namespace rilo {
@@ -56,7 +56,7 @@ Check check_threshold_names(const RiloConfig& config) {
 }
 
 Check check_threshold_override(const ThresholdOverride& entry) {
-  if (entry.paths.empty() || entry.thresholds.empty() || is_blank(entry.reason)) {
+  if (entry.paths.empty() || entry.thresholds.empty() || policy::is_blank(entry.reason)) {
     return fail("rilo.threshold_overrides requires paths, thresholds, and reason");
   }
   for (const auto& [name, value] : entry.thresholds) {
@@ -66,7 +66,7 @@ Check check_threshold_override(const ThresholdOverride& entry) {
     }
   }
   for (const std::string& path : entry.paths) {
-    if (is_blank(path)) return fail("rilo threshold override paths must be non-empty globs");
+    if (policy::is_blank(path)) return fail("rilo threshold override paths must be non-empty globs");
     if (auto glob = glob::Glob::compile(path, glob::kDefaultOptions); !glob) {
       return fail("invalid rilo threshold override path " + path + ": " + glob.error().text());
     }
@@ -91,13 +91,13 @@ Check check_rule_codes(const policy::RuleCodeGrammar& grammar, const RiloConfig&
     if (!grammar.rule_code_is_exact(code)) return fail("invalid rilo rule code: " + code);
   }
   for (const RuleException& entry : config.rule_exceptions) {
-    if (is_blank(entry.rule) || is_blank(entry.path) || is_blank(entry.reason)) {
+    if (policy::is_blank(entry.rule) || policy::is_blank(entry.path) || policy::is_blank(entry.reason)) {
       return fail("rilo.rule_exceptions fields must be non-empty strings");
     }
     if (!grammar.rule_code_is_exact(entry.rule)) return fail("invalid rilo rule code: " + entry.rule);
   }
   for (const RuleIgnore& entry : config.rule_ignores) {
-    if (entry.rules.empty() || entry.paths.empty() || is_blank(entry.reason)) {
+    if (entry.rules.empty() || entry.paths.empty() || policy::is_blank(entry.reason)) {
       return fail("rilo.rule_ignores requires rules, paths, and reason");
     }
     if (auto ok = check_selectors(grammar, entry.rules); !ok) return ok;
@@ -107,7 +107,7 @@ Check check_rule_codes(const policy::RuleCodeGrammar& grammar, const RiloConfig&
 
 Check check_select_star_allow(const RiloConfig& config) {
   for (const SelectStarAllow& entry : config.select_star_allow) {
-    if (entry.paths.empty() || is_blank(entry.reason)) {
+    if (entry.paths.empty() || policy::is_blank(entry.reason)) {
       return fail("rilo.select_star_allow requires paths and reason");
     }
   }

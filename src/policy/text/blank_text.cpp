@@ -1,4 +1,4 @@
-#include "policy/lifecycle/blank_text.h"
+#include "policy/text/blank_text.h"
 
 #include <cstdint>
 
