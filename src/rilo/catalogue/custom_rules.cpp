@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "rilo/catalogue/catalogue.h"
-#include "rilo/catalogue/rule_codes.h"
+#include "rilo/config/rule_codes.h"
 
 namespace rilo {
 namespace {

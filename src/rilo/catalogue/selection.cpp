@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "policy/policy/resolution.h"
-#include "rilo/catalogue/rule_codes.h"
+#include "rilo/config/rule_codes.h"
 #include "rilo/catalogue/rule_policy_facts.h"
 
 namespace rilo {

@@ -8,6 +8,7 @@
 #include "glob/options.h"
 #include "policy/policy/grammar.h"
 #include "policy/text/blank_text.h"
+#include "rilo/config/rule_codes.h"
 #include "rilo/config/thresholds.h"
 
 namespace rilo {
@@ -124,7 +125,7 @@ std::expected<void, std::string> validate(const RiloConfig& config) {
     if (auto ok = check_threshold_override(entry); !ok) return ok;
   }
   // The namespaces of the product's rules and of project-defined rules.
-  auto grammar = policy::ProductRuleCodeGrammar::create("ZEMT", "XZEMT");
+  auto grammar = product_grammar();
   if (!grammar) return fail(grammar.error());
   if (auto ok = check_rule_codes(*grammar, config); !ok) return ok;
   return check_select_star_allow(config);

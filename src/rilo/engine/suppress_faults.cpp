@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "policy/lifecycle/suppressions.h"
-#include "rilo/catalogue/rule_codes.h"
+#include "rilo/config/rule_codes.h"
 #include "rilo/engine/finding_conversion.h"
 
 namespace rilo {

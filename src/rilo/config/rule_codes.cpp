@@ -1,4 +1,4 @@
-#include "rilo/catalogue/rule_codes.h"
+#include "rilo/config/rule_codes.h"
 
 namespace rilo {
 
