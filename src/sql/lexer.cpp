@@ -102,7 +102,10 @@ class Lexer {
         // Indentation comes in runs; step over eight spaces at a time.
         ++pos;
         uint64_t chunk;
-        while (pos + 8 <= size && (std::memcpy(&chunk, data + pos, 8), chunk == 0x2020202020202020ULL)) pos += 8;
+        while (pos + 8 <= size && data[pos] == ' ' &&
+               (std::memcpy(&chunk, data + pos, 8), chunk == 0x2020202020202020ULL)) {
+          pos += 8;
+        }
       } else if (has(c, kSpace)) {
         if (c == '\n') new_line(pos + 1);
         ++pos;
@@ -205,12 +208,13 @@ class Lexer {
     if ((first | 0x20) == 'u' && second == '&' && peek(2) == '\'') {
       return lex_quoted_string(token, StringKind::Unicode, 2);
     }
-    const char* data = text_.data();
-    size_t size = text_.size();
+    const auto* begin = reinterpret_cast<const unsigned char*>(text_.data());
+    const unsigned char* end = begin + text_.size();
     size_t start = pos_;
-    size_t pos = start;
-    unsigned char bits = 0;
-    while (pos < size && has(data[pos], kWordPart)) bits |= static_cast<unsigned char>(data[pos++]);
+    const unsigned char* at = begin + start + 1;
+    unsigned char bits = begin[start];
+    while (at < end && (kClasses[*at] & kWordPart)) bits |= *at++;
+    size_t pos = static_cast<size_t>(at - begin);
     pos_ = pos;
     token.kind = TokenKind::Word;
     if (bits & 0x80) {
