@@ -57,11 +57,14 @@ const FunctionArg* Parser::parse_function_arg() {
     arg->name = arena_.make<Ident>(ident_of(advance()));
     arg->op = advance().kind == TokenKind::FatArrow ? ArgOperator::FatArrow : ArgOperator::Assign;
   }
+  // A wildcard is a node below the call: one level of its own.
   if (at(TokenKind::Star)) {
+    Nest nest(*this);
     arg->value = expr_node<Wildcard>(advance().position);
     return arg;
   }
   if (qualified_wildcard_ahead()) {
+    Nest nest(*this);
     auto* wildcard = expr_node<Wildcard>(peek().position);
     wildcard->qualifier = parse_object_name(NameRule::AnyWord);
     advance();  // .
