@@ -151,7 +151,7 @@ const Expr* Parser::parse_word_prefix() {
     if (const Expr* special = parse_special_form(token)) return special;
     if (failed_) return nullptr;
   }
-  if (!is_name(token, NameRule::Column) && !call) return fail("an expression");
+  if (!is_name(token, NameRule::Column)) return fail("an expression");
   return parse_name_expr();
 }
 

@@ -31,6 +31,7 @@ TEST(SqlErrors, NameExpectedFoundAndPlace) {
       {"select a from t where b = 'a very long string literal that goes on and on' c",
        "expected ';' or the end of the input, found 'c' at line 1, column 76"},
       {"select f(x", "expected ')', found end of input at line 1, column 11"},
+      {"select a where from(1)", "expected an expression, found 'from' at line 1, column 16"},
       // A number has no fields: "1 .x" would render as "1.x", the number "1." and x.
       {"select 1 .x", "expected ';' or the end of the input, found '.' at line 1, column 10"},
       {"select 1 +\r)", "expected an expression, found ')' at line 1, column 12"},
