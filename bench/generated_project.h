@@ -61,12 +61,14 @@ inline std::string model_sql(Lcg& random, int index, int columns, bool authored)
 // An evaluate request with `models` models, about 5 KB of JSON each; `reserve_bytes`
 // only sizes the buffer.
 inline std::string generated_request_json(int models, size_t reserve_bytes,
-                                          const std::string& config_json = "{}") {
+                                          const std::string& config_json = "{}",
+                                          const std::string& project_dir = ".") {
   Lcg random{42};
   std::string out;
   out.reserve(reserve_bytes);
   json::Writer writer(out);
-  writer.begin_object().key("version").number(uint64_t{1}).key("project_dir").string(".");
+  writer.begin_object().key("version").number(uint64_t{1});
+  writer.key("project_dir").string(project_dir);
   writer.key("config").raw(config_json).key("models").begin_array();
   for (int i = 0; i < models; ++i) {
     const int layer = i % 4;

@@ -102,12 +102,12 @@ std::expected<ModelCounts, std::string> evaluate_models(std::span<const Model* c
                                                         const ModelRun& run,
                                                         std::vector<Fault>& faults) {
   ModelCounts counts;
+  ModelCacheIdentity identities(run.ruleset_fingerprint, run.project_fingerprint);
   for (size_t i = 0; i < order.size(); ++i) {
     const Model& model = *order[i];
     std::string identity;
     if (run.cache) {
-      auto computed =
-          model_cache_identity(run.ruleset_fingerprint, run.project_fingerprint, model);
+      auto computed = identities.of(model);
       if (!computed) return std::unexpected(std::move(computed.error()));
       identity = std::move(*computed);
       auto cached = run.cache->get(model.relative_path, identity);

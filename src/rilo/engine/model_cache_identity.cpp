@@ -3,16 +3,13 @@
 #include <vector>
 
 #include "json/writer.h"
-#include "policy/lifecycle/batch.h"
 #include "rilo/records/record_writer.h"
 
 namespace rilo {
 
-std::expected<std::string, std::string> model_cache_identity(
-    std::string_view ruleset_fingerprint, const std::optional<std::string>& project_fingerprint,
-    const Model& model) {
-  policy::AnalysisBatchRequest batch;
-  batch.identity = policy::RuntimeIdentity{
+ModelCacheIdentity::ModelCacheIdentity(std::string_view ruleset_fingerprint,
+                                       const std::optional<std::string>& project_fingerprint) {
+  batch_.identity = policy::RuntimeIdentity{
       .producer = std::string(kIdentityProducer),
       .fact_schema = std::string(kIdentityFactSchema),
       .runtime = std::string(kIdentityRuntime),
@@ -20,19 +17,30 @@ std::expected<std::string, std::string> model_cache_identity(
       .configuration = project_fingerprint.value_or(std::string(kModelLocalConfiguration)),
   };
   // The model goes straight into the digest in sorted key order, never as a tree.
-  batch.inputs.push_back(policy::AnalysisInput{
-      .path = model.relative_path,
+  batch_.inputs.push_back(policy::AnalysisInput{
+      .path = {},
       .fingerprint = std::string(kCompiledModelFingerprint),
-      .facts = [&model](std::string& out) {
+      .facts = [this](std::string& out) {
         json::Writer writer(out);
-        write_json(writer, model, KeyOrder::Sorted);
+        write_json(writer, *model_, KeyOrder::Sorted);
       },
   });
-  auto result = policy::evaluate_batch(batch, {}, [](const policy::AnalysisBatchRequest&) {
-    return std::vector<policy::Finding>{};
-  });
+}
+
+std::expected<std::string, std::string> ModelCacheIdentity::of(const Model& model) {
+  model_ = &model;
+  batch_.inputs.front().path = model.relative_path;
+  auto result = policy::evaluate_batch(batch_, {}, policy::Analyser());
+  model_ = nullptr;
   if (!result) return std::unexpected("invalid rilo lifecycle: " + result.error().display());
   return std::move(result->fingerprint);
+}
+
+std::expected<std::string, std::string> model_cache_identity(
+    std::string_view ruleset_fingerprint, const std::optional<std::string>& project_fingerprint,
+    const Model& model) {
+  ModelCacheIdentity identity(ruleset_fingerprint, project_fingerprint);
+  return identity.of(model);
 }
 
 }  // namespace rilo

@@ -19,35 +19,29 @@ namespace {
 
 std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
 
-// The whole file, read with one call in the common case (the size is known up front);
-// nullopt when it does not exist.
-std::expected<std::optional<std::string>, std::error_code> read_file(
-    const std::filesystem::path& path) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+// Reads the whole file into `buffer`, which is reused from call to call and only grows;
+// the result is the number of bytes read, or nullopt when the file does not exist. A
+// read that leaves room in the buffer has met the end of the file, so a cache file takes
+// one read call. Should a read ever come back short early, the text is cut off, does not
+// parse, and the entry is merely a miss.
+std::expected<std::optional<size_t>, std::error_code> read_file(const char* path,
+                                                               std::string& buffer) {
+  FileDescriptor file(::open(path, O_RDONLY | O_CLOEXEC));
   if (!file.is_open()) {
     if (errno == ENOENT) return std::nullopt;
     return std::unexpected(last_error());
   }
-  struct stat status {};
-  if (::fstat(file.get(), &status) != 0) return std::unexpected(last_error());
-  if (S_ISDIR(status.st_mode)) {
-    return std::unexpected(std::make_error_code(std::errc::is_a_directory));
-  }
-  // One byte more than the size, so a file that grew meanwhile is still read whole.
-  std::string bytes(static_cast<size_t>(status.st_size) + 1, '\0');
   size_t filled = 0;
   for (;;) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-    const ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+    const ssize_t got = ::read(file.get(), buffer.data() + filled, buffer.size() - filled);
     if (got < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(last_error());
     }
-    if (got == 0) break;
     filled += static_cast<size_t>(got);
+    if (filled < buffer.size()) return filled;
+    buffer.resize(buffer.size() * 2);
   }
-  bytes.resize(filled);
-  return bytes;
 }
 
 std::expected<void, std::error_code> write_file(const std::filesystem::path& path,
@@ -96,17 +90,19 @@ std::expected<void, std::error_code> rename_into_place(const std::filesystem::pa
 std::expected<std::optional<std::vector<Fault>>, std::string> Cache::get(
     std::string_view relative_path, std::string_view identity) const {
   const std::filesystem::path path = policy::cache_path(directory_, relative_path);
-  auto bytes = read_file(path);
-  if (!bytes) return std::unexpected(read_error(path, bytes.error()));
-  if (!*bytes) return std::nullopt;
+  auto size = read_file(path.c_str(), read_buffer_);
+  if (!size) return std::unexpected(read_error(path, size.error()));
+  if (!*size) return std::nullopt;
 
   std::vector<Fault> faults;
-  auto head = policy::read_cache_envelope(**bytes, [&](json::Reader& reader) {
-    auto read = read_faults(reader);
-    if (!read) return std::expected<void, json::Error>(std::unexpected(std::move(read.error())));
-    faults = std::move(*read);
-    return std::expected<void, json::Error>();
-  });
+  auto head = policy::read_cache_envelope(
+      std::string_view(read_buffer_.data(), **size),
+      [&](json::Reader& reader) -> std::expected<void, json::Error> {
+        auto read = read_faults(reader);
+        if (!read) return std::unexpected(std::move(read.error()));
+        faults = std::move(*read);
+        return {};
+      });
   // Unreadable or foreign content is left alone: the next put replaces it.
   if (!head || !policy::is_current(*head, identity)) return std::nullopt;
   return faults;

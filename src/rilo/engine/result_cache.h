@@ -19,7 +19,8 @@ inline constexpr std::string_view kCacheSubdirectory = "target/rilo-cache";
 
 class Cache {
  public:
-  explicit Cache(std::filesystem::path directory) : directory_(std::move(directory)) {}
+  explicit Cache(std::filesystem::path directory)
+      : directory_(std::move(directory)), read_buffer_(kReadBufferBytes, '\0') {}
 
   // The cached faults (hit) or nullopt (miss). A missing, unparsable or foreign file and
   // another identity or schema are misses; any other read failure is an error
@@ -36,7 +37,12 @@ class Cache {
   const std::filesystem::path& directory() const { return directory_; }
 
  private:
+  // Cache files of a few faults fit whole; larger ones grow the buffer.
+  static constexpr size_t kReadBufferBytes = 16 * 1024;
+
   std::filesystem::path directory_;
+  // Reused by every get, so a warm run does not allocate per file.
+  mutable std::string read_buffer_;
 };
 
 }  // namespace rilo

@@ -51,8 +51,10 @@ TEST(ResultCache, PutWritesTheCanonicalEnvelopeAndGetReadsItBack) {
   EXPECT_EQ(listing(cache.directory()), std::vector<std::string>{file_name("models/a.sql")});
   EXPECT_EQ(tree.read("target/rilo-cache/" + file_name("models/a.sql")),
             R"({"identity":"id","schema":1,"value":[)"
-            R"({"code":"ZEMTS001","column":7,"line":3,"message":"message \"quoted\"\n","path":"models/a.sql","remediation":"fix it"},)"
-            R"({"code":"ZEMTQ002","column":1,"line":1,"message":"m","path":"models/a.sql","remediation":""}]})");
+            R"({"code":"ZEMTS001","column":7,"line":3,"message":"message \"quoted\"\n",)"
+            R"("path":"models/a.sql","remediation":"fix it"},)"
+            R"({"code":"ZEMTQ002","column":1,"line":1,"message":"m","path":"models/a.sql",)"
+            R"("remediation":""}]})");
   EXPECT_EQ(lookup(cache, "models/a.sql", "id"), std::optional(kFaults));
   ASSERT_TRUE(cache.put("models/b.sql", "id", {}));
   EXPECT_EQ(lookup(cache, "models/b.sql", "id"), std::optional(std::vector<Fault>{}));
@@ -113,14 +115,13 @@ TEST(ResultCache, DirectoryAtTheFilePathFailsBothWaysAndStays) {
   const auto path = tree.at(file_name("m.sql"));
   tree.write(file_name("m.sql") + "/keep.txt", "kept");
 
+  const std::string failed = "cache operation failed: " + path.string() + ": Is a directory";
   auto read = cache.get("m.sql", "id");
   ASSERT_FALSE(read);
-  EXPECT_EQ(read.error(),
-            "could not read rilo cache: cache operation failed: " + path.string() + ": Is a directory");
+  EXPECT_EQ(read.error(), "could not read rilo cache: " + failed);
   auto written = cache.put("m.sql", "id", kFaults);
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error(),
-            "could not write rilo cache: cache operation failed: " + path.string() + ": Is a directory");
+  EXPECT_EQ(written.error(), "could not write rilo cache: " + failed);
   // The failed put removed its temporary file and touched nothing else.
   EXPECT_EQ(listing(tree.root()), std::vector<std::string>{file_name("m.sql")});
   EXPECT_EQ(tree.read(file_name("m.sql") + "/keep.txt"), "kept");
@@ -134,7 +135,8 @@ TEST(ResultCache, CacheDirectoryThatIsAFile) {
 
   auto read = cache.get("m.sql", "id");
   ASSERT_FALSE(read);
-  EXPECT_EQ(read.error(), "could not read rilo cache: cache operation failed: " + file + ": Not a directory");
+  EXPECT_EQ(read.error(),
+            "could not read rilo cache: cache operation failed: " + file + ": Not a directory");
   auto written = cache.put("m.sql", "id", kFaults);
   ASSERT_FALSE(written);
   EXPECT_TRUE(written.error().starts_with("could not write rilo cache: cache operation failed: " +
@@ -153,8 +155,8 @@ TEST(ResultCache, UnreadableFileIsAReadError) {
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
   auto read = cache.get("m.sql", "id");
   ASSERT_FALSE(read);
-  EXPECT_EQ(read.error(),
-            "could not read rilo cache: cache operation failed: " + path.string() + ": Permission denied");
+  EXPECT_EQ(read.error(), "could not read rilo cache: cache operation failed: " + path.string() +
+                              ": Permission denied");
 }
 
 // Writers in separate processes replace one model's file over and over while the parent

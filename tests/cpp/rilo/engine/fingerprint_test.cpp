@@ -124,16 +124,15 @@ TEST(ProjectFingerprint, FeedsPathThenContentsInComponentOrder) {
   tree.write("bad\xFF.py", "py");
   auto fingerprint = rilo::fingerprint_project(tree.dir(), EvaluateRequest{});
   ASSERT_TRUE(fingerprint) << fingerprint.error();
-  EXPECT_EQ(*fingerprint,
-            expected_project("a/x.sqlselect 1a-b/y.ymla.b.tomlTOMLbad\xEF\xBF\xBD.pypy"));
+  const std::string fed = "a/x.sqlselect 1a-b/y.ymla.b.tomlTOMLbad\xEF\xBF\xBD.pypy";
+  EXPECT_EQ(*fingerprint, expected_project(fed));
 
   // A large file is streamed in chunks; the digest is over its whole contents.
   const std::string large(300'000, 'q');
   tree.write("z.sql", large);
   fingerprint = rilo::fingerprint_project(tree.dir(), EvaluateRequest{});
   ASSERT_TRUE(fingerprint) << fingerprint.error();
-  EXPECT_EQ(*fingerprint, expected_project("a/x.sqlselect 1a-b/y.ymla.b.tomlTOMLbad\xEF\xBF\xBD.pypy"
-                                           "z.sql" + large));
+  EXPECT_EQ(*fingerprint, expected_project(fed + "z.sql" + large));
 }
 
 TEST(ProjectFingerprint, GivenFingerprintReplacesTheFilesButNotTheFacts) {

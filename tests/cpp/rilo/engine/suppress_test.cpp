@@ -118,7 +118,8 @@ TEST_F(SuppressFaults, ErrorTexts) {
       {{}, {{"ZEMTS001", "./models/a.sql", 1, 1, "m", ""}}, true,
        "invalid rilo lifecycle: path must be repository-relative POSIX text: ./models/a.sql"},
       // The position check comes before any suppression work.
-      {{}, {{"ZEMTS001", "/abs.sql", kU32Max + 1, 1, "m", ""}}, true, "rilo fault line exceeds u32"},
+      {{}, {{"ZEMTS001", "/abs.sql", kU32Max + 1, 1, "m", ""}}, true,
+       "rilo fault line exceeds u32"},
       // With no rule run nothing is stale, but the exceptions are still checked.
       {{{"ZEMTS002", "models/a.sql"}}, {}, false, ""},
       {{{"ZEMTS001", "models/a.sql"}, {"ZEMTS001", "models/a.sql"}}, {}, false,
