@@ -6,10 +6,12 @@
 //
 // Depth guarantee: a tree that parses has at most kMaxDepth expressions, queries, set
 // expressions, table factors and data types nested on any path from its root, and at
-// most three other nodes (clauses, items, joins, window specifications) between two of
+// most four other nodes (clauses, items, joins, window specifications) between two of
 // them. Deeper input (a hundred thousand parentheses, a long a + b + ... chain, deeply
-// nested subqueries) is a parse error, never a stack overflow. Walking the tree
-// recursively, one call per node, therefore stays far within a 1 MB stack.
+// nested subqueries) is a parse error, never a stack overflow. In an optimized build,
+// parsing, rendering and walking the deepest such trees take less than 256 KB of stack
+// (tests run them in a 1 MB thread); a recursive walk of one call per node stays as
+// small.
 #pragma once
 
 #include <cstdint>
