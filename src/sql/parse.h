@@ -10,8 +10,8 @@
 // them. Deeper input (a hundred thousand parentheses, a long a + b + ... chain, deeply
 // nested subqueries) is a parse error, never a stack overflow. In an optimized build,
 // parsing, rendering and walking the deepest such trees take less than 256 KB of stack
-// (tests run them in a 1 MB thread); a recursive walk of one call per node stays as
-// small.
+// (tests run them in a 1 MB thread), so a recursive walk with frames of a few hundred
+// bytes per node stays well within 1 MB as well.
 #pragma once
 
 #include <cstdint>
