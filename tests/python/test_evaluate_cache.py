@@ -1,0 +1,219 @@
+"""The result cache as evaluate_json uses it, on real project directories."""
+import hashlib
+import json
+import multiprocessing
+import os
+
+import pytest
+
+import _rilo_native as native
+from conftest import CLEAN_SQL, FLAT_SQL, UNPARSABLE_SQL
+
+ONLY_S001 = {"select": ["ZEMTS001"]}
+# A ZEMTX rule ties cache identities to the project fingerprint.
+WITH_PROJECT = {"select": ["ZEMTS001", "ZEMTX001"]}
+
+
+def counts(response):
+    return response["cache_hits"], response["cache_misses"]
+
+
+def cache_file(project, relative_path):
+    return project.cache_dir / (hashlib.sha256(relative_path.encode()).hexdigest() + ".json")
+
+
+def test_second_run_answers_every_model_from_the_cache(project):
+    project.model("models/a.sql", FLAT_SQL).model("models/b.sql", CLEAN_SQL)
+    project.model("models/c.sql", FLAT_SQL)
+    first = project.evaluate(ONLY_S001)
+    second = project.evaluate(ONLY_S001)
+    assert counts(first) == (0, 3) and counts(second) == (3, 0)
+    assert second["faults"] == first["faults"] and len(first["faults"]) == 2
+    assert sorted(os.listdir(project.cache_dir)) == sorted(
+        cache_file(project, path).name for path in ("models/a.sql", "models/b.sql", "models/c.sql"))
+
+
+def test_cache_file_is_the_canonical_envelope(project):
+    project.model("models/a.sql", FLAT_SQL)
+    response = project.evaluate(ONLY_S001)
+    text = cache_file(project, "models/a.sql").read_text()
+    envelope = json.loads(text)
+    assert list(envelope) == ["identity", "schema", "value"]
+    assert envelope["schema"] == 1 and len(envelope["identity"]) == 64
+    assert envelope["value"] == response["faults"]
+    assert list(envelope["value"][0]) == sorted(envelope["value"][0])
+    assert text == json.dumps(envelope, separators=(",", ":"), ensure_ascii=False)
+
+
+def test_cache_off_reads_and_writes_nothing(project):
+    project.model("models/a.sql", FLAT_SQL)
+    for _ in range(2):
+        assert counts(project.evaluate({**ONLY_S001, "cache": {"enabled": False}})) == (0, 1)
+    assert not (project.root / "target").exists()
+
+
+@pytest.mark.parametrize("content", [
+    "null", "", "{", '{"identity":"x","schema":1,"value":[]}',
+    '{"identity":"x","schema":1,"value":[],"more":1}',
+])
+def test_foreign_content_is_a_miss_and_is_replaced(project, content):
+    project.model("models/a.sql", FLAT_SQL)
+    first = project.evaluate(ONLY_S001)
+    path = cache_file(project, "models/a.sql")
+    stored = path.read_text()
+    path.write_text(content)
+    assert counts(project.evaluate(ONLY_S001)) == (0, 1)
+    assert path.read_text() == stored
+    assert project.evaluate(ONLY_S001)["faults"] == first["faults"]
+
+
+def test_identity_differing_in_case_is_a_miss(project):
+    project.model("models/a.sql", FLAT_SQL)
+    project.evaluate(ONLY_S001)
+    path = cache_file(project, "models/a.sql")
+    envelope = json.loads(path.read_text())
+    envelope["identity"] = envelope["identity"].upper()
+    envelope["value"] = []
+    path.write_text(json.dumps(envelope, separators=(",", ":")))
+    response = project.evaluate(ONLY_S001)
+    assert counts(response) == (0, 1) and len(response["faults"]) == 1
+
+
+def test_identity_follows_rules_configuration_and_model(project):
+    project.model("models/a.sql", FLAT_SQL)
+    project.evaluate(ONLY_S001)
+    assert counts(project.evaluate({**ONLY_S001, "domains": ["sales"]})) == (0, 1)
+    assert counts(project.evaluate({**ONLY_S001, "domains": ["sales"]})) == (1, 0)
+    project.models[0]["authored_sql"] = "-- edited"
+    assert counts(project.evaluate({**ONLY_S001, "domains": ["sales"]})) == (0, 1)
+
+
+def test_project_fingerprint_ties_the_cache_to_policy_files(project):
+    project.model("models/a.sql", CLEAN_SQL)
+    assert counts(project.evaluate(WITH_PROJECT)) == (0, 1)
+    # Not policy files: other extensions and anything below a directory named target.
+    (project.root / "README.md").write_text("notes")
+    (project.root / "models" / "target").mkdir()
+    (project.root / "models" / "target" / "x.sql").write_text("select 2")
+    assert counts(project.evaluate(WITH_PROJECT)) == (1, 0)
+    (project.root / "macros.py").write_text("x = 1")
+    assert counts(project.evaluate(WITH_PROJECT)) == (0, 1)
+    # Model-local rules do not care about the project's files.
+    assert counts(project.evaluate(ONLY_S001)) == (0, 1)
+    (project.root / "more.yml").write_text("a: 1")
+    assert counts(project.evaluate(ONLY_S001)) == (1, 0)
+
+
+def test_given_project_fingerprint_replaces_the_files_but_not_the_facts(project):
+    project.model("models/a.sql", CLEAN_SQL)
+    project.evaluate(WITH_PROJECT, project_fingerprint="front-end")
+    (project.root / "macros.py").write_text("x = 1")
+    assert counts(project.evaluate(WITH_PROJECT, project_fingerprint="front-end")) == (1, 0)
+    assert counts(project.evaluate(WITH_PROJECT, project_fingerprint="other")) == (0, 1)
+    enum = {"name": "status", "relative_path": "enums/status.yml"}
+    response = project.evaluate(WITH_PROJECT, project_fingerprint="other", public_enums=[enum])
+    assert counts(response) == (0, 1)
+
+
+def test_unreadable_project_file_fails_the_fingerprint(project):
+    project.model("models/a.sql", CLEAN_SQL)
+    (project.root / "dangling.sql").symlink_to(project.root / "nowhere")
+    assert project.error(WITH_PROJECT) == (
+        f"could not fingerprint rilo project file {project.root}/dangling.sql: "
+        "No such file or directory")
+    # Only needed when a rule reaches beyond the model.
+    assert counts(project.evaluate(ONLY_S001)) == (0, 1)
+
+
+def test_directory_at_the_cache_file_path_fails_the_read(project):
+    project.model("models/a.sql", FLAT_SQL)
+    path = cache_file(project, "models/a.sql")
+    path.mkdir(parents=True)
+    (path / "keep").write_text("kept")
+    assert project.error(ONLY_S001) == (
+        f"could not read rilo cache: cache operation failed: {path}: Is a directory")
+    assert (path / "keep").read_text() == "kept"
+
+
+def test_cache_directory_that_is_a_file_fails_and_stays(project):
+    project.model("models/a.sql", FLAT_SQL)
+    (project.root / "target").mkdir()
+    project.cache_dir.write_text("precious")
+    message = project.error(ONLY_S001)
+    # The read comes before any write; the path below a file is no missing file.
+    assert message == (f"could not read rilo cache: cache operation failed: "
+                       f"{cache_file(project, 'models/a.sql')}: Not a directory")
+    assert project.cache_dir.read_text() == "precious"
+
+
+@pytest.mark.skipif(os.geteuid() == 0, reason="permissions do not bind the superuser")
+def test_unreadable_cache_file_fails_the_read(project):
+    project.model("models/a.sql", FLAT_SQL)
+    project.evaluate(ONLY_S001)
+    path = cache_file(project, "models/a.sql")
+    path.chmod(0)
+    assert project.error(ONLY_S001) == (
+        f"could not read rilo cache: cache operation failed: {path}: Permission denied")
+
+
+def test_earlier_cache_writes_survive_a_failing_model(project):
+    project.model("models/a.sql", FLAT_SQL).model("models/b.sql", UNPARSABLE_SQL)
+    assert project.error(ONLY_S001).startswith("could not parse models/b.sql for rilo: ")
+    assert cache_file(project, "models/a.sql").is_file()
+    assert not cache_file(project, "models/b.sql").exists()
+    project.models.pop()
+    assert counts(project.evaluate(ONLY_S001)) == (1, 0)
+
+
+def test_models_sharing_a_path_share_a_file(project):
+    project.model("models/a.sql", FLAT_SQL).model("models/a.sql", CLEAN_SQL)
+    assert counts(project.evaluate(ONLY_S001)) == (0, 2)
+    # The second put won, so the first model misses and overwrites, and so on.
+    assert counts(project.evaluate(ONLY_S001)) == (0, 2)
+    assert os.listdir(project.cache_dir) == [cache_file(project, "models/a.sql").name]
+
+
+def _evaluate_repeatedly(request, rounds, failures):
+    for _ in range(rounds):
+        try:
+            native.evaluate_json(request)
+        except ValueError as error:
+            failures.put(str(error))
+            return
+
+
+def test_concurrent_evaluations_never_leave_a_torn_file(project):
+    for i in range(20):
+        project.model(f"models/m{i:02}.sql", FLAT_SQL if i % 2 else CLEAN_SQL)
+    # Two writers whose identities differ, so their files differ.
+    requests = [project.request(WITH_PROJECT, project_fingerprint=name) for name in ("one", "two")]
+    identities = set()
+    for request in requests:
+        native.evaluate_json(request)
+        identities |= {json.loads(path.read_text())["identity"]
+                       for path in project.cache_dir.iterdir()}
+    assert len(identities) == 40
+
+    context = multiprocessing.get_context("fork")
+    failures = context.Queue()
+    writers = [context.Process(target=_evaluate_repeatedly, args=(request, 40, failures))
+               for request in requests]
+    for writer in writers:
+        writer.start()
+    while any(writer.is_alive() for writer in writers):
+        # Temporary files are work in progress; only the final names must always parse.
+        for path in project.cache_dir.glob("*.json"):
+            try:
+                text = path.read_text()
+            except FileNotFoundError:
+                continue
+            assert json.loads(text)["identity"] in identities
+    for writer in writers:
+        writer.join()
+        assert writer.exitcode == 0
+    assert failures.empty()
+    files = list(project.cache_dir.iterdir())
+    assert len(files) == 20 and all(path.suffix == ".json" for path in files)
+    for path in files:
+        envelope = json.loads(path.read_text())
+        assert envelope["identity"] in identities and envelope["schema"] == 1
