@@ -22,7 +22,8 @@ namespace {
 // Streams a file into the digest in chunks: a large project is never held in memory.
 // The result is the errno of a failure, 0 on success.
 int digest_file(const std::string& path, policy::Sha256& digest, std::vector<char>& buffer) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so a FIFO with a policy extension cannot hang the walk.
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file.is_open()) return errno;
   for (;;) {
     const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());

@@ -26,7 +26,8 @@ std::error_code last_error() { return std::error_code(errno, std::generic_catego
 // parse, and the entry is merely a miss.
 std::expected<std::optional<size_t>, std::error_code> read_file(const char* path,
                                                                std::string& buffer) {
-  FileDescriptor file(::open(path, O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so a FIFO put in the file's place cannot hang the evaluation.
+  FileDescriptor file(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file.is_open()) {
     if (errno == ENOENT) return std::nullopt;
     return std::unexpected(last_error());

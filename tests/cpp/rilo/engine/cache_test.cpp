@@ -146,6 +146,15 @@ TEST(ResultCache, CacheDirectoryThatIsAFile) {
   EXPECT_EQ(listing(tree.at("target")), std::vector<std::string>{"rilo-cache"});
 }
 
+TEST(ResultCache, FifoAtTheFilePathIsAMissNotAHang) {
+  TempTree tree;
+  const Cache cache(tree.root());
+  ASSERT_EQ(::mkfifo(tree.at(file_name("m.sql")).c_str(), 0600), 0);
+  EXPECT_EQ(lookup(cache, "m.sql", "id"), std::nullopt);
+  ASSERT_TRUE(cache.put("m.sql", "id", kFaults));
+  EXPECT_EQ(lookup(cache, "m.sql", "id"), std::optional(kFaults));
+}
+
 TEST(ResultCache, UnreadableFileIsAReadError) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   TempTree tree;

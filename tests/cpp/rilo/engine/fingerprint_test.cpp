@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -96,6 +97,14 @@ TEST(PolicyFiles, ListingErrorsAndDanglingLinks) {
   ASSERT_FALSE(fingerprint);
   EXPECT_EQ(fingerprint.error(), "could not fingerprint rilo project file " + tree.dir() +
                                      "/dangling.sql: No such file or directory");
+}
+
+TEST(ProjectFingerprint, FifoWithAPolicyNameDoesNotHang) {
+  TempTree tree;
+  ASSERT_EQ(::mkfifo(tree.at("pipe.sql").c_str(), 0600), 0);
+  auto fingerprint = rilo::fingerprint_project(tree.dir(), EvaluateRequest{});
+  ASSERT_TRUE(fingerprint) << fingerprint.error();
+  EXPECT_EQ(*fingerprint, expected_project("pipe.sql"));
 }
 
 TEST(ComponentOrder, SeparatorSortsBeforeEveryByte) {
