@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,8 @@ namespace rilo {
 namespace {
 
 constexpr uint32_t kApiVersion = 1;
+// The tests-and-coverage family: its verdicts read project facts.
+constexpr std::string_view kProjectFactsFamily = "ZEMTX";
 
 bool selects_custom_rule(std::span<const RuleMetadata> selected) {
   return std::ranges::any_of(selected, &RuleMetadata::custom);
@@ -45,7 +48,7 @@ bool caching_on(const RiloConfig& config, std::span<const RuleMetadata> selected
 // project's files and facts.
 bool needs_project_fingerprint(std::span<const RuleMetadata> selected) {
   return std::ranges::any_of(selected, [](const RuleMetadata& rule) {
-    return rule.project_wide || rule.custom || rule.code.starts_with("ZEMTX");
+    return rule.project_wide || rule.custom || rule.code.starts_with(kProjectFactsFamily);
   });
 }
 
