@@ -42,11 +42,15 @@ struct Token {
 
 // Dollar-quoted strings: the tag between the dollars.
 inline std::string_view dollar_tag(const Token& token) {
+  if (token.text.size() < 2) return {};
   return token.text.substr(1, token.text.find('$', 1) - 1);
 }
 
-// Strings and quoted identifiers: the part between the delimiters.
+// Strings and quoted identifiers: the part between the delimiters ("" for any other
+// token).
 inline std::string_view token_body(const Token& token) {
+  if (token.kind != TokenKind::Word && token.kind != TokenKind::String) return {};
+  if (token.text.size() < 2) return {};
   if (token.kind == TokenKind::Word) return token.text.substr(1, token.text.size() - 2);
   size_t open = 1;
   size_t close = 1;
@@ -57,6 +61,7 @@ inline std::string_view token_body(const Token& token) {
     case StringKind::Dollar: open = close = dollar_tag(token).size() + 2; break;
     default: open = 2; break;
   }
+  if (token.text.size() < open + close) return {};
   return token.text.substr(open, token.text.size() - open - close);
 }
 

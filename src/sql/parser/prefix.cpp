@@ -306,6 +306,7 @@ const Expr* Parser::parse_interval() {
 const Expr* Parser::parse_typed_string() {
   auto* typed = expr_node<TypedString>(peek().position);
   Nest type_level(*this);  // the type is a node below the literal
+  if (failed_) return nullptr;
   auto* type = arena_.make<DataType>();
   type->position = peek().position;
   Collector<Ident> name(idents_, arena_);

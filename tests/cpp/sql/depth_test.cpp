@@ -37,12 +37,14 @@ std::string types(size_t depth) { return "select cast(a as " + repeat("array<", 
 std::string cases(size_t depth) { return "select " + repeat("case when ", depth) + "a" + repeat(" then 1 end", depth); }
 std::string arrays(size_t depth) { return "select " + repeat("[", depth) + "1" + repeat("]", depth); }
 std::string pivots(size_t depth) { return "select * from t" + repeat(" pivot (sum(v) for k in (1))", depth); }
+std::string typed_strings(size_t depth) { return "select " + repeat("(", depth) + "date '2024-01-01'" + repeat(")", depth); }
+std::string wildcards(size_t depth) { return "select " + repeat("f(", depth) + "count(t.*)" + repeat(")", depth); }
 std::string in_lists(size_t depth) { return "select " + repeat("a in (", depth) + "1" + repeat(")", depth); }
 
 using Shape = std::function<std::string(size_t)>;
 const Shape kShapes[] = {nested_parens, plus_chain, and_chain, not_chain, minus_chain, cast_chain,
                          subscript_chain, calls, subqueries, unions, ctes, join_groups, derived,
-                         types, cases, arrays, pivots, in_lists};
+                         types, cases, arrays, pivots, in_lists, typed_strings, wildcards};
 
 class DepthProbe : public sql::ExprVisitor {
  public:
