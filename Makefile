@@ -1,23 +1,26 @@
 PYTHON ?= python3
-BUILD_TEST_DIR ?= build/test
+# The module's build tree (see pyproject.toml); `make test` adds the unit tests to it.
+BUILD_DIR ?= build/py
 BUILD_BENCH_DIR ?= build/bench
 JOBS ?= $(shell nproc)
 
-.PHONY: setup test cpp-test py-test demo bench fuzz clean
+.PHONY: setup test-setup test cpp-test py-test demo bench fuzz clean
 
 setup:
 	./scripts/setup.sh
 
+# Setup with the C++ unit tests built beside the module, warnings as errors.
+test-setup:
+	RILO_BUILD_TESTS=ON RILO_WARNINGS_AS_ERRORS=ON ./scripts/setup.sh
+
 cpp-test:
-	cmake -S . -B $(BUILD_TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DRILO_BUILD_TESTS=ON -DRILO_BUILD_MODULE=OFF -DRILO_WARNINGS_AS_ERRORS=ON
-	cmake --build $(BUILD_TEST_DIR) -j $(JOBS)
-	ctest --test-dir $(BUILD_TEST_DIR) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 py-test:
 	$(PYTHON) -m pytest -q
 
-test: setup cpp-test py-test
+test: test-setup
+	$(MAKE) cpp-test py-test
 
 demo: setup
 	$(PYTHON) python/rilo_demo.py examples/jaffle
