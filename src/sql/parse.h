@@ -6,7 +6,7 @@
 //
 // Depth guarantee: a tree that parses has at most kMaxDepth expressions, queries, set
 // expressions, table factors and data types nested on any path from its root, and at
-// most four other nodes (clauses, items, joins, window specifications) between two of
+// most four other nodes (clauses, items, joins, window definitions) between two of
 // them. Deeper input (a hundred thousand parentheses, a long a + b + ... chain, deeply
 // nested subqueries) is a parse error, never a stack overflow. In an optimized build,
 // parsing, rendering and walking the deepest such trees take less than 256 KB of stack

@@ -24,13 +24,13 @@ class Walker {
     if (!order) return;
     for (const OrderByItem* item : order->items) expr(item->expr);
   }
-  void window(const WindowSpec* spec) {
-    if (!spec) return;
-    exprs(spec->partition_by);
-    order_by(spec->order_by);
-    if (spec->frame) {
-      expr(spec->frame->start.offset);
-      expr(spec->frame->end.offset);
+  void window(const WindowSpec* definition) {
+    if (!definition) return;
+    exprs(definition->partition_by);
+    order_by(definition->order_by);
+    if (definition->frame) {
+      expr(definition->frame->start.offset);
+      expr(definition->frame->end.offset);
     }
   }
   void args(List<FunctionArg> list) {
@@ -218,7 +218,7 @@ void Walker::select(const Select& node) {
   expr(node.where);
   if (node.group_by) exprs(node.group_by->items);
   expr(node.having);
-  for (const NamedWindow* named : node.windows) window(named->spec);
+  for (const NamedWindow* named : node.windows) window(named->definition);
   expr(node.qualify);
 }
 

@@ -12,16 +12,16 @@ static_assert([] {
 }());
 
 std::optional<Threshold> find_threshold(std::string_view name) {
-  for (const ThresholdSpec& spec : kThresholds) {
-    if (spec.name == name) return spec.threshold;
+  for (const ThresholdSpec& entry : kThresholds) {
+    if (entry.name == name) return entry.threshold;
   }
   return std::nullopt;
 }
 
 uint32_t configured_threshold(const RiloConfig& config, Threshold threshold) {
-  const ThresholdSpec& spec = threshold_spec(threshold);
-  const auto found = config.thresholds.find(std::string(spec.name));
-  return found == config.thresholds.end() ? spec.default_value : found->second;
+  const ThresholdSpec& entry = threshold_spec(threshold);
+  const auto found = config.thresholds.find(std::string(entry.name));
+  return found == config.thresholds.end() ? entry.default_value : found->second;
 }
 
 std::expected<std::vector<ResolvedThresholdOverride>, std::string> resolve_threshold_overrides(

@@ -90,7 +90,7 @@ struct GroupBy {
 
 struct NamedWindow {
   Ident name;
-  const WindowSpec* spec = nullptr;  // WINDOW w AS (...)
+  const WindowSpec* definition = nullptr;  // WINDOW w AS (...)
   const Ident* reference = nullptr;  // WINDOW w AS other
 };
 

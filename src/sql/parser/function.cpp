@@ -154,21 +154,21 @@ void Parser::parse_function_tail(Function& function) {
 }
 
 const WindowSpec* Parser::parse_window_spec() {
-  auto* spec = arena_.make<WindowSpec>();
-  spec->position = advance().position;  // (
+  auto* window = arena_.make<WindowSpec>();
+  window->position = advance().position;  // (
   if (is_name(peek(), NameRule::Column) && !at(Keyword::Partition) && !at(Keyword::Order) &&
       !at(Keyword::Rows) && !at(Keyword::Range) && !at(Keyword::Groups)) {
-    spec->base = arena_.make<Ident>(ident_of(advance()));
+    window->base = arena_.make<Ident>(ident_of(advance()));
   }
   if (at(Keyword::Partition) && at(Keyword::By, 1)) {
     advance();
     advance();
-    spec->partition_by = parse_expr_list();
+    window->partition_by = parse_expr_list();
   }
-  if (at(Keyword::Order) && at(Keyword::By, 1)) spec->order_by = parse_order_by();
-  if (at(Keyword::Rows) || at(Keyword::Range) || at(Keyword::Groups)) spec->frame = parse_window_frame();
+  if (at(Keyword::Order) && at(Keyword::By, 1)) window->order_by = parse_order_by();
+  if (at(Keyword::Rows) || at(Keyword::Range) || at(Keyword::Groups)) window->frame = parse_window_frame();
   if (failed_ || !expect(TokenKind::RParen, "')'")) return nullptr;
-  return spec;
+  return window;
 }
 
 const WindowFrame* Parser::parse_window_frame() {

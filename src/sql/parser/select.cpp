@@ -222,7 +222,7 @@ List<NamedWindow> Parser::parse_named_windows() {
     if (!name || !expect(Keyword::As)) return {};
     window->name = *name;
     if (at(TokenKind::LParen)) {
-      window->spec = parse_window_spec();
+      window->definition = parse_window_spec();
     } else {
       window->reference = parse_ident_node(NameRule::Column);
     }

@@ -455,27 +455,27 @@ void Renderer::function(const Function& function) {
   }
 }
 
-void Renderer::window_spec(const WindowSpec& spec) {
+void Renderer::window_spec(const WindowSpec& window) {
   put('(');
   bool space = false;
-  if (spec.base) {
-    ident(*spec.base);
+  if (window.base) {
+    ident(*window.base);
     space = true;
   }
-  if (!spec.partition_by.empty()) {
+  if (!window.partition_by.empty()) {
     if (space) put(' ');
     put("PARTITION BY ");
-    exprs(spec.partition_by);
+    exprs(window.partition_by);
     space = true;
   }
-  if (spec.order_by) {
+  if (window.order_by) {
     if (space) put(' ');
-    order_by(*spec.order_by);
+    order_by(*window.order_by);
     space = true;
   }
-  if (spec.frame) {
+  if (window.frame) {
     if (space) put(' ');
-    const WindowFrame& frame = *spec.frame;
+    const WindowFrame& frame = *window.frame;
     put(frame.units == FrameUnits::Rows ? "ROWS " : frame.units == FrameUnits::Range ? "RANGE " : "GROUPS ");
     if (frame.between) {
       put("BETWEEN ");

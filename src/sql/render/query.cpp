@@ -167,8 +167,8 @@ void Renderer::select(const Select& select) {
       if (i) put(", ");
       ident(window.name);
       put(" AS ");
-      if (window.spec) {
-        window_spec(*window.spec);
+      if (window.definition) {
+        window_spec(*window.definition);
       } else {
         ident(*window.reference);
       }

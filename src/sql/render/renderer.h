@@ -32,7 +32,7 @@ class Renderer {
   void sort_options(SortDirection direction, NullsOrder nulls);
   void function(const Function& function);
   void function_arg(const FunctionArg& arg);
-  void window_spec(const WindowSpec& spec);
+  void window_spec(const WindowSpec& window);
   void frame_bound(const FrameBound& bound);
   void aliased(const AliasedExpr& item);
   void with(const With& with);
