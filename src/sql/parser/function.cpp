@@ -270,17 +270,23 @@ const Expr* Parser::finish_call(const Token& name, const Expr* first, int first_
   return failed_ ? nullptr : function;
 }
 
-// POSITION(a IN b); position(a, b) is an ordinary call.
-const Expr* Parser::parse_position() {
+std::optional<Parser::SpecialFormStart> Parser::open_special_form(int first_precedence) {
   const Token& name = advance();
   advance();  // (
-  int saved = begin_measure();
-  const Expr* needle = parse_expr(kPrecLike);
-  int levels = end_measure(saved);
-  if (failed_) return nullptr;
-  if (!accept(Keyword::In)) return finish_call(name, needle, levels);
-  auto* position = expr_node<PositionOf>(name.position);
-  position->needle = needle;
+  const int saved = begin_measure();
+  const Expr* first = parse_expr(first_precedence);
+  const int levels = end_measure(saved);
+  if (failed_) return std::nullopt;
+  return SpecialFormStart{&name, first, levels};
+}
+
+// POSITION(a IN b); position(a, b) is an ordinary call.
+const Expr* Parser::parse_position() {
+  const auto start = open_special_form(kPrecLike);
+  if (!start) return nullptr;
+  if (!accept(Keyword::In)) return finish_call(*start->name, start->first, start->first_levels);
+  auto* position = expr_node<PositionOf>(start->name->position);
+  position->needle = start->first;
   position->haystack = parse_expr();
   if (!expect(TokenKind::RParen, "')'")) return nullptr;
   return position;
@@ -288,15 +294,13 @@ const Expr* Parser::parse_position() {
 
 const Expr* Parser::parse_substring() {
   if (at(TokenKind::RParen, 2) || at_query_start(2)) return nullptr;
-  const Token& name = advance();
-  advance();  // (
-  int saved = begin_measure();
-  const Expr* expr = parse_expr();
-  int levels = end_measure(saved);
-  if (failed_) return nullptr;
-  if (!at(Keyword::From) && !at(Keyword::For)) return finish_call(name, expr, levels);
-  auto* substring = expr_node<Substring>(name.position);
-  substring->expr = expr;
+  const auto start = open_special_form();
+  if (!start) return nullptr;
+  if (!at(Keyword::From) && !at(Keyword::For)) {
+    return finish_call(*start->name, start->first, start->first_levels);
+  }
+  auto* substring = expr_node<Substring>(start->name->position);
+  substring->expr = start->first;
   if (accept(Keyword::From)) substring->from = parse_expr();
   if (accept(Keyword::For)) substring->length = parse_expr();
   if (!expect(TokenKind::RParen, "')'")) return nullptr;
@@ -336,15 +340,11 @@ const Expr* Parser::parse_trim() {
 
 const Expr* Parser::parse_overlay() {
   if (at(TokenKind::RParen, 2) || at_query_start(2)) return nullptr;
-  const Token& name = advance();
-  advance();  // (
-  int saved = begin_measure();
-  const Expr* expr = parse_expr();
-  int levels = end_measure(saved);
-  if (failed_) return nullptr;
-  if (!accept(Keyword::Placing)) return finish_call(name, expr, levels);
-  auto* overlay = expr_node<Overlay>(name.position);
-  overlay->expr = expr;
+  const auto start = open_special_form();
+  if (!start) return nullptr;
+  if (!accept(Keyword::Placing)) return finish_call(*start->name, start->first, start->first_levels);
+  auto* overlay = expr_node<Overlay>(start->name->position);
+  overlay->expr = start->first;
   overlay->placing = parse_expr();
   if (!expect(Keyword::From)) return nullptr;
   overlay->from = parse_expr();

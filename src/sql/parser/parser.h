@@ -213,6 +213,14 @@ class Parser {
   const Expr* parse_substring();
   const Expr* parse_trim();
   const Expr* parse_overlay();
+  // The name and first argument of a special form, whose keywords decide whether it is
+  // one or an ordinary call; nullopt after a failure.
+  struct SpecialFormStart {
+    const Token* name;
+    const Expr* first;
+    int first_levels;
+  };
+  std::optional<SpecialFormStart> open_special_form(int first_precedence = kPrecLowest);
   bool parse_function_args(Function& function);
   bool parse_remaining_args(Function& function, NodeList<FunctionArg>& args);
   const Expr* finish_call(const Token& name, const Expr* first, int first_levels);
