@@ -106,9 +106,19 @@ PyObject* to_python(const std::expected<std::string, std::string>& result) {
   return PyUnicode_FromStringAndSize(result->data(), static_cast<Py_ssize_t>(result->size()));
 }
 
+constexpr const char* kSubinterpreterRefusal =
+    "_rilo_native does not support sub-interpreters: it is owned by the interpreter that "
+    "first imported it";
+
 // Runs one operation; no C++ exception may unwind into the interpreter.
 template <class Operation>
 PyObject* guarded(Operation&& operation) {
+  // An interpreter that re-imports a single-phase module may receive a copy of the
+  // owner's module without initialising it, so the owner is checked on every call too.
+  if (PyInterpreterState_Get() != owning_interpreter) {
+    PyErr_SetString(PyExc_ImportError, kSubinterpreterRefusal);
+    return nullptr;
+  }
   try {
     return operation();
   } catch (const std::exception& failure) {
@@ -288,9 +298,7 @@ PyMODINIT_FUNC PyInit__rilo_native(void) {
   PyInterpreterState* interpreter = PyInterpreterState_Get();
   if (the_module != nullptr) {
     if (interpreter != owning_interpreter) {
-      PyErr_SetString(PyExc_ImportError,
-                      "_rilo_native does not support sub-interpreters: it is owned by the "
-                      "interpreter that first imported it");
+      PyErr_SetString(PyExc_ImportError, kSubinterpreterRefusal);
       return nullptr;
     }
     Py_INCREF(the_module);

@@ -84,3 +84,22 @@ def test_internal_failure_type_is_not_an_exception_subclass():
 
 def test_skill_freshness_of_none_is_missing():
     assert native.skill_freshness(None, "inputs") == "missing"
+
+
+def test_other_interpreters_are_refused():
+    subinterpreters = pytest.importorskip("_xxsubinterpreters")
+    interpreter = subinterpreters.create()
+    try:
+        # Depending on the Python version, the import itself or the first call fails.
+        subinterpreters.run_string(interpreter, (
+            "try:\n"
+            "    import _rilo_native\n"
+            "    _rilo_native.catalogue_json()\n"
+            "except ImportError as error:\n"
+            "    assert 'sub-interpreters' in str(error), error\n"
+            "else:\n"
+            "    raise AssertionError('a sub-interpreter used the module')\n"
+        ))
+    finally:
+        subinterpreters.destroy(interpreter)
+    assert json.loads(native.catalogue_json())["version"] == 1
