@@ -1,5 +1,5 @@
 // Walks every expression of a tree, subqueries included: those in expressions, derived
-// tables, CTEs, set operations, join conditions, window specifications, ...
+// tables, CTEs, set operations, join conditions, window definitions, ...
 //
 //   struct Comparisons : sql::ExprVisitor {
 //     bool enter(const sql::Expr& expr) override { ...; return true; }
