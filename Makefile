@@ -1,4 +1,9 @@
+# The interpreter the project's virtual environment is made from; everything runs in
+# the environment.
 PYTHON ?= python3
+VENV ?= .venv
+VENV_PYTHON = $(VENV)/bin/python
+export PYTHON VENV
 # The module's build tree (see pyproject.toml); `make test` adds the unit tests to it.
 BUILD_DIR ?= build/py
 BUILD_BENCH_DIR ?= build/bench
@@ -17,19 +22,19 @@ cpp-test:
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 py-test:
-	$(PYTHON) -m pytest -q
+	$(VENV_PYTHON) -m pytest -q
 
 test: test-setup
 	$(MAKE) cpp-test py-test
 
 demo: setup
-	$(PYTHON) python/rilo_demo.py examples/jaffle
+	$(VENV_PYTHON) python/rilo_demo.py examples/jaffle
 
 bench: setup
 	cmake -S . -B $(BUILD_BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DRILO_BUILD_BENCH=ON -DRILO_BUILD_MODULE=OFF
 	cmake --build $(BUILD_BENCH_DIR) -j $(JOBS)
-	./scripts/bench.sh $(BUILD_BENCH_DIR)
+	./scripts/bench.sh $(BUILD_BENCH_DIR) $(VENV_PYTHON)
 
 fuzz:
 	./scripts/fuzz.sh

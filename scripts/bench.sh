@@ -2,6 +2,7 @@
 # Runs every benchmark program built in the given build directory, one core each.
 set -euo pipefail
 build_dir=${1:-build/bench}
+python=${2:-.venv/bin/python}
 status=0
 for program in "$build_dir"/bench/bench_*; do
   [ -x "$program" ] || continue
@@ -11,6 +12,6 @@ done
 for script in bench/*.py; do
   [ -f "$script" ] || continue
   echo "== $(basename "$script")"
-  taskset -c 0 python3 "$script" || status=1
+  taskset -c 0 "$python" "$script" || status=1
 done
 exit $status

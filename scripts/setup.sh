@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# Installs what the build needs when it is missing, then builds and installs the
-# extension into the current python3. Safe to run any number of times.
+# Installs what the build needs when it is missing, makes the project's virtual
+# environment (.venv, from the interpreter named by PYTHON, default python3), then builds
+# and installs the package into it. Safe to run any number of times.
+#
+# A stock Debian python3 is externally managed and refuses pip, so nothing is ever
+# installed into the interpreter itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-SYSTEM_PACKAGES=(g++ cmake ninja-build pkg-config libtomlplusplus-dev libssl-dev libgtest-dev)
-PYTHON_PACKAGES=(scikit-build-core pytest)
+PYTHON=${PYTHON:-python3}
+VENV=${VENV:-.venv}
+
+SYSTEM_PACKAGES=(g++ cmake ninja-build pkg-config libtomlplusplus-dev libssl-dev libgtest-dev
+                 python3-dev python3-venv)
+# Besides the build requirements that pyproject.toml declares.
+TEST_PACKAGES=(pytest)
 
 missing=()
 for pkg in "${SYSTEM_PACKAGES[@]}"; do
@@ -20,14 +29,28 @@ if ((${#missing[@]})); then
     || { "${sudo_cmd[@]}" apt-get update && "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; }
 fi
 
-missing=()
-for pkg in "${PYTHON_PACKAGES[@]}"; do
-  python3 -m pip show -q "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
-done
-if ((${#missing[@]})); then
-  echo "setup: installing python packages: ${missing[*]}"
-  python3 -m pip install -q "${missing[@]}"
+# A venv whose interpreter no longer runs (moved, or its base interpreter removed) is
+# made anew.
+if ! "$VENV/bin/python" -c 'import sys' >/dev/null 2>&1; then
+  echo "setup: creating $VENV from $PYTHON"
+  rm -rf "$VENV"
+  "$PYTHON" -m venv "$VENV"
 fi
+venv_python="$VENV/bin/python"
+
+# The build requirements at the floors pyproject.toml declares, read from there.
+mapfile -t build_requires < <("$venv_python" - <<'PY'
+import re
+text = open("pyproject.toml", encoding="utf-8").read()
+try:
+    import tomllib
+    requires = tomllib.loads(text)["build-system"]["requires"]
+except ModuleNotFoundError:  # Python 3.10
+    requires = re.findall(r'"([^"]+)"', re.search(r"^requires\s*=\s*\[(.*?)\]", text, re.M | re.S)[1])
+print("\n".join(requires))
+PY
+)
+"$venv_python" -m pip install -q --disable-pip-version-check "${build_requires[@]}" "${TEST_PACKAGES[@]}"
 
 # cmake and ninja may come from pip or from the system; scikit-build-core finds either.
-python3 -m pip install -q --no-build-isolation --no-deps .
+"$venv_python" -m pip install -q --disable-pip-version-check --no-build-isolation --no-deps .
