@@ -59,15 +59,12 @@ HostRun::~HostRun() {
   // thread it has not, and after a cleanup that missed its deadline a worker may still
   // wait on a pipe that something outside the group holds open: the stop signal ends
   // those waits, so every thread can be joined.
-  const bool cleaned_up = group_killed_;
   if (leader_ && !group_killed_) leader_->kill_group();
   if (stop_) stop_->raise();
   for (std::thread& thread : threads_) {
     if (thread.joinable()) thread.join();
   }
-  if (leader_ && !leader_->reaped()) {
-    reap_until(cleaned_up ? HostClock::now() : HostClock::now() + kCleanupDeadline);
-  }
+  if (leader_ && !leader_->reaped()) reap_until(HostClock::now() + kCleanupDeadline);
 }
 
 std::expected<void, LifecycleError> HostRun::launch(const ExchangeInput& input) {
