@@ -85,7 +85,7 @@ class Host:
     def __init__(self, root):
         self.root = root
 
-    def spec(self, body, timeout_millis=10_000, program=None, arguments=(), payload=None):
+    def launch(self, body, timeout_millis=10_000, program=None, arguments=(), payload=None):
         script = self.root / "host.sh"
         script.write_text(f"#!/bin/sh\nDIR='{self.root}'; export DIR\n{body}\n")
         script.chmod(0o755)
@@ -96,7 +96,7 @@ class Host:
     def answering(self, text, after="", **fields):
         """Keeps the request line, prints `text`, then runs `after`."""
         (self.root / "answer").write_text(text)
-        return self.spec(f'cat > "$DIR/request"; cat "$DIR/answer"\n{after}', **fields)
+        return self.launch(f'cat > "$DIR/request"; cat "$DIR/answer"\n{after}', **fields)
 
     def pid(self, name):
         return int((self.root / name).read_text())
@@ -113,20 +113,21 @@ def host(tmp_path):
     return Host(directory)
 
 
-def run(project, spec, config=CUSTOM_ONLY, rules=(RULE_A, RULE_B)):
+def run(project, host_spec, config=CUSTOM_ONLY, rules=(RULE_A, RULE_B)):
     """evaluate_json with the host: its faults, or its error text."""
     with nothing_left_behind():
         try:
-            return project.evaluate(config, custom_rules=list(rules), custom_host=spec)["faults"]
+            response = project.evaluate(config, custom_rules=list(rules), custom_host=host_spec)
+            return response["faults"]
         except ValueError as error:
             return error.args[0]
 
 
 def test_the_host_gets_one_canonical_line_and_its_faults_join_the_evaluation(project, host):
     project.model("models/a.sql", FLAT_SQL)
-    spec = host.answering(answer([fault("XZEMTB002", line=7), fault("XZEMTA001")]),
+    host_spec = host.answering(answer([fault("XZEMTB002", line=7), fault("XZEMTA001")]),
                           payload={"zeta": [2, 1], "selected_codes": ["stale"], "alpha": None})
-    faults = run(project, spec, {"select": ["ZEMTS001", "XZEMTA001", "XZEMTB002"]})
+    faults = run(project, host_spec, {"select": ["ZEMTS001", "XZEMTA001", "XZEMTB002"]})
     assert host.request == (
         '{"payload":{"alpha":null,"selected_codes":["XZEMTA001","XZEMTB002"],"zeta":[2,1]},'
         '"protocol":1,"runtime_version":"v1"}\n')
@@ -135,8 +136,8 @@ def test_the_host_gets_one_canonical_line_and_its_faults_join_the_evaluation(pro
 
 
 def test_only_selected_custom_codes_are_sent(project, host):
-    spec = host.answering(answer())
-    assert run(project, spec, {"select": ["XZEMTB002"]}) == []
+    host_spec = host.answering(answer())
+    assert run(project, host_spec, {"select": ["XZEMTB002"]}) == []
     assert json.loads(host.request)["payload"]["selected_codes"] == ["XZEMTB002"]
 
 
@@ -150,7 +151,8 @@ def test_only_selected_custom_codes_are_sent(project, host):
     (answer(payload=None),
      LIFECYCLE + "invalid custom-host response: response must contain exactly one non-empty "
      "error or payload"),
-    (answer(payload=None, error="the host gave up"), LIFECYCLE + "custom host failed: the host gave up"),
+    (answer(payload=None, error="the host gave up"),
+     LIFECYCLE + "custom host failed: the host gave up"),
     (answer(extra=1), LIFECYCLE + "invalid custom-host response: unknown field `extra`"),
     (answer() + "\n{}", LIFECYCLE + "invalid custom-host response: trailing characters"),
     (answer([{k: v for k, v in fault("XZEMTA001").items() if k != "remediation"}]),
@@ -160,7 +162,8 @@ def test_only_selected_custom_codes_are_sent(project, host):
     (answer([fault("XZEMTA001", line=-1)]), LIFECYCLE + "invalid custom-host response: "),
     (answer([fault("XZEMTA001"), fault("ZEMTS001")]),
      "custom rilo host returned a fault for unselected rule ZEMTS001"),
-    (answer([fault("XZEMTC003")]), "custom rilo host returned a fault for unselected rule XZEMTC003"),
+    (answer([fault("XZEMTC003")]),
+     "custom rilo host returned a fault for unselected rule XZEMTC003"),
 ])
 def test_the_answer_is_read_strictly(project, host, text, message):
     result = run(project, host.answering(text))
@@ -171,8 +174,8 @@ def test_the_answer_is_read_strictly(project, host, text, message):
 
 
 def test_a_fault_for_a_custom_rule_that_is_not_selected_is_refused(project, host):
-    spec = host.answering(answer([fault("XZEMTB002")]))
-    assert run(project, spec, {"select": ["XZEMTA001"]}) == (
+    host_spec = host.answering(answer([fault("XZEMTB002")]))
+    assert run(project, host_spec, {"select": ["XZEMTA001"]}) == (
         "custom rilo host returned a fault for unselected rule XZEMTB002")
 
 
@@ -183,7 +186,7 @@ def test_a_fault_for_a_custom_rule_that_is_not_selected_is_refused(project, host
     ("exit 3", "custom host failed: process exited with exit status: 3"),
 ])
 def test_a_failed_exit_reports_standard_error_or_the_exit_status(project, host, body, message):
-    assert run(project, host.spec(body)) == LIFECYCLE + message
+    assert run(project, host.launch(body)) == LIFECYCLE + message
 
 
 @pytest.mark.parametrize("stream, bytes, message", [
@@ -203,7 +206,7 @@ def test_capture_limits_are_exact_and_a_breach_kills_the_host_at_once(
             f"head -c {filler} /dev/zero | tr '\\0' ' ' >&{stream}; ")
     if message:
         body += "sleep 60"
-    result = run(project, host.spec(body, timeout_millis=30_000))
+    result = run(project, host.launch(body, timeout_millis=30_000))
     assert result == ([] if message is None else LIFECYCLE + message)
     assert eventually(lambda: not live_members(host.pid("pid")))
 
@@ -211,33 +214,35 @@ def test_capture_limits_are_exact_and_a_breach_kills_the_host_at_once(
 @pytest.mark.parametrize("timeout", [0, 200])
 def test_a_host_past_its_timeout_is_killed_with_its_group(project, host, timeout):
     # Never reads its input; `sleep` is a second member of the group.
-    spec = host.spec('echo $$ > "$DIR/pid"; sleep 30', timeout_millis=timeout)
-    assert run(project, spec) == LIFECYCLE + f"custom host exceeded its {timeout}ms execution timeout"
+    host_spec = host.launch('echo $$ > "$DIR/pid"; sleep 30', timeout_millis=timeout)
+    assert run(project, host_spec) == (
+        LIFECYCLE + f"custom host exceeded its {timeout}ms execution timeout")
     if timeout:
         assert eventually(lambda: not live_members(host.pid("pid")))
 
 
 def test_a_background_child_of_the_host_is_killed(project, host):
-    spec = host.answering(answer(), after='sleep 30 & echo $! > "$DIR/child"')
-    assert run(project, spec) == []
+    host_spec = host.answering(answer(), after='sleep 30 & echo $! > "$DIR/child"')
+    assert run(project, host_spec) == []
     child = host.pid("child")
     assert eventually(lambda: not is_running(child))
 
 
 @pytest.mark.parametrize("program, arguments, message", [
     ("{root}/missing", [], "could not launch custom host: No such file or directory"),
-    ("no-such-rilo-host-on-the-path", [], "could not launch custom host: No such file or directory"),
+    ("no-such-rilo-host-on-the-path", [],
+     "could not launch custom host: No such file or directory"),
     ("/bin/sh\0-c", [], "could not launch custom host: program contains a NUL byte"),
     ("/bin/echo", ["ok", "a\0b"], "could not launch custom host: argument 2 contains a NUL byte"),
 ])
 def test_a_host_that_cannot_start(project, host, program, arguments, message):
-    spec = host.spec("exit 0", program=program.format(root=host.root), arguments=arguments)
-    assert run(project, spec) == LIFECYCLE + message
+    host_spec = host.launch("exit 0", program=program.format(root=host.root), arguments=arguments)
+    assert run(project, host_spec) == LIFECYCLE + message
 
 
 def test_a_timeout_beyond_the_clock_is_refused(project, host):
-    spec = host.spec("exit 0", timeout_millis=2**64 - 1)
-    assert run(project, spec) == LIFECYCLE + "custom host timeout is too large"
+    host_spec = host.launch("exit 0", timeout_millis=2**64 - 1)
+    assert run(project, host_spec) == LIFECYCLE + "custom host timeout is too large"
 
 
 SIGPIPE_PROBE = """
@@ -260,9 +265,9 @@ def test_a_host_that_closes_its_input_does_not_kill_the_caller_with_sigpipe(
         project, host, status, message):
     # With SIGPIPE at its default action, as an embedding program may have it, writing
     # a request larger than a pipe holds into a closed pipe would end the interpreter.
-    spec = host.spec(f"exec 0<&-; sleep 0.1; printf '%s' '{answer()}'; exit {status}",
+    host_spec = host.launch(f"exec 0<&-; sleep 0.1; printf '%s' '{answer()}'; exit {status}",
                      payload={"filler": "x" * MIB})
-    request = project.request(CUSTOM_ONLY, custom_rules=[RULE_A, RULE_B], custom_host=spec)
+    request = project.request(CUSTOM_ONLY, custom_rules=[RULE_A, RULE_B], custom_host=host_spec)
     probe = subprocess.run([sys.executable, "-c", SIGPIPE_PROBE], input=request,
                            capture_output=True, text=True, timeout=60)
     assert probe.returncode == 0, probe.stderr

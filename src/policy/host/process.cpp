@@ -84,8 +84,8 @@ std::expected<GroupLeader, int> GroupLeader::start(const std::string& program,
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   pid_t id = 0;
-  const int failed =
-      ::posix_spawnp(&id, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environ);
+  const int failed = ::posix_spawnp(&id, program.c_str(), setup.actions(), setup.attributes(),
+                                    argv.data(), environ);
   if (failed != 0) return std::unexpected(failed);
   return GroupLeader(id);
 }

@@ -47,7 +47,8 @@ TEST(CustomHost, WritesTheRequestAsOneCanonicalLineAndAcceptsAPayload) {
                        {"alpha", json::Value(json::Object{{"y", true}, {"x", nullptr}})}};
   auto answer = host.run(
       host.answering(
-          R"( {"messages": ["m1"], "protocol": 1, "payload": [ {"a": 1} ], "runtime_version": "v1"} )",
+          R"( {"messages": ["m1"], "protocol": 1, "payload": [ {"a": 1} ], )"
+          R"("runtime_version": "v1"} )",
           "printf '  note \\n\\n' >&2"),
       request(std::move(payload)));
   ASSERT_TRUE(answer) << answer.error().display();
@@ -130,7 +131,8 @@ TEST(CustomHost, AFailedExitReportsStandardErrorOrTheExitStatus) {
   const std::vector<Case> cases = {
       {"printf '\\n  boom\\n\\t' >&2; exit 3", "custom host failed: boom"},
       {"exit 3", "custom host failed: process exited with exit status: 3"},
-      {"printf ' \\n' >&2; kill -9 $$", "custom host failed: process exited with signal: 9 (SIGKILL)"},
+      {"printf ' \\n' >&2; kill -9 $$",
+       "custom host failed: process exited with signal: 9 (SIGKILL)"},
       {"printf 'bad \\377 byte' >&2; exit 1", "custom host failed: bad \xEF\xBF\xBD byte"},
   };
   AnsweringHost host;

@@ -26,8 +26,8 @@ constexpr uint64_t kLimit = 1 << 20;
 // input write may fail on a closed pipe, which fails the run.
 ExchangeInput host(std::string program, std::vector<std::string> arguments = {},
                    uint64_t timeout_millis = 10'000) {
-  return {std::move(program), std::move(arguments), "", ExecutionTimeout::from_millis(timeout_millis),
-          kLimit, kLimit};
+  return {std::move(program), std::move(arguments), "",
+          ExecutionTimeout::from_millis(timeout_millis), kLimit, kLimit};
 }
 
 TEST(Exchange, FeedsInputWithALineFeedAndCapturesBothStreams) {
@@ -48,7 +48,8 @@ TEST(Exchange, PassesEachArgumentAsIsWithoutAShell) {
   HostDir dir;
   const std::vector<std::string> arguments = {"", "two words", "$(touch pwned)", "'\"", "*", ";"};
   auto output = policy::exchange(
-      host(dir.script("args.sh", "cat >/dev/null; cd \"$DIR\"; for a in \"$@\"; do printf '<%s>' \"$a\"; done"),
+      host(dir.script("args.sh", "cat >/dev/null; cd \"$DIR\"; "
+                                 "for a in \"$@\"; do printf '<%s>' \"$a\"; done"),
            arguments));
   ASSERT_TRUE(output) << output.error().display();
   EXPECT_EQ(output->stdout_bytes, "<><two words><$(touch pwned)><'\"><*><;>");
@@ -92,15 +93,16 @@ TEST(Exchange, CaptureLimitsAcceptExactlyTheLimitAndKillTheHostOneByteLater) {
     HostOutputStream stream;
   };
   HostDir dir;
-  for (const Case& c : {Case{"", HostOutputStream::Stdout}, Case{">&2", HostOutputStream::Stderr}}) {
+  for (const Case& c :
+       {Case{"", HostOutputStream::Stdout}, Case{">&2", HostOutputStream::Stderr}}) {
     for (const uint64_t bytes : {uint64_t{1000}, uint64_t{1001}}) {
       LeakCheck leaks;
       // Past the limit the host would sleep far beyond the timeout: only an immediate kill
       // ends this run with the capture error.
       ExchangeInput input = host(
-          dir.script("out.sh", "echo $$ > \"$DIR/pid\"; cat >/dev/null; head -c " + std::to_string(bytes) +
-                                   " /dev/zero " + c.redirect + "; [ " + std::to_string(bytes) +
-                                   " -le 1000 ] || sleep 60"),
+          dir.script("out.sh", "echo $$ > \"$DIR/pid\"; cat >/dev/null; head -c " +
+                                   std::to_string(bytes) + " /dev/zero " + c.redirect + "; [ " +
+                                   std::to_string(bytes) + " -le 1000 ] || sleep 60"),
           {}, 30'000);
       (c.stream == HostOutputStream::Stdout ? input.stdout_limit : input.stderr_limit) = 1000;
       auto output = policy::exchange(input);
@@ -130,7 +132,8 @@ TEST(Exchange, TimeoutKillsTheWholeGroup) {
     ASSERT_FALSE(output);
     EXPECT_EQ(output.error(), LifecycleError::HostTimeout{millis});
     if (millis > 0) {
-      EXPECT_TRUE(host_test::eventually([&] { return host_test::live_members(dir.pid("pid")).empty(); }));
+      EXPECT_TRUE(host_test::eventually(
+          [&] { return host_test::live_members(dir.pid("pid")).empty(); }));
     }
     leaks.expect_nothing_left();
   }
@@ -176,7 +179,8 @@ TEST(Exchange, BackgroundChildrenDieWithTheGroup) {
   LeakCheck leaks;
   // The child keeps the output pipes open: the answer completes only once it is killed.
   auto output = policy::exchange(
-      host(dir.script("fork.sh", "cat >/dev/null; sleep 30 & echo $! > \"$DIR/child\"; echo answer")));
+      host(dir.script("fork.sh",
+                      "cat >/dev/null; sleep 30 & echo $! > \"$DIR/child\"; echo answer")));
   ASSERT_TRUE(output) << output.error().display();
   EXPECT_EQ(output->stdout_bytes, "answer\n");
   EXPECT_TRUE(host_test::eventually([&] { return !host_test::is_running(dir.pid("child")); }));
@@ -227,7 +231,8 @@ TEST(Exchange, AHostInheritsNoOtherHostsPipes) {
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   auto output = policy::exchange(host(dir.script(
-      "list.sh", "cat >/dev/null; readlink /proc/$$/fd/* > \"$DIR/fds\"; grep -c '^pipe:' \"$DIR/fds\"")));
+      "list.sh",
+      "cat >/dev/null; readlink /proc/$$/fd/* > \"$DIR/fds\"; grep -c '^pipe:' \"$DIR/fds\"")));
   busy.join();
   ASSERT_TRUE(output) << output.error().display();
   // Standard input, output and error, and nothing else.
