@@ -143,7 +143,8 @@ HOST = {"program": "/bin/false", "arguments": [], "timeout_millis": 1000, "runti
 @pytest.mark.parametrize("select, host, message", [
     (["XZEMTA001"], None, "selected custom rilo rules require a custom host"),
     (["XZEMTA001"], {**HOST, "payload": [1]}, "custom rilo host payload must be an object"),
-    (["XZEMTA001"], HOST, "custom rilo rule hosts are not supported by this build yet"),
+    (["XZEMTA001"], HOST,
+     "invalid rilo lifecycle: custom host failed: process exited with exit status: 1"),
 ])
 def test_selected_custom_rules_are_never_skipped(project, select, host, message):
     fields = {"custom_rules": [CUSTOM]}

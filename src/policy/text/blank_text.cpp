@@ -1,5 +1,6 @@
 #include "policy/text/blank_text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace policy {
@@ -32,6 +33,19 @@ bool is_blank(std::string_view text) {
     if (!is_white_space(next_character(text, i))) return false;
   }
   return true;
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  size_t begin = text.size();
+  size_t end = 0;
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = i;
+    if (!is_white_space(next_character(text, i))) {
+      begin = std::min(begin, start);
+      end = i;
+    }
+  }
+  return begin < end ? text.substr(begin, end - begin) : std::string_view();
 }
 
 }  // namespace policy

@@ -13,8 +13,9 @@
 namespace rilo {
 
 // No selected custom rule: no faults, nothing started. Otherwise the request must name
-// a host ("selected custom rilo rules require a custom host") whose payload is an object
-// ("custom rilo host payload must be an object").
+// a host whose payload is an object; the host gets that payload with `selected_codes` set
+// to the selected custom codes and must answer with faults of those rules only, which are
+// returned in its order.
 std::expected<std::vector<Fault>, std::string> evaluate_custom_rules(
     const EvaluateRequest& request, const SelectedRuleMap& selected);
 

@@ -1,13 +1,11 @@
-// Text for bytes that may not be UTF-8 (file names): every maximal invalid subsequence
-// becomes one U+FFFD, the usual replacement practice.
+// Text for bytes that may not be UTF-8 (file names): the library's lossy decoding.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "policy/text/lossy_utf8.h"
 
 namespace rilo {
 
-void append_lossy_utf8(std::string& out, std::string_view bytes);
-std::string lossy_utf8(std::string_view bytes);
+using policy::append_lossy_utf8;
+using policy::lossy_utf8;
 
 }  // namespace rilo

@@ -1,9 +1,9 @@
-#include "rilo/engine/lossy_utf8.h"
+#include "policy/text/lossy_utf8.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace rilo {
+namespace policy {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -70,4 +70,4 @@ std::string lossy_utf8(std::string_view bytes) {
   return out;
 }
 
-}  // namespace rilo
+}  // namespace policy
