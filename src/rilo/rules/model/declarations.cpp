@@ -9,6 +9,7 @@
 #include "json/writer.h"
 #include "policy/text/quoted.h"
 #include "rilo/records/fault.h"
+#include "rilo/rules/model/path_components.h"
 
 namespace rilo {
 namespace {
@@ -19,16 +20,6 @@ void for_each_enum(const EvaluateRequest& request, Visit&& visit) {
   for (const Declaration& declaration : request.public_enums) visit(declaration);
   for (const Model& model : request.models) {
     for (const Declaration& declaration : model.enum_declarations) visit(declaration);
-  }
-}
-
-std::vector<std::string_view> split_path(std::string_view path) {
-  std::vector<std::string_view> parts;
-  for (;;) {
-    const size_t at = path.find('/');
-    parts.push_back(path.substr(0, at));
-    if (at == std::string_view::npos) return parts;
-    path.remove_prefix(at + 1);
   }
 }
 
@@ -91,7 +82,7 @@ void check_declaration_placement(const ModelCheckInput& input, const RuleMetadat
   const EvaluateRequest& request = input.context.request;
   const std::vector<std::string>& domains = input.context.config.domains;
   auto check = [&](const Declaration& declaration) {
-    const std::vector<std::string_view> parts = split_path(declaration.relative_path);
+    const std::vector<std::string_view> parts = path_components(declaration.relative_path);
     if (in_domain_folder(parts, domains)) return;
     std::string message = "public declaration ";
     policy::append_quoted(message, declaration.name);

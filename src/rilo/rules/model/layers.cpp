@@ -9,6 +9,7 @@
 #include "policy/text/quoted.h"
 #include "rilo/records/fault_makers.h"
 #include "rilo/rules/model/name_grammar.h"
+#include "rilo/rules/model/path_components.h"
 
 namespace rilo {
 namespace {
@@ -20,22 +21,12 @@ bool is_view(const json::Object& config) {
   return value != nullptr && *value == "view";
 }
 
-std::vector<std::string_view> split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  for (;;) {
-    const size_t at = text.find(separator);
-    parts.push_back(text.substr(0, at));
-    if (at == std::string_view::npos) return parts;
-    text.remove_prefix(at + 1);
-  }
-}
-
 // The folder's components occur as one contiguous run among the path's directories
 // (the file name is not a directory).
 bool lives_under(std::string_view relative_path, std::string_view folder) {
-  std::vector<std::string_view> directories = split(relative_path, '/');
+  std::vector<std::string_view> directories = path_components(relative_path);
   directories.pop_back();
-  const std::vector<std::string_view> expected = split(folder, '/');
+  const std::vector<std::string_view> expected = path_components(folder);
   return std::search(directories.begin(), directories.end(), expected.begin(),
                      expected.end()) != directories.end();
 }

@@ -97,7 +97,8 @@ void check_model_name_grammar(const ModelCheckInput& input, const RuleMetadata& 
   const std::vector<std::string>& domains = input.context.config.domains;
   if (domains.empty() || contains(domains, name->domain)) return;
   input.faults.push(custom_fault_impl(
-      model, rule, std::nullopt, two_quoted("model ", model.name, " uses unknown domain ", name->domain),
+      model, rule, std::nullopt,
+      two_quoted("model ", model.name, " uses unknown domain ", name->domain),
       "Rename the model into a configured rilo domain, or add this domain to rilo.domains when "
       "it is an intentional project owner."));
 }

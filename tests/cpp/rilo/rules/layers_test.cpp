@@ -69,10 +69,14 @@ TEST(ForwardReferences, OnlyToALaterLayer) {
     std::string_view message;  // empty: allowed
   };
   const Case cases[] = {
-      {"sales__stg__a", "sales__int_clean__b", "sales__stg__a reaches forward from stg to int_clean via sales__int_clean__b"},
-      {"sales__stg_v__a", "sales__mart_v__b__erp", "sales__stg_v__a reaches forward from stg_v to mart_v via sales__mart_v__b__erp"},
-      {"sales__int_clean__a", "sales__int_v__b", "sales__int_clean__a reaches forward from int_clean to int_v via sales__int_v__b"},
-      {"sales__int_enriched__a", "sales__mart__b", "sales__int_enriched__a reaches forward from int_enriched to mart via sales__mart__b"},
+      {"sales__stg__a", "sales__int_clean__b",
+       "sales__stg__a reaches forward from stg to int_clean via sales__int_clean__b"},
+      {"sales__stg_v__a", "sales__mart_v__b__erp",
+       "sales__stg_v__a reaches forward from stg_v to mart_v via sales__mart_v__b__erp"},
+      {"sales__int_clean__a", "sales__int_v__b",
+       "sales__int_clean__a reaches forward from int_clean to int_v via sales__int_v__b"},
+      {"sales__int_enriched__a", "sales__mart__b",
+       "sales__int_enriched__a reaches forward from int_enriched to mart via sales__mart__b"},
       {"sales__int_enriched__a", "sales__int_v__b", ""},
       {"sales__int_v__a", "sales__int_enriched__b", ""},
       {"sales__stg__a", "sales__stg_v__b", ""},
@@ -159,7 +163,8 @@ TEST(LayerFolder, MessageNamesLayerModelAndFolder) {
       {"sales__int_clean__x",
        R"(int_clean model "sales__int_clean__x" must live under a intermediate/clean/ folder)"},
       {"sales__stg_v__x", R"(stg_v model "sales__stg_v__x" must live under a staging/ folder)"},
-      {"sales__int_v__x", R"(int_v model "sales__int_v__x" must live under a intermediate/ folder)"},
+      {"sales__int_v__x",
+       R"(int_v model "sales__int_v__x" must live under a intermediate/ folder)"},
       {"sales__mart__x__erp",
        R"(mart model "sales__mart__x__erp" must live under a mart/ folder)"},
   };

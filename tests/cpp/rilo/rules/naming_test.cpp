@@ -111,7 +111,8 @@ TEST(ModelNameGrammar, NamesThatDoNotParse) {
   };
   const Case cases[] = {
       {"sales__stg__orders", ""},
-      {"sales__int__orders", R"(model "sales__int__orders" uses unsupported intermediate layer "int")"},
+      {"sales__int__orders",
+       R"(model "sales__int__orders" uses unsupported intermediate layer "int")"},
       {"sales__intermediate__orders",
        R"(model "sales__intermediate__orders" uses unsupported intermediate layer "intermediate")"},
       {"sales__in__orders", R"(model "sales__in__orders")" + grammar},
@@ -223,7 +224,8 @@ TEST(SourceTokens, RetiredBeforeUnapprovedAtMostOneFault) {
        kUnapprovedRemediation},
       {"quoted replacement", "sales__stg__orders__crm", {}, {}, {{"crm", "new\nline"}},
        R"(model "sales__stg__orders__crm" uses retired source token "crm")",
-       R"(Rename the model's source token to "new\nline"; update references at the same model path.)"},
+       R"(Rename the model's source token to "new\nline"; update references at the same )"
+       "model path."},
   };
   for (const TokenCase& c : cases) {
     rilo::RiloConfig config;

@@ -154,34 +154,33 @@ rilo::Fault misplaced(std::string path, std::string_view name, std::string_view 
                     std::string(remediation));
 }
 
+std::string move_under(std::string_view role, std::string_view domains) {
+  return "Move this declaration under " + std::string(role) + "/" + std::string(domains) +
+         "/ at this file path.";
+}
+
 TEST(DeclarationPlacement, EnumsThenConstantsUnderAConfiguredDomainFolder) {
   struct Case {
     std::string_view label;
     std::vector<std::string> domains;
     std::vector<rilo::Fault> expected;
   };
-  const std::string any_domain_enums = "Move this declaration under enums/<domain>/ at this file path.";
-  const std::string listed_enums = "Move this declaration under enums/sales|finance/ at this file path.";
   const Case cases[] = {
       // Without domains any path of three or more components passes.
       {"no domains: only the depth counts",
        {},
-       {misplaced("enums/status.sql", "status", any_domain_enums),
-        misplaced("status.sql", "flat", "Move this declaration under status.sql/<domain>/ at this file path."),
-        misplaced("constants/rate.sql", "rate",
-                  "Move this declaration under constants/<domain>/ at this file path."),
-        misplaced("constants/sales", "dir_only",
-                  "Move this declaration under constants/<domain>/ at this file path.")}},
+       {misplaced("enums/status.sql", "status", move_under("enums", "<domain>")),
+        misplaced("status.sql", "flat", move_under("status.sql", "<domain>")),
+        misplaced("constants/rate.sql", "rate", move_under("constants", "<domain>")),
+        misplaced("constants/sales", "dir_only", move_under("constants", "<domain>"))}},
       {"configured domains",
        {"sales", "finance"},
-       {misplaced("enums/hr/status.sql", "hr_status", listed_enums),
-        misplaced("enums/status.sql", "status", listed_enums),
-        misplaced("status.sql", "flat", "Move this declaration under status.sql/sales|finance/ at this file path."),
-        misplaced("enums/Sales/x.sql", "upper", listed_enums),
-        misplaced("constants/rate.sql", "rate",
-                  "Move this declaration under constants/sales|finance/ at this file path."),
-        misplaced("constants/sales", "dir_only",
-                  "Move this declaration under constants/sales|finance/ at this file path.")}},
+       {misplaced("enums/hr/status.sql", "hr_status", move_under("enums", "sales|finance")),
+        misplaced("enums/status.sql", "status", move_under("enums", "sales|finance")),
+        misplaced("status.sql", "flat", move_under("status.sql", "sales|finance")),
+        misplaced("enums/Sales/x.sql", "upper", move_under("enums", "sales|finance")),
+        misplaced("constants/rate.sql", "rate", move_under("constants", "sales|finance")),
+        misplaced("constants/sales", "dir_only", move_under("constants", "sales|finance"))}},
   };
   for (const Case& c : cases) {
     ProjectCase project;
