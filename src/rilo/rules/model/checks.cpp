@@ -4,6 +4,10 @@
 #include <type_traits>
 
 #include "rilo/rules/model/contracts_and_tests.h"
+#include "rilo/rules/model/custom_rule_coverage.h"
+#include "rilo/rules/model/declarations.h"
+#include "rilo/rules/model/layers.h"
+#include "rilo/rules/model/naming.h"
 #include "rilo/rules/model/query_shape.h"
 
 namespace rilo {
@@ -41,21 +45,22 @@ constexpr ModelCheck kModelChecks[] = {
     {{"ZEMTS202"}, CheckGate::Always, nullptr},
     {{"ZEMTS301"}, CheckGate::Always, nullptr},
     {{"ZEMTS302"}, CheckGate::Always, nullptr},
-    {{"ZEMTS401"}, CheckGate::Always, nullptr},
+    {{"ZEMTS401"}, CheckGate::Always, each_rule<check_view_marker>},
     {{"ZEMTS501"}, CheckGate::Always, nullptr},
-    {{"ZEMTL001"}, CheckGate::Always, nullptr},
+    {{"ZEMTL001"}, CheckGate::Always, each_rule<check_forward_references>},
     {{"ZEMTL101"}, CheckGate::Always, nullptr},
-    {{"ZEMTR001"}, CheckGate::Always, nullptr},
-    {{"ZEMTR002"}, CheckGate::Always, nullptr},
-    {{"ZEMTR201"}, CheckGate::Always, nullptr},
-    {{"ZEMTR301"}, CheckGate::Always, nullptr},
+    {{"ZEMTR001"}, CheckGate::Always, each_rule<check_model_name_grammar>},
+    {{"ZEMTR002"}, CheckGate::Always, each_rule<check_layer_folder>},
+    {{"ZEMTR201"}, CheckGate::Always, each_rule<check_source_tokens>},
+    {{"ZEMTR301"}, CheckGate::Always, each_rule<check_reference_names>},
     {{"ZEMTR401"}, CheckGate::Always, each_rule<check_enforced_contract>},
     {{"ZEMTJ001", "ZEMTJ002", "ZEMTJ101"}, CheckGate::Always, nullptr},
     {{"ZEMTN001", "ZEMTN002", "ZEMTN003"}, CheckGate::Always, nullptr},
     {{"ZEMTH001", "ZEMTH002"}, CheckGate::Always, nullptr},
     {{"ZEMTX001", "ZEMTX002"}, CheckGate::NonPassthrough,
      each_rule<check_minimum_audits, check_minimum_tests>},
-    {{"ZEMTH101", "ZEMTH201", "ZEMTX201"}, CheckGate::ProjectFlag, nullptr},
+    {{"ZEMTH101", "ZEMTH201", "ZEMTX201"}, CheckGate::ProjectFlag,
+     each_rule<check_duplicate_enums, check_declaration_placement, check_custom_rule_coverage>},
 };
 
 RowRules row_rules(const ModelCheck& row, const SelectedRuleMap& selected) {

@@ -1,10 +1,12 @@
-// The facts of one model that the checks share, computed once before any check runs.
+// The facts of one model that the checks share, each computed once: before any check
+// runs, or on first use where marked.
 #pragma once
 
 #include <vector>
 
 #include "rilo/records/model.h"
 #include "rilo/rules/model/classification.h"
+#include "rilo/rules/model/naming_facts.h"
 #include "sql/ast.h"
 
 namespace rilo {
@@ -14,6 +16,7 @@ struct ModelFacts {
   const sql::Query& root;
   std::vector<const sql::Query*> queries;  // all_queries(root)
   ModelClassification classification;
+  LazyNamingFacts naming{};  // parsed model and reference names, on first use
 };
 
 ModelFacts model_facts(const Model& model, const sql::Query& root);

@@ -115,12 +115,14 @@ std::string read_file(const std::filesystem::path& path) {
 TEST(EvaluateModel, EveryCorpusModelEvaluates) {
   const std::filesystem::path root = std::filesystem::path(RILO_CORPUS_DIR) / "models";
   if (!std::filesystem::is_directory(root)) GTEST_SKIP() << "no corpus at " << root;
+  std::vector<std::string> every_code;
+  for (const rilo::RuleMetadata& rule : rilo::catalogue()) every_code.push_back(rule.code);
   size_t evaluated = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".sql") continue;
     rilo::Model model = model_with_sql(read_file(entry.path()),
                                        std::filesystem::relative(entry.path(), root).string());
-    const auto faults = evaluate(model, kFiveCodes, {}, /*project_flag=*/evaluated == 0);
+    const auto faults = evaluate(model, every_code, {}, /*project_flag=*/evaluated == 0);
     ASSERT_TRUE(faults.has_value()) << entry.path() << ": " << faults.error();
     // No corpus model declares a contract.
     EXPECT_EQ(std::count_if(faults->begin(), faults->end(),
