@@ -87,6 +87,27 @@ def test_deep_unfinished_json_is_an_error():
             assert on_small_stack("evaluate_json", text).error.startswith("invalid rilo request: ")
 
 
+def test_path_patterns_nested_to_the_limit(project):
+    def pattern(depth):
+        return "models/" + "{a," * depth + "b" + "}" * depth + "/*.sql"
+
+    project.model("models/b/x.sql", FLAT_SQL, on_disk=False)
+
+    def config(depth):
+        # Compiled for the threshold override and for the ignore, which removes the
+        # model's fault only if the pattern matches.
+        return {**ONLY_S001, "rule_ignores": [
+                    {"rules": ["ZEMTS001"], "paths": [pattern(depth)], "reason": "r"}],
+                "threshold_overrides": [
+                    {"paths": [pattern(depth)], "thresholds": {"min_tests_per_model": 0},
+                     "reason": "r"}]}
+
+    outcome = on_small_stack("evaluate_json", project.request(config(32)))
+    assert json.loads(outcome.value)["faults"] == []
+    outcome = on_small_stack("evaluate_json", project.request(config(33)))
+    assert "alternations nested too deeply" in outcome.error
+
+
 TOML_DEPTH_LIMIT = JSON_DEPTH_LIMIT - 1
 TOML_INLINE_LIMIT = 64
 TOO_DEEP = f"tables and arrays nest deeper than {TOML_DEPTH_LIMIT} levels"
