@@ -1,5 +1,6 @@
 #include "json/reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -80,6 +81,43 @@ void append_utf8(std::string& out, uint32_t code) {
     out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
   }
+}
+
+// Whether a number in JSON grammar is below 1 in magnitude: the decimal exponent of its
+// first significant digit is negative (zero counts as below). For a number too large or
+// too small for a double, this tells an underflow from an overflow.
+bool magnitude_below_one(std::string_view number) {
+  const size_t n = number.size();
+  size_t i = number.starts_with('-') ? 1 : 0;
+  // The decimal exponent of the first significant digit, before the exponent part.
+  std::optional<int64_t> lead;
+  const size_t integer_start = i;
+  while (i < n && is_digit(number[i])) ++i;
+  size_t first = integer_start;
+  while (first < i && number[first] == '0') ++first;
+  if (first < i) lead = static_cast<int64_t>(i - first) - 1;
+  if (i < n && number[i] == '.') {
+    const size_t fraction_start = ++i;
+    while (i < n && is_digit(number[i])) ++i;
+    if (!lead) {
+      size_t zeros = fraction_start;
+      while (zeros < i && number[zeros] == '0') ++zeros;
+      if (zeros < i) lead = -static_cast<int64_t>(zeros - fraction_start) - 1;
+    }
+  }
+  if (!lead) return true;
+  int64_t exponent = 0;
+  bool negative = false;
+  if (i < n && (number[i] == 'e' || number[i] == 'E')) {
+    ++i;
+    if (i < n && (number[i] == '+' || number[i] == '-')) negative = number[i++] == '-';
+    // Saturates far beyond any double's exponent, so no text can overflow it.
+    constexpr int64_t kCeiling = int64_t{1} << 40;
+    for (; i < n && is_digit(number[i]); ++i) {
+      exponent = std::min(exponent * 10 + (number[i] - '0'), kCeiling);
+    }
+  }
+  return *lead + (negative ? -exponent : exponent) < 0;
 }
 
 int hex_digit(char c) {
@@ -453,7 +491,11 @@ std::expected<void, Error> Reader::read_value_into(Value& out) {
         }
       }
       double d = 0;
-      if (std::from_chars(first, last, d).ec != std::errc()) {
+      const std::errc parsed = std::from_chars(first, last, d).ec;
+      if (parsed == std::errc::result_out_of_range && magnitude_below_one(text)) {
+        // Too small for a double: the nearest one is zero, with the number's sign.
+        d = text.starts_with('-') ? -0.0 : 0.0;
+      } else if (parsed != std::errc()) {
         return std::unexpected(error_at(start, "number out of range"));
       }
       out = d;

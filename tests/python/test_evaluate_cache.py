@@ -217,3 +217,17 @@ def test_concurrent_evaluations_never_leave_a_torn_file(project):
     for path in files:
         envelope = json.loads(path.read_text())
         assert envelope["identity"] in identities and envelope["schema"] == 1
+
+
+def test_number_too_small_for_a_double_reads_as_zero(project):
+    # Valid JSON that underflows is the nearest double, zero: the same model facts, so
+    # the same cache identity, as a zero written out.
+    project.model("models/a.sql", FLAT_SQL, config={"ratio": 0.0})
+    assert counts(project.evaluate(ONLY_S001)) == (0, 1)
+    text = project.request(ONLY_S001).replace('"ratio": 0.0', '"ratio": 1e-400')
+    assert '"ratio": 1e-400' in text
+    assert counts(json.loads(native.evaluate_json(text))) == (1, 0)
+    # The identity does follow the value.
+    assert counts(json.loads(native.evaluate_json(text.replace("1e-400", "1e-300")))) == (0, 1)
+    with pytest.raises(ValueError, match="^invalid rilo request: number out of range at line 1 "):
+        native.evaluate_json(text.replace("1e-400", "1e400"))

@@ -28,14 +28,21 @@ class FileDescriptor {
   int fd_;
 };
 
-std::expected<void, std::string> read_all(int fd, std::string& out) {
-  char buffer[1 << 16];
+// Reads into `out` itself, sized from `size_hint` and grown when the file is longer: a
+// buffer on the stack would take a large share of a small thread's stack.
+std::expected<void, std::string> read_all(int fd, size_t size_hint, std::string& out) {
+  out.resize(size_hint + 1);
+  size_t filled = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (filled == out.size()) out.resize(out.size() * 2);
+    const ssize_t n = ::read(fd, out.data() + filled, out.size() - filled);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::unexpected(os_error_text(errno));
-    if (n == 0) return {};
-    out.append(buffer, static_cast<size_t>(n));
+    if (n == 0) {
+      out.resize(filled);
+      return {};
+    }
+    filled += static_cast<size_t>(n);
   }
 }
 
@@ -90,7 +97,9 @@ std::expected<std::string, std::string> read_text_file(const std::filesystem::pa
   if (S_ISDIR(info.st_mode)) return std::unexpected(os_error_text(EISDIR));
   if (!S_ISREG(info.st_mode)) return std::unexpected("not a regular file");
   std::string text;
-  if (auto ok = read_all(file.get(), text); !ok) return std::unexpected(ok.error());
+  if (auto ok = read_all(file.get(), static_cast<size_t>(info.st_size), text); !ok) {
+    return std::unexpected(ok.error());
+  }
   if (!is_valid_utf8(text)) return std::unexpected("stream did not contain valid UTF-8");
   return text;
 }

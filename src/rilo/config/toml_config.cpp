@@ -88,12 +88,16 @@ std::expected<RiloConfig, std::string> read_rilo_table(const toml::table& rilo) 
 
 std::expected<RiloConfig, std::string> config_from_toml(std::string_view text,
                                                         std::string_view file_label) {
-  if (const auto offset = find_excess_nesting(text)) {
-    const json::TextPosition at = json::position_of(text, *offset);
-    return std::unexpected(load_error(
-        file_label, "tables and arrays nest deeper than " + std::to_string(kMaxTomlNesting) +
-                        " levels at line " + std::to_string(at.line) + " column " +
-                        std::to_string(at.column)));
+  if (const auto excess = find_excess_nesting(text)) {
+    const json::TextPosition at = json::position_of(text, excess->offset);
+    const std::string limit = excess->kind == NestingKind::Depth
+                                  ? "tables and arrays nest deeper than " +
+                                        std::to_string(kMaxTomlNesting) + " levels"
+                                  : "arrays and inline tables nest deeper than " +
+                                        std::to_string(kMaxTomlInlineNesting) +
+                                        " levels within one value";
+    return std::unexpected(load_error(file_label, limit + " at line " + std::to_string(at.line) +
+                                                      " column " + std::to_string(at.column)));
   }
   toml::parse_result document = toml::parse(text, file_label);
   if (!document) return std::unexpected(load_error(file_label, syntax_error_text(document.error())));

@@ -1,5 +1,8 @@
 #include "rilo/config/toml_nesting.h"
 
+#include <cstdint>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace rilo {
@@ -10,9 +13,9 @@ namespace {
 // tables and arrays that hold it (a top-level key has depth 1).
 class NestingScan {
  public:
-  NestingScan(std::string_view text, size_t limit) : text_(text), limit_(limit) {}
+  NestingScan(std::string_view text, NestingLimits limits) : text_(text), limits_(limits) {}
 
-  std::optional<size_t> run();
+  std::optional<ExcessNesting> run();
 
  private:
   enum class Expect { StatementStart, Key, Value, AfterValue };
@@ -28,9 +31,16 @@ class NestingScan {
   void skip_string();
   void skip_comment();
   void skip_scalar();
-  // Reads a key up to `=` (or a header up to `]`) and returns its number of dots.
+  // Reads a key up to `=` and returns its number of dots.
   size_t count_key_dots(char end);
+  // Reads the dotted key of a table header up to `]`, each part as the parser sees it.
+  std::vector<std::string> read_header_key();
+  std::string read_quoted_part();
+  // The depth of the table a header opens: every part one level, and one more for each
+  // part that names an array of tables, whose last element holds what follows.
+  size_t header_depth(const std::vector<std::string>& key, bool array_of_tables);
   bool exceeds(size_t depth, size_t offset);
+  bool exceeds_inline(size_t offset);
 
   void on_statement_start();
   void on_key();
@@ -39,7 +49,7 @@ class NestingScan {
   void on_after_value();
 
   std::string_view text_;
-  size_t limit_;
+  NestingLimits limits_;
   size_t pos_ = 0;
   Expect expect_ = Expect::StatementStart;
   std::vector<Container> open_;
@@ -47,10 +57,64 @@ class NestingScan {
   size_t table_depth_ = 0;
   // Depth that the value being read will have.
   size_t value_depth_ = 0;
-  std::optional<size_t> found_;
+  std::optional<ExcessNesting> found_;
+  // The keys of the arrays of tables seen so far, each part length-prefixed.
+  std::unordered_set<std::string> arrays_of_tables_;
 };
 
 bool is_inline_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+void append_utf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// Decodes the escape of a basic string at `at` (its backslash) onto `out`; returns the
+// offset after it. An escape the parser would reject is kept as written.
+size_t append_escape(std::string_view text, size_t at, std::string& out) {
+  if (at + 1 >= text.size()) {
+    out += text.substr(at);
+    return text.size();
+  }
+  constexpr std::string_view kCodes = "btnfr\"\\";
+  constexpr std::string_view kCharacters = "\b\t\n\f\r\"\\";
+  const char code = text[at + 1];
+  if (const size_t simple = kCodes.find(code); simple != std::string_view::npos) {
+    out += kCharacters[simple];
+    return at + 2;
+  }
+  const size_t digits = code == 'u' ? 4 : code == 'U' ? 8 : 0;
+  uint32_t value = 0;
+  bool valid = digits != 0 && at + 2 + digits <= text.size();
+  for (size_t i = 0; valid && i < digits; ++i) {
+    const char c = text[at + 2 + i];
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    valid = digit >= 0;
+    value = (value << 4) | static_cast<uint32_t>(digit);
+  }
+  if (!valid || value > 0x10FFFF) {
+    out += text.substr(at, 2);
+    return at + 2;
+  }
+  append_utf8(out, value);
+  return at + 2 + digits;
+}
 
 void NestingScan::skip_string() {
   const char quote = current();
@@ -96,9 +160,64 @@ size_t NestingScan::count_key_dots(char end) {
   return dots;
 }
 
+std::string NestingScan::read_quoted_part() {
+  const char quote = current();
+  ++pos_;
+  std::string part;
+  while (!at_end() && current() != quote && current() != '\n') {
+    if (quote == '"' && current() == '\\') {
+      // Decoded, so that `"\u0061"` and `a` are one key, as they are to the parser.
+      pos_ = append_escape(text_, pos_, part);
+      continue;
+    }
+    part += current();
+    ++pos_;
+  }
+  if (!at_end() && current() == quote) ++pos_;
+  return part;
+}
+
+std::vector<std::string> NestingScan::read_header_key() {
+  std::vector<std::string> key;
+  for (;;) {
+    while (!at_end() && is_inline_blank(current())) ++pos_;
+    if (at_end() || current() == ']' || current() == '\n') return key;
+    if (current() == '"' || current() == '\'') {
+      key.push_back(read_quoted_part());
+    } else {
+      const size_t start = pos_;
+      while (!at_end() && !is_inline_blank(current()) && current() != '.' && current() != ']' &&
+             current() != '\n' && current() != '"' && current() != '\'') {
+        ++pos_;
+      }
+      key.emplace_back(text_.substr(start, pos_ - start));
+    }
+    while (!at_end() && is_inline_blank(current())) ++pos_;
+    if (at_end() || current() != '.') return key;
+    ++pos_;
+  }
+}
+
+size_t NestingScan::header_depth(const std::vector<std::string>& key, bool array_of_tables) {
+  size_t depth = 0;
+  std::string path;
+  for (size_t i = 0; i < key.size(); ++i) {
+    path += std::to_string(key[i].size()) + ":" + key[i];
+    ++depth;
+    if (i + 1 == key.size() && array_of_tables) {
+      // `[[a.b]]` opens an array b and a table inside it.
+      arrays_of_tables_.insert(path);
+      ++depth;
+    } else if (arrays_of_tables_.contains(path)) {
+      ++depth;
+    }
+  }
+  return depth;
+}
+
 bool NestingScan::exceeds(size_t depth, size_t offset) {
-  if (depth <= limit_) return false;
-  found_ = offset;
+  if (depth <= limits_.depth) return false;
+  found_ = ExcessNesting{offset, NestingKind::Depth};
   return true;
 }
 
@@ -112,9 +231,7 @@ void NestingScan::on_statement_start() {
     const size_t start = pos_;
     const bool array_of_tables = starts_with("[[");
     pos_ += array_of_tables ? 2 : 1;
-    const size_t dots = count_key_dots(']');
-    // `[[a.b]]` opens an array b and a table inside it.
-    table_depth_ = dots + (array_of_tables ? 2 : 1);
+    table_depth_ = header_depth(read_header_key(), array_of_tables);
     if (exceeds(table_depth_, start)) return;
     while (!at_end() && current() != '\n' && current() != '#') ++pos_;
   } else {
@@ -156,6 +273,7 @@ void NestingScan::on_value() {
 void NestingScan::start_value(char c) {
   expect_ = Expect::AfterValue;
   if (c == '[' || c == '{') {
+    if (exceeds_inline(pos_)) return;
     open_.push_back({c == '{', value_depth_});
     ++pos_;
     value_depth_ += 1;
@@ -197,7 +315,14 @@ void NestingScan::on_after_value() {
   }
 }
 
-std::optional<size_t> NestingScan::run() {
+// Called as an array or inline table opens at `offset`.
+bool NestingScan::exceeds_inline(size_t offset) {
+  if (open_.size() < limits_.inline_values) return false;
+  found_ = ExcessNesting{offset, NestingKind::InlineValues};
+  return true;
+}
+
+std::optional<ExcessNesting> NestingScan::run() {
   while (!at_end() && !found_) {
     switch (expect_) {
       case Expect::StatementStart: on_statement_start(); break;
@@ -211,8 +336,8 @@ std::optional<size_t> NestingScan::run() {
 
 }  // namespace
 
-std::optional<size_t> find_excess_nesting(std::string_view text, size_t limit) {
-  return NestingScan(text, limit).run();
+std::optional<ExcessNesting> find_excess_nesting(std::string_view text, NestingLimits limits) {
+  return NestingScan(text, limits).run();
 }
 
 }  // namespace rilo

@@ -8,14 +8,39 @@
 #include <optional>
 #include <string_view>
 
+#include "json/reader.h"
+
 namespace rilo {
 
-// Tables and arrays of a configuration may nest this deep (as deep as JSON may).
-inline constexpr size_t kMaxTomlNesting = 128;
+// Tables and arrays of a configuration may nest this deep. The configuration that
+// load_config_json answers must be accepted back as the `config` of a request, whose
+// object takes the place of the document root: a table or array at depth d of the file
+// (counted as here, by the containers that hold it) is entered as the (d + 1)th level of
+// that request. So the file may nest one level less than a request may.
+inline constexpr size_t kMaxTomlNesting = json::kMaxDepth - 1;
 
-// The byte offset at which a node of `text` would lie deeper than `limit`, if any.
-// Exact for valid TOML; for invalid text it may point anywhere, as the parser rejects
-// that text anyway.
-std::optional<size_t> find_excess_nesting(std::string_view text, size_t limit = kMaxTomlNesting);
+// Arrays and inline tables may nest this deep within one value. toml++ parses them
+// recursively, at about 1.2 KiB of stack per level: 64 levels fit a 128 KiB thread
+// stack with a third of it to spare (about 95 levels crash one). Tables opened by
+// headers and dotted keys cost no stack to parse and count only against the depth.
+inline constexpr size_t kMaxTomlInlineNesting = 64;
+
+struct NestingLimits {
+  size_t depth = kMaxTomlNesting;
+  size_t inline_values = kMaxTomlInlineNesting;
+};
+
+enum class NestingKind { Depth, InlineValues };
+
+struct ExcessNesting {
+  size_t offset;  // where the node that goes too deep starts
+  NestingKind kind;
+};
+
+// The first node of `text` that lies deeper than a limit allows, if any. Exact for
+// valid TOML; for invalid text it may point anywhere, as the parser rejects that text
+// anyway.
+std::optional<ExcessNesting> find_excess_nesting(std::string_view text,
+                                                 NestingLimits limits = {});
 
 }  // namespace rilo

@@ -11,7 +11,6 @@
 
 namespace rilo {
 
-// Recursive; the nesting guard run before parsing bounds the depth of any TOML node.
 json::Value toml_to_json(const toml::node& node);
 
 }  // namespace rilo

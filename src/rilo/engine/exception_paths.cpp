@@ -8,6 +8,8 @@ namespace rilo {
 namespace {
 
 bool is_regular_file(const std::string& path) {
+  // No file name holds a NUL; the system would read it as the end of another name.
+  if (path.find('\0') != std::string::npos) return false;
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }

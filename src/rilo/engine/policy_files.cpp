@@ -67,39 +67,65 @@ std::optional<DirectoryId> directory_id(const std::string& path, unsigned char t
 // already inside. The walk keeps the directories of the current descent and does not
 // enter one of them again: that cuts exactly the walks that would never end, while a
 // directory reached twice by different, non-cyclic routes is still walked both times.
+//
+// The descent is an explicit stack rather than recursion, so a project whose directories
+// nest thousands deep cannot exhaust a small thread stack.
 class PolicyFileWalk {
  public:
   explicit PolicyFileWalk(std::vector<std::string>& files) : files_(files) {}
 
-  std::expected<void, std::string> walk(const std::string& path, const std::string& relative,
-                                        std::optional<DirectoryId> id) {
-    auto entries = list_directory(path);
-    if (!entries) return std::unexpected(std::move(entries.error()));
-    if (id) descent_.push_back(*id);
-    for (const ListedEntry& entry : *entries) {
-      std::string child_path = join_path(path, entry.name);
-      std::string child_relative = relative.empty() ? entry.name : relative + "/" + entry.name;
+  std::expected<void, std::string> walk(const std::string& root) {
+    if (auto ok = enter(root, "", directory_id(root, DT_UNKNOWN)); !ok) return ok;
+    while (!descent_.empty()) {
+      Directory& directory = descent_.back();
+      if (directory.next == directory.entries.size()) {
+        descent_.pop_back();
+        continue;
+      }
+      const ListedEntry& entry = directory.entries[directory.next++];
+      std::string child_path = join_path(directory.path, entry.name);
+      std::string child_relative =
+          directory.relative.empty() ? entry.name : directory.relative + "/" + entry.name;
       if (const auto child_id = directory_id(child_path, entry.type)) {
         if (entry.name == kSkippedDirectory || on_descent(*child_id)) continue;
-        if (auto ok = walk(child_path, child_relative, child_id); !ok) return ok;
+        // Invalidates `directory` and `entry`: the stack may grow.
+        if (auto ok = enter(std::move(child_path), std::move(child_relative), child_id); !ok) {
+          return ok;
+        }
       } else if (is_policy_file_name(entry.name)) {
         files_.push_back(std::move(child_relative));
       }
     }
-    if (id) descent_.pop_back();
     return {};
   }
 
  private:
+  // One directory of the current descent: its listing and how far the walk has got.
+  struct Directory {
+    std::string path;
+    std::string relative;
+    std::optional<DirectoryId> id;
+    std::vector<ListedEntry> entries;
+    size_t next = 0;
+  };
+
+  std::expected<void, std::string> enter(std::string path, std::string relative,
+                                         std::optional<DirectoryId> id) {
+    auto entries = list_directory(path);
+    if (!entries) return std::unexpected(std::move(entries.error()));
+    descent_.push_back({std::move(path), std::move(relative), id, std::move(*entries), 0});
+    return {};
+  }
+
   bool on_descent(const DirectoryId& id) const {
-    for (const DirectoryId& ancestor : descent_) {
-      if (ancestor == id) return true;
+    for (const Directory& ancestor : descent_) {
+      if (ancestor.id == id) return true;
     }
     return false;
   }
 
   std::vector<std::string>& files_;
-  std::vector<DirectoryId> descent_;
+  std::vector<Directory> descent_;
 };
 
 }  // namespace
@@ -131,7 +157,7 @@ std::expected<std::vector<std::string>, std::string> collect_policy_files(
     const std::string& project_dir) {
   std::vector<std::string> files;
   PolicyFileWalk walk(files);
-  if (auto ok = walk.walk(project_dir, "", directory_id(project_dir, DT_UNKNOWN)); !ok) {
+  if (auto ok = walk.walk(project_dir); !ok) {
     return std::unexpected(std::move(ok.error()));
   }
   return files;

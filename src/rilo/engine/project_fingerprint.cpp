@@ -1,10 +1,12 @@
 #include "rilo/engine/project_fingerprint.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "json/writer.h"
@@ -20,18 +22,24 @@ namespace rilo {
 namespace {
 
 // Streams a file into the digest in chunks: a large project is never held in memory.
-// The result is the errno of a failure, 0 on success.
-int digest_file(const std::string& path, policy::Sha256& digest, std::vector<char>& buffer) {
-  // Non-blocking, so a FIFO with a policy extension cannot hang the walk.
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!file.is_open()) return errno;
+// The result is the reason of a failure: a system error text, or "not a regular file"
+// for a device, FIFO or socket, which could hang the read or never end.
+std::optional<std::string> digest_file(const std::string& path, policy::Sha256& digest,
+                                       std::vector<char>& buffer) {
+  // Non-blocking, so that opening a FIFO cannot wait for a writer; the kind of file is
+  // judged on the opened descriptor, so it cannot change between the check and the read.
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!file.is_open()) return system_error_text(errno);
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) return system_error_text(errno);
+  if (!S_ISREG(status.st_mode)) return std::string(kNotRegularFile);
   for (;;) {
     const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
     if (got < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return system_error_text(errno);
     }
-    if (got == 0) return 0;
+    if (got == 0) return std::nullopt;
     digest.update(std::string_view(buffer.data(), static_cast<size_t>(got)));
   }
 }
@@ -66,9 +74,8 @@ std::expected<std::string, std::string> fingerprint_project(const std::string& p
     append_lossy_utf8(relative_text, relative);
     digest.update(relative_text);
     const std::string path = join_path(project_dir, relative);
-    if (const int error = digest_file(path, digest, buffer); error != 0) {
-      return std::unexpected("could not fingerprint rilo project file " + path + ": " +
-                             system_error_text(error));
+    if (auto failure = digest_file(path, digest, buffer)) {
+      return std::unexpected("could not fingerprint rilo project file " + path + ": " + *failure);
     }
   }
   const policy::Digest seed = digest.finish();

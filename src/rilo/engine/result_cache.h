@@ -2,6 +2,7 @@
 // directory, holding the model's faults and the identity they were computed under.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -10,12 +11,21 @@
 #include <string_view>
 #include <vector>
 
+#include "policy/lifecycle/cache.h"
 #include "rilo/records/fault.h"
 
 namespace rilo {
 
 // The cache directory of a project: project_dir joined with this.
 inline constexpr std::string_view kCacheSubdirectory = "target/rilo-cache";
+
+// The largest cache file that get reads; a larger one is a miss, left for the next put
+// to replace. An entry holds the faults of one model, and a fault takes at most about
+// 1.5 KiB in the file (the longest catalogue message and remediation, the model's
+// path, its position), so 64 MiB is over 40,000 faults for a single model. A file this
+// large is not an entry any evaluation wrote; and should a model ever produce more,
+// its results are merely evaluated afresh each time, never wrong.
+inline constexpr uint64_t kMaxCacheFileBytes = uint64_t{64} << 20;
 
 class Cache {
  public:
@@ -33,6 +43,11 @@ class Cache {
   // write rilo cache: {}".
   std::expected<void, std::string> put(std::string_view relative_path, std::string_view identity,
                                        std::span<const Fault> faults) const;
+  // The same, with the stamp that names the temporary file given instead of taken from
+  // the calling thread and the clock.
+  std::expected<void, std::string> put(std::string_view relative_path, std::string_view identity,
+                                       std::span<const Fault> faults,
+                                       const policy::TemporaryStamp& stamp) const;
 
   const std::filesystem::path& directory() const { return directory_; }
 

@@ -17,6 +17,20 @@ ReadResult read_config_into(json::Reader& reader, RiloConfig& out) {
   return {};
 }
 
+// The project directory, below which the evaluation opens files. The system would read
+// a NUL as the end of the name and act on another directory, so such a text is refused
+// where it stands.
+ReadResult read_project_dir(json::Reader& reader, std::string& out) {
+  if (auto kind = reader.peek(); !kind) return std::unexpected(kind.error());
+  const size_t start = reader.offset();
+  if (auto ok = read_into(reader, out); !ok) return ok;
+  if (out.find('\0') != std::string::npos) {
+    return std::unexpected(reader.error_at(
+        start, "invalid value: project_dir contains a NUL character, which no path can hold"));
+  }
+  return {};
+}
+
 }  // namespace
 
 ReadResult read_into(json::Reader& reader, EvaluateRequest& out) {
@@ -28,7 +42,7 @@ ReadResult read_into(json::Reader& reader, EvaluateRequest& out) {
   return json::read_record(reader, kFields, [&](unsigned slot) -> ReadResult {
     switch (slot) {
       case 0: return read_into(reader, out.version);
-      case 1: return read_into(reader, out.project_dir);
+      case 1: return read_project_dir(reader, out.project_dir);
       case 2: return read_config_into(reader, out.config);
       case 3: return read_into(reader, out.models);
       case 4: return read_into(reader, out.sql_tests);

@@ -73,6 +73,40 @@ TEST(JsonReader, MalformedTextNamesTheProblemAndItsPlace) {
   for (const auto& c : cases) EXPECT_EQ(error_of(c.input), c.error) << c.input;
 }
 
+// Numbers too small for a double read as the nearest one, zero with the number's sign,
+// as strict JSON readers do; numbers too large for one stay an error.
+TEST(JsonReader, UnderflowReadsAsZeroAndOverflowFails) {
+  struct Case {
+    std::string_view input;
+    std::string_view outcome;
+  };
+  const Case cases[] = {
+      {"1e-400", "0.0"},
+      {"-1e-400", "-0.0"},
+      {"2e-324", "0.0"},
+      {"2.4703282292062327e-324", "0.0"},
+      {"2.4703282292062328e-324", "5e-324"},  // the smallest subnormal, not zero
+      {"1e-310", "1e-310"},
+      {"0.000000000000000000001e-310", "0.0"},
+      {"1000e-326", "1e-323"},
+      {"100000000000e-336", "0.0"},
+      {"1E-99999999999999999999999999", "0.0"},
+      {"-0.0e-999", "-0.0"},
+      {"[1e-400,{\"a\":-5e-500}]", "[0.0,{\"a\":-0.0}]"},
+      {"1e999", "number out of range at line 1 column 1"},
+      {"-1e999", "number out of range at line 1 column 1"},
+      {"1.8e308", "number out of range at line 1 column 1"},
+      {"0.0001e313", "number out of range at line 1 column 1"},
+      {"1000e306", "number out of range at line 1 column 1"},
+      {"1e99999999999999999999999999", "number out of range at line 1 column 1"},
+      {"[0, 1e400]", "number out of range at line 1 column 5"},
+  };
+  for (const auto& c : cases) {
+    auto value = json::read_document(c.input, [](json::Reader& r) { return r.read_value(); });
+    EXPECT_EQ(value ? json::to_json(*value) : value.error().text(), c.outcome) << c.input;
+  }
+}
+
 TEST(JsonReader, NestingIsLimited) {
   const std::string ok = std::string(128, '[') + std::string(128, ']');
   EXPECT_EQ(error_of(ok), "ok");

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <span>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -211,20 +212,31 @@ TEST(LoadConfig, AbsurdNestingIsAnError) {
     for (size_t i = 0; i < n; ++i) out += part;
     return out;
   };
-  const std::string texts[] = {
-      repeat("a.", 200000) + "b = 1\n",
-      "[" + repeat("a.", 200000) + "b]\n",
-      "[[" + repeat("a.", 200000) + "b]]\n",
-      "x = " + repeat("[", 200000) + repeat("]", 200000) + "\n",
-      "x = " + repeat("{a=", 200000) + "1" + repeat("}", 200000) + "\n",
-      "x = {" + repeat("a.", 200000) + "b = 1}\n",
-      "[rilo.rule_options.ZEMTS001]\n" + repeat("a.", 200) + "b = 1\n",
+  const std::string too_deep = "tables and arrays nest deeper than 127 levels at line";
+  const std::string inline_too_deep =
+      "arrays and inline tables nest deeper than 64 levels within one value at line";
+  const std::pair<std::string, std::string> cases[] = {
+      {repeat("a.", 200000) + "b = 1\n", too_deep},
+      {"[" + repeat("a.", 200000) + "b]\n", too_deep},
+      {"[[" + repeat("a.", 200000) + "b]]\n", too_deep},
+      {"x = " + repeat("[", 200000) + repeat("]", 200000) + "\n", inline_too_deep},
+      {"x = " + repeat("{a=", 200000) + "1" + repeat("}", 200000) + "\n", inline_too_deep},
+      {"x = {" + repeat("a.", 200000) + "b = 1}\n", too_deep},
+      {"[rilo.rule_options.ZEMTS001]\n" + repeat("a.", 200) + "b = 1\n", too_deep},
+      {"[rilo.rule_options.ZEMTS001]\nx = " + repeat("[", 65) + repeat("]", 65) + "\n",
+       inline_too_deep},
+      // Each header goes one array and one table deeper than the one before.
+      {[] {
+         std::string chain, key = "a";
+         for (int i = 0; i < 100; ++i, key += ".a") chain += "[[" + key + "]]\n";
+         return chain;
+       }(),
+       too_deep},
   };
-  for (const std::string& text : texts) {
+  for (const auto& [text, message] : cases) {
     const std::string result = load(text);
     EXPECT_TRUE(result.starts_with("could not load rilo config from ")) << result.substr(0, 200);
-    EXPECT_NE(result.find("nest deeper than 128 levels at line"), std::string::npos)
-        << result.substr(0, 200);
+    EXPECT_NE(result.find(message), std::string::npos) << result.substr(0, 200);
   }
 }
 

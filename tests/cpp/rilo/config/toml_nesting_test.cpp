@@ -38,18 +38,63 @@ TEST(TomlNesting, MeasuresTheDeepestNode) {
       {"# a.b.c = 1\nd = 1 # [e.f.g]", 1},
       {"a = 1.5\nb = 1979-05-27T07:32:00.5\nc = 1e3", 1},
       {"[a]\nb = [{c = [1]}]", 5},
+      // A header through an array of tables continues in its last element.
+      {"[[a]]\n[[a.b]]\nc = 1", 5},
+      {"[[a]]\n[a.b]\nc = 1", 4},
+      {"[[a.b]]\n[[a.b.c]]\nd = 1", 6},
+      {"[[ a ]]\n[ a . b . c ]", 4},
+      {"[[a]]\n[\"a\".b]", 3},
+      {"[[a]]\n['a'.b]", 3},
+      {"[[a]]\n[\"\\u0061\".b]", 3},
+      {"[[\"a.b\"]]\n[\"a.b\".c]", 3},
+      {"[[x]]\n[a.x]", 2},
+      {"[[a.b]]\n[b.c]", 3},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(rilo::find_excess_nesting(c.toml, c.depth), std::nullopt) << c.toml;
-    EXPECT_NE(rilo::find_excess_nesting(c.toml, c.depth - 1), std::nullopt) << c.toml;
+    EXPECT_EQ(rilo::find_excess_nesting(c.toml, {.depth = c.depth}), std::nullopt) << c.toml;
+    const auto excess = rilo::find_excess_nesting(c.toml, {.depth = c.depth - 1});
+    ASSERT_NE(excess, std::nullopt) << c.toml;
+    EXPECT_EQ(excess->kind, rilo::NestingKind::Depth) << c.toml;
   }
 }
 
 TEST(TomlNesting, PointsAtTheConstructThatGoesTooDeep) {
-  EXPECT_EQ(rilo::find_excess_nesting("x = 1\na.b.c = 1", 2), 6u);
-  EXPECT_EQ(rilo::find_excess_nesting("x = 1\n[a.b]\n", 1), 6u);
-  EXPECT_EQ(rilo::find_excess_nesting("x = [[1]]", 1), 5u);
-  EXPECT_EQ(rilo::find_excess_nesting("x = { a = 1,  b.c = 1 }", 2), 14u);
+  const auto offset = [](std::string_view toml, size_t depth) {
+    const auto excess = rilo::find_excess_nesting(toml, {.depth = depth});
+    return excess ? std::optional(excess->offset) : std::nullopt;
+  };
+  EXPECT_EQ(offset("x = 1\na.b.c = 1", 2), 6u);
+  EXPECT_EQ(offset("x = 1\n[a.b]\n", 1), 6u);
+  EXPECT_EQ(offset("x = [[1]]", 1), 5u);
+  EXPECT_EQ(offset("x = { a = 1,  b.c = 1 }", 2), 14u);
+  EXPECT_EQ(offset("[[a]]\n[[a.b]]\n", 3), 6u);
+}
+
+// Arrays and inline tables count against their own limit within one value, whatever
+// depth the value starts at; tables of headers and dotted keys do not.
+TEST(TomlNesting, InlineValuesHaveTheirOwnLimit) {
+  struct Case {
+    std::string_view toml;
+    std::optional<size_t> offset;
+  };
+  const Case cases[] = {
+      {"x = [[1]]", std::nullopt},
+      {"x = [[[1]]]", 6u},
+      {"x = [{a = [1]}]", 10u},
+      {"x = {a = {b = {}}}", 14u},
+      {"x = [[1], [2], {a = 3}]\ny = [[4]]", std::nullopt},
+      {"[a.b.c.d]\ne.f.g = [[1]]", std::nullopt},
+      {"x = {a.b.c.d = [1]}", std::nullopt},
+      {"x = '[[[['\ny = \"{{{{\"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto excess =
+        rilo::find_excess_nesting(c.toml, {.depth = 100, .inline_values = 2});
+    EXPECT_EQ(excess ? std::optional(excess->offset) : std::nullopt, c.offset) << c.toml;
+    if (excess) {
+      EXPECT_EQ(excess->kind, rilo::NestingKind::InlineValues) << c.toml;
+    }
+  }
 }
 
 }  // namespace

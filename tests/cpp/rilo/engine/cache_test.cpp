@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "policy/lifecycle/cache.h"
 #include "policy/lifecycle/digest.h"
 #include "rilo/engine/result_cache.h"
 #include "rilo/records/fault.h"
@@ -146,13 +147,82 @@ TEST(ResultCache, CacheDirectoryThatIsAFile) {
   EXPECT_EQ(listing(tree.at("target")), std::vector<std::string>{"rilo-cache"});
 }
 
-TEST(ResultCache, FifoAtTheFilePathIsAMissNotAHang) {
+// A device or FIFO could block the read, never end or change under it: whatever stands
+// at the file path and is no regular file fails the read, as a directory does, and is
+// left where it is.
+TEST(ResultCache, FileThatIsNoRegularFileIsAReadError) {
   TempTree tree;
   const Cache cache(tree.root());
-  ASSERT_EQ(::mkfifo(tree.at(file_name("m.sql")).c_str(), 0600), 0);
+  const auto path = tree.at(file_name("m.sql"));
+  const std::string failed = "could not read rilo cache: cache operation failed: " +
+                             path.string() + ": not a regular file";
+  for (const std::string_view device : {"/dev/zero", "/dev/urandom", "/dev/null"}) {
+    tree.link(file_name("m.sql"), device);
+    auto read = cache.get("m.sql", "id");
+    ASSERT_FALSE(read) << device;
+    EXPECT_EQ(read.error(), failed) << device;
+    EXPECT_EQ(std::filesystem::read_symlink(path), device);
+    std::filesystem::remove(path);
+  }
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  auto read = cache.get("m.sql", "id");
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error(), failed);
+  EXPECT_TRUE(std::filesystem::is_fifo(path));
+}
+
+// A file larger than the bound is not read at all: a miss, left for the next put.
+TEST(ResultCache, FileBeyondTheSizeBoundIsAMiss) {
+  TempTree tree;
+  const Cache cache(tree.root());
+  const auto path = tree.at(file_name("m.sql"));
+  ASSERT_TRUE(cache.put("m.sql", "id", kFaults));
+  // The entry padded with white space to exactly the bound still parses, and is a hit.
+  const std::string entry = tree.read(file_name("m.sql"));
+  std::string padded = entry + std::string(rilo::kMaxCacheFileBytes - entry.size(), ' ');
+  tree.write(file_name("m.sql"), padded);
+  EXPECT_EQ(lookup(cache, "m.sql", "id"), std::optional(kFaults));
+  padded.push_back(' ');
+  tree.write(file_name("m.sql"), padded);
+  EXPECT_EQ(lookup(cache, "m.sql", "id"), std::nullopt);
+  EXPECT_EQ(std::filesystem::file_size(path), rilo::kMaxCacheFileBytes + 1);
+  padded = {};
+
+  // Sparse, so the test writes nothing: 3 GiB would not fit in memory on every machine.
+  ASSERT_EQ(::truncate(path.c_str(), off_t{3} << 30), 0);
   EXPECT_EQ(lookup(cache, "m.sql", "id"), std::nullopt);
   ASSERT_TRUE(cache.put("m.sql", "id", kFaults));
+  EXPECT_EQ(tree.read(file_name("m.sql")), entry);
+}
+
+// Temporary names are predictable; a link or file planted at one is never followed,
+// truncated or removed: the put fails with the cache error of that path.
+TEST(ResultCache, PlantedFileAtTheTemporaryNameIsNeverFollowed) {
+  TempTree tree;
+  const Cache cache(tree.at("cache"));
+  const policy::TemporaryStamp stamp{.process_id = 7, .thread_id = 8, .nanoseconds = 9};
+  const auto final_path = tree.at("cache/" + file_name("m.sql"));
+  const auto temporary = policy::temporary_cache_path(final_path, stamp);
+  tree.write("victim.txt", "precious");
+  tree.link("cache/" + temporary.filename().string(), "../victim.txt");
+
+  auto written = cache.put("m.sql", "id", kFaults, stamp);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), "could not write rilo cache: cache operation failed: " +
+                                 temporary.string() + ": File exists");
+  EXPECT_EQ(tree.read("victim.txt"), "precious");
+  EXPECT_TRUE(std::filesystem::is_symlink(temporary));
+  EXPECT_FALSE(std::filesystem::exists(final_path));
+
+  std::filesystem::remove(temporary);
+  tree.write("cache/" + temporary.filename().string(), "someone else's");
+  EXPECT_FALSE(cache.put("m.sql", "id", kFaults, stamp));
+  EXPECT_EQ(tree.read("cache/" + temporary.filename().string()), "someone else's");
+  // With the name free, the same stamp writes.
+  std::filesystem::remove(temporary);
+  ASSERT_TRUE(cache.put("m.sql", "id", kFaults, stamp));
   EXPECT_EQ(lookup(cache, "m.sql", "id"), std::optional(kFaults));
+  EXPECT_FALSE(std::filesystem::exists(temporary));
 }
 
 TEST(ResultCache, UnreadableFileIsAReadError) {

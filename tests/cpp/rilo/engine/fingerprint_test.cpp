@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <expected>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,12 +102,57 @@ TEST(PolicyFiles, ListingErrorsAndDanglingLinks) {
                                      "/dangling.sql: No such file or directory");
 }
 
-TEST(ProjectFingerprint, FifoWithAPolicyNameDoesNotHang) {
+// A device or FIFO with a policy name could block the read or never end; it fails the
+// fingerprint with its path, whether reached by a link or standing there itself.
+TEST(ProjectFingerprint, PolicyFileThatIsNoRegularFileFails) {
   TempTree tree;
-  ASSERT_EQ(::mkfifo(tree.at("pipe.sql").c_str(), 0600), 0);
+  tree.write("models/a.sql", "select 1");
+  const std::string failed =
+      "could not fingerprint rilo project file " + tree.dir() + "/models/x.sql: not a regular file";
+  for (const std::string_view device : {"/dev/zero", "/dev/urandom", "/dev/null"}) {
+    tree.link("models/x.sql", device);
+    auto fingerprint = rilo::fingerprint_project(tree.dir(), EvaluateRequest{});
+    ASSERT_FALSE(fingerprint) << device;
+    EXPECT_EQ(fingerprint.error(), failed) << device;
+    std::filesystem::remove(tree.at("models/x.sql"));
+  }
+  ASSERT_EQ(::mkfifo(tree.at("models/x.sql").c_str(), 0600), 0);
   auto fingerprint = rilo::fingerprint_project(tree.dir(), EvaluateRequest{});
-  ASSERT_TRUE(fingerprint) << fingerprint.error();
-  EXPECT_EQ(*fingerprint, expected_project("pipe.sql"));
+  ASSERT_FALSE(fingerprint);
+  EXPECT_EQ(fingerprint.error(), failed);
+}
+
+// The walk keeps its descent on the heap: a tree far deeper than a small stack could
+// recurse through is walked whole on one.
+TEST(PolicyFiles, DeepTreeOnASmallStack) {
+  TempTree tree;
+  std::string relative;
+  for (int depth = 0; depth < 900; ++depth) relative += "d/";
+  tree.write(relative + "deep.sql", "");
+  tree.write("top.sql", "");
+  std::expected<std::vector<std::string>, std::string> files;
+  pthread_attr_t attributes;
+  ASSERT_EQ(::pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(::pthread_attr_setstacksize(&attributes, 64 * 1024), 0);
+  struct Walk {
+    const TempTree& tree;
+    std::expected<std::vector<std::string>, std::string>& files;
+  } walk{tree, files};
+  pthread_t thread;
+  ASSERT_EQ(::pthread_create(
+                &thread, &attributes,
+                [](void* argument) -> void* {
+                  auto& run = *static_cast<Walk*>(argument);
+                  run.files = rilo::collect_policy_files(run.tree.dir());
+                  return nullptr;
+                },
+                &walk),
+            0);
+  ASSERT_EQ(::pthread_join(thread, nullptr), 0);
+  ::pthread_attr_destroy(&attributes);
+  ASSERT_TRUE(files) << files.error();
+  std::sort(files->begin(), files->end());
+  EXPECT_EQ(*files, (std::vector<std::string>{relative + "deep.sql", "top.sql"}));
 }
 
 TEST(ComponentOrder, SeparatorSortsBeforeEveryByte) {
