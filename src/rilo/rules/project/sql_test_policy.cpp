@@ -225,7 +225,7 @@ std::vector<UnitTest> unit_tests_in_order(const EvaluateRequest& request, const 
   });
   const bool need_subjects = rules.file_names || rules.test_names;
   if (!need_subjects && !rules.mirroring) return tests;
-  const project::ScopeLookup lookup(request.scope_index);
+  const project::ScopeLookup lookup(request.scope_index, request.sql_tests);
   for (UnitTest& test : tests) {
     if (need_subjects) test.allowed_subjects = project::allowed_subjects(*test.fact, lookup);
     if (rules.mirroring) {

@@ -1,6 +1,7 @@
 #include "rilo/rules/project/test_targets.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 #include "rilo/rules/project/text_parts.h"
@@ -31,7 +32,7 @@ std::optional<std::vector<Components>> target_parents(const SqlTestFact& test,
                                                       const ScopeLookup& lookup) {
   std::vector<Components> parents;
   for (const std::string& target : test.target_model_names) {
-    const ScopeResource* resource = lookup.first_resource(ResourceKind::Model, target);
+    const ScopeResource* resource = lookup.first_model(target);
     if (resource == nullptr) return std::nullopt;
     auto parent = relative_parent(*resource);
     if (!parent) return std::nullopt;
@@ -47,7 +48,7 @@ std::optional<Components> tested_resource_parent(const TestedResource& tested, S
     if (macro == nullptr) return std::nullopt;
     return direct_parent_components(macro->path, macro->ownership_root);
   }
-  const ScopeResource* function = lookup.first_resource(ResourceKind::Function, tested.name);
+  const ScopeResource* function = lookup.first_function(tested.name);
   if (function == nullptr) return std::nullopt;
   return direct_parent_components(function->path, function->ownership_root);
 }
@@ -58,27 +59,26 @@ std::string unit_test_directory(std::string_view below) {
 
 }  // namespace
 
-ScopeLookup::ScopeLookup(const ScopeIndexFacts& index) : has_resources_(!index.resources.empty()) {
+ScopeLookup::ScopeLookup(const ScopeIndexFacts& index, std::span<const SqlTestFact> tests)
+    : has_resources_(!index.resources.empty()) {
+  std::unordered_set<std::string_view> wanted;
+  for (const SqlTestFact& test : tests) {
+    wanted.insert(test.target_model_names.begin(), test.target_model_names.end());
+    for (const TestedResource& tested : test.tested_resources) wanted.insert(tested.name);
+  }
+  if (wanted.empty()) return;
   for (const ScopeResource& resource : index.resources) {
-    if (resource.kind == ResourceKind::Model || resource.kind == ResourceKind::Function) {
-      resources_.try_emplace({resource.kind, resource.name}, &resource);
+    if (resource.kind == ResourceKind::Model && wanted.contains(resource.name)) {
+      models_.try_emplace(resource.name, &resource);
+    } else if (resource.kind == ResourceKind::Function && wanted.contains(resource.name)) {
+      functions_.try_emplace(resource.name, &resource);
     }
   }
   for (const ScopeDeclaration& declaration : index.declarations) {
-    if (declaration.kind == DeclarationKind::Macro) {
+    if (declaration.kind == DeclarationKind::Macro && wanted.contains(declaration.name)) {
       macros_.try_emplace(declaration.name, &declaration);
     }
   }
-}
-
-const ScopeResource* ScopeLookup::first_resource(ResourceKind kind, std::string_view name) const {
-  const auto found = resources_.find({kind, name});
-  return found == resources_.end() ? nullptr : found->second;
-}
-
-const ScopeDeclaration* ScopeLookup::first_macro(std::string_view name) const {
-  const auto found = macros_.find(name);
-  return found == macros_.end() ? nullptr : found->second;
 }
 
 Components common_components(std::span<const Components> lists) {

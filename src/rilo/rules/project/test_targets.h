@@ -2,12 +2,11 @@
 // give and the directory that mirrors the ownership of its targets.
 #pragma once
 
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include "rilo/records/scope_index.h"
@@ -20,18 +19,31 @@ inline constexpr std::string_view kUnitTestRoot = "tests/unit";
 using Components = std::vector<std::string_view>;
 
 // The first model and function resources and the first macro declaration of each name,
-// in scope-index order.
+// in scope-index order, for the names the tests look up (targets and tested resources):
+// a project has far more resources than tests name. Only looked up, never iterated, so
+// hashed.
 class ScopeLookup {
  public:
-  explicit ScopeLookup(const ScopeIndexFacts& index);
+  ScopeLookup(const ScopeIndexFacts& index, std::span<const SqlTestFact> tests);
 
-  const ScopeResource* first_resource(ResourceKind kind, std::string_view name) const;
-  const ScopeDeclaration* first_macro(std::string_view name) const;
+  const ScopeResource* first_model(std::string_view name) const { return first(models_, name); }
+  const ScopeResource* first_function(std::string_view name) const {
+    return first(functions_, name);
+  }
+  const ScopeDeclaration* first_macro(std::string_view name) const { return first(macros_, name); }
   bool has_resources() const { return has_resources_; }
 
  private:
-  std::map<std::pair<ResourceKind, std::string_view>, const ScopeResource*> resources_;
-  std::map<std::string_view, const ScopeDeclaration*> macros_;
+  template <class Record>
+  static const Record* first(const std::unordered_map<std::string_view, const Record*>& map,
+                             std::string_view name) {
+    const auto found = map.find(name);
+    return found == map.end() ? nullptr : found->second;
+  }
+
+  std::unordered_map<std::string_view, const ScopeResource*> models_;
+  std::unordered_map<std::string_view, const ScopeResource*> functions_;
+  std::unordered_map<std::string_view, const ScopeDeclaration*> macros_;
   bool has_resources_ = false;
 };
 
