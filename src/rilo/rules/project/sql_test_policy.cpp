@@ -216,13 +216,16 @@ struct TestRules {
 
 // Unit tests by source path, then block index; equal keys keep request order.
 std::vector<UnitTest> unit_tests_in_order(const EvaluateRequest& request, const TestRules& rules) {
-  std::vector<UnitTest> tests;
-  tests.reserve(request.sql_tests.size());
-  for (const SqlTestFact& fact : request.sql_tests) tests.push_back({&fact, {}, std::nullopt});
-  std::ranges::stable_sort(tests, [](const UnitTest& a, const UnitTest& b) {
-    if (a.fact->source_path != b.fact->source_path) return a.fact->source_path < b.fact->source_path;
-    return a.fact->block_index < b.fact->block_index;
+  std::vector<const SqlTestFact*> facts;
+  facts.reserve(request.sql_tests.size());
+  for (const SqlTestFact& fact : request.sql_tests) facts.push_back(&fact);
+  std::ranges::stable_sort(facts, [](const SqlTestFact* a, const SqlTestFact* b) {
+    if (const auto order = a->source_path <=> b->source_path; order != 0) return order < 0;
+    return a->block_index < b->block_index;
   });
+  std::vector<UnitTest> tests;
+  tests.reserve(facts.size());
+  for (const SqlTestFact* fact : facts) tests.push_back({fact, {}, std::nullopt});
   const bool need_subjects = rules.file_names || rules.test_names;
   if (!need_subjects && !rules.mirroring) return tests;
   const project::ScopeLookup lookup(request.scope_index, request.sql_tests);

@@ -1,7 +1,6 @@
 #include "rilo/rules/project/test_targets.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <utility>
 
 #include "rilo/rules/project/text_parts.h"
@@ -61,23 +60,28 @@ std::string unit_test_directory(std::string_view below) {
 
 ScopeLookup::ScopeLookup(const ScopeIndexFacts& index, std::span<const SqlTestFact> tests)
     : has_resources_(!index.resources.empty()) {
-  std::unordered_set<std::string_view> wanted;
+  // Every name a test looks up starts unanswered; the first record of the name answers it.
   for (const SqlTestFact& test : tests) {
-    wanted.insert(test.target_model_names.begin(), test.target_model_names.end());
-    for (const TestedResource& tested : test.tested_resources) wanted.insert(tested.name);
-  }
-  if (wanted.empty()) return;
-  for (const ScopeResource& resource : index.resources) {
-    if (resource.kind == ResourceKind::Model && wanted.contains(resource.name)) {
-      models_.try_emplace(resource.name, &resource);
-    } else if (resource.kind == ResourceKind::Function && wanted.contains(resource.name)) {
-      functions_.try_emplace(resource.name, &resource);
+    for (const std::string& target : test.target_model_names) models_.try_emplace(target, nullptr);
+    for (const TestedResource& tested : test.tested_resources) {
+      if (test.mode == SqlTestMode::Macro) {
+        macros_.try_emplace(tested.name, nullptr);
+      } else if (test.mode != SqlTestMode::Model) {
+        functions_.try_emplace(tested.name, nullptr);
+      }
     }
+  }
+  auto answer = [](auto& map, std::string_view name, const auto* record) {
+    if (map.empty()) return;
+    const auto found = map.find(name);
+    if (found != map.end() && found->second == nullptr) found->second = record;
+  };
+  for (const ScopeResource& resource : index.resources) {
+    if (resource.kind == ResourceKind::Model) answer(models_, resource.name, &resource);
+    if (resource.kind == ResourceKind::Function) answer(functions_, resource.name, &resource);
   }
   for (const ScopeDeclaration& declaration : index.declarations) {
-    if (declaration.kind == DeclarationKind::Macro && wanted.contains(declaration.name)) {
-      macros_.try_emplace(declaration.name, &declaration);
-    }
+    if (declaration.kind == DeclarationKind::Macro) answer(macros_, declaration.name, &declaration);
   }
 }
 

@@ -20,8 +20,8 @@ using Components = std::vector<std::string_view>;
 
 // The first model and function resources and the first macro declaration of each name,
 // in scope-index order, for the names the tests look up (targets and tested resources):
-// a project has far more resources than tests name. Only looked up, never iterated, so
-// hashed.
+// a project has far more resources than its tests name. Only looked up, never iterated,
+// so hashed; a name nothing answers maps to nullptr.
 class ScopeLookup {
  public:
   ScopeLookup(const ScopeIndexFacts& index, std::span<const SqlTestFact> tests);

@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -38,9 +39,33 @@ std::string lower_case(std::string_view text) {
 // Indic scripts inside their words) and decimal digits.
 bool is_letter_or_digit(UChar32 c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_POSIX_ALNUM); }
 
+bool is_ascii(std::string_view text) {
+  return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The same answer for ASCII text without the round trip through ICU: in ASCII, full
+// lower-casing maps only A to Z, and the letters and digits are exactly [a-z0-9].
+std::string ascii_slug(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool gap = false;
+  for (const char c : text) {
+    const char lowered = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (!((lowered >= 'a' && lowered <= 'z') || (lowered >= '0' && lowered <= '9'))) {
+      gap = true;
+      continue;
+    }
+    if (gap && !out.empty()) out.push_back('_');
+    gap = false;
+    out.push_back(lowered);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string slug(std::string_view text) {
+  if (is_ascii(text)) return ascii_slug(text);
   const std::string lowered = lower_case(text);
   std::string out;
   out.reserve(lowered.size());

@@ -47,6 +47,17 @@ TEST(Slug, LowerCasesAndKeepsLettersAndDigits) {
   for (const Case& c : cases) EXPECT_EQ(slug(c.text), c.expected) << c.text;
 }
 
+// ASCII text takes a shorter road than the rest; a trailing "é" sends the same text
+// through ICU, and both must agree on every ASCII character.
+TEST(Slug, AsciiAgreesWithTheUnicodePath) {
+  for (int c = 0; c < 0x80; ++c) {
+    const std::string text = std::string("x") + static_cast<char>(c) + "Y";
+    const std::string through_icu = slug(text + "\u00e9");
+    ASSERT_TRUE(through_icu.ends_with("\u00e9")) << c;
+    EXPECT_EQ(slug(text), through_icu.substr(0, through_icu.size() - 2)) << c;
+  }
+}
+
 TEST(Slug, IgnoresTheDefaultLocale) {
   UErrorCode status = U_ZERO_ERROR;
   const std::string before = uloc_getDefault();
