@@ -32,31 +32,19 @@ struct Ownership {
   std::map<std::pair<std::string_view, std::string_view>, OwnerTree> owners;  // (domain, level)
 };
 
-std::string joined_levels(const LayoutConfig& layout) {
-  std::string levels;
-  for (size_t i = 0; i < layout.levels.size(); ++i) {
-    if (i > 0) levels += ", ";
-    levels += layout.levels[i];
-  }
-  return levels;
-}
-
 void unresolved_fault(const Model& model, const RuleMetadata& rule, const LayoutConfig& layout,
                       std::vector<Fault>& out) {
   out.push_back(path_fault(model.relative_path, rule.code,
                            "model does not resolve beneath a configured domain root and level",
                            "Move this model beneath one of the configured levels: " +
-                               joined_levels(layout) + "."));
+                               project::join(layout.levels, ", ") + "."));
 }
 
 void ambiguous_fault(const Model& model, const RuleMetadata& rule,
                      const std::vector<std::string>& labels, std::vector<Fault>& out) {
-  std::string message = "model has ambiguous domain-root and level candidates: ";
-  for (size_t i = 0; i < labels.size(); ++i) {
-    if (i > 0) message += ", ";
-    message += labels[i];
-  }
-  out.push_back(path_fault(model.relative_path, rule.code, message,
+  out.push_back(path_fault(model.relative_path, rule.code,
+                           "model has ambiguous domain-root and level candidates: " +
+                               project::join(labels, ", "),
                            "Set rilo.layout.domain_roots to the intended normalized roots."));
 }
 
@@ -86,10 +74,14 @@ void place_models(const EvaluateRequest& request, const LayoutRules& rules,
     project::ModelPlacement placement = project::resolve_model_path(model.relative_path, layout);
     switch (placement.outcome) {
       case project::PlacementOutcome::Unresolved:
-        if (rules.placement) unresolved_fault(model, *rules.placement, request.config.layout, out);
+        if (rules.placement) {
+          unresolved_fault(model, *rules.placement, request.config.layout, out);
+        }
         continue;
       case project::PlacementOutcome::Ambiguous:
-        if (rules.placement) ambiguous_fault(model, *rules.placement, placement.candidate_labels, out);
+        if (rules.placement) {
+          ambiguous_fault(model, *rules.placement, placement.candidate_labels, out);
+        }
         continue;
       case project::PlacementOutcome::Resolved:
         break;

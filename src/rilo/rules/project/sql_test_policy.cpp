@@ -8,6 +8,7 @@
 #include "rilo/rules/project/selected_rule.h"
 #include "rilo/rules/project/test_names.h"
 #include "rilo/rules/project/test_targets.h"
+#include "rilo/rules/project/text_parts.h"
 #include "rilo/rules/project/unicode_text.h"
 
 namespace rilo::sql_test_policy {
@@ -35,7 +36,8 @@ std::string_view file_base(std::string_view path) {
 // Everything before the last "/", with "\" written as "/".
 std::string directory_of(std::string_view path) {
   const size_t slash = path.rfind('/');
-  std::string directory(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash));
+  std::string directory(slash == std::string_view::npos ? std::string_view()
+                                                        : path.substr(0, slash));
   std::ranges::replace(directory, '\\', '/');
   return directory;
 }
@@ -128,7 +130,8 @@ void mirrored_directory(const RuleMetadata& rule, const UnitTest& test, std::vec
   const std::string& expected = *test.expected_directory;
   if (directory_of(test.fact->source_path) == expected) return;
   out.push_back(path_fault(test.fact->source_path, rule.code,
-                           block(*test.fact) + " resolves to resources mirrored by " + expected + "/",
+                           block(*test.fact) + " resolves to resources mirrored by " +
+                               expected + "/",
                            "Move this test file beneath " + expected + "/."));
 }
 
@@ -145,15 +148,6 @@ bool subject_matches(std::string_view allowed, const std::string& subject_slug) 
     if (end == std::string::npos) return false;
     start = end + 1;
   }
-}
-
-std::string joined(const std::vector<std::string_view>& parts, std::string_view separator) {
-  std::string text;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) text += separator;
-    text += parts[i];
-  }
-  return text;
 }
 
 void structured_test_name(const RuleMetadata& rule, const UnitTest& test,
@@ -185,7 +179,7 @@ void structured_test_name(const RuleMetadata& rule, const UnitTest& test,
   out.push_back(name_fault(rule, fact,
                            "the TEST subject '" + std::string(name->subject) +
                                "' does not identify its resolved target; expected " +
-                               joined(test.allowed_subjects, " or "),
+                               project::join(test.allowed_subjects, " or "),
                            test.allowed_subjects.front()));
 }
 

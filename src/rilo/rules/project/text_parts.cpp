@@ -16,15 +16,6 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
   }
 }
 
-std::string join(std::span<const std::string_view> parts, std::string_view separator) {
-  std::string joined;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) joined += separator;
-    joined += parts[i];
-  }
-  return joined;
-}
-
 std::string_view span_of(std::span<const std::string_view> parts) {
   if (parts.empty()) return {};
   const char* begin = parts.front().data();

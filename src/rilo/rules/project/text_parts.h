@@ -13,7 +13,18 @@ namespace rilo::project {
 // has one.
 std::vector<std::string_view> split(std::string_view text, char separator);
 
-std::string join(std::span<const std::string_view> parts, std::string_view separator);
+// Any range of texts, with `separator` between neighbours.
+template <class Parts>
+std::string join(const Parts& parts, std::string_view separator) {
+  std::string joined;
+  bool first = true;
+  for (const auto& part : parts) {
+    if (!first) joined += separator;
+    joined += part;
+    first = false;
+  }
+  return joined;
+}
 
 // The text from the start of the first part to the end of the last: the parts joined by
 // their original separators. All parts must be views into one text, in order.

@@ -123,7 +123,8 @@ TEST(DeclarationContainers, DepthAndBucketNames) {
     }
     std::vector<std::string> expected;
     for (const std::string& component : c.reported_components) {
-      expected.push_back("declaration bucket \"" + component + "\" does not name a specific concern");
+      expected.push_back("declaration bucket \"" + component +
+                         "\" does not name a specific concern");
     }
     EXPECT_EQ(seen, expected) << c.bucket;
   }

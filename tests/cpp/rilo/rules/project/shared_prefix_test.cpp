@@ -62,7 +62,8 @@ TEST(SharedPrefix, Candidates) {
       {"no shared token", {"orders", "customers"}, 2, {}},
       // Empty tokens are kept: a__b and a__c share the tokens "a" and "".
       {"empty tokens", {"a__b", "a__c"}, 2, {{"a_", "a__b.sql", 2}}},
-      {"siblings in byte order", {"b_x", "b_y", "a_x", "a_y", "Z_x", "Z_y", "\xc3\xa9_x", "\xc3\xa9_y"},
+      {"siblings in byte order",
+       {"b_x", "b_y", "a_x", "a_y", "Z_x", "Z_y", "\xc3\xa9_x", "\xc3\xa9_y"},
        2,
        {{"Z", "Z_x.sql", 2}, {"a", "a_x.sql", 2}, {"b", "b_x.sql", 2},
         {"\xc3\xa9", "\xc3\xa9_x.sql", 2}}},

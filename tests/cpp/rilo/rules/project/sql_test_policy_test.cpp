@@ -149,7 +149,8 @@ TEST(SqlTestPolicy, UnitTestFileNames) {
       {"test_orders__totals.sql", "Orders__Totals", std::nullopt},
       {"test_orders__totals.sql", "orders__refund_totals",
        "Rename this file to test_orders__refund_totals.sql."},
-      {"test_orders__totals.sql", "orders__totalsx", "Rename this file to test_orders__totalsx.sql."},
+      {"test_orders__totals.sql", "orders__totalsx",
+       "Rename this file to test_orders__totalsx.sql."},
       // A header without structure, or a file name without it, has nothing to compare.
       {"test_orders__totals.sql", "orders totals", std::nullopt},
       {"test_orders.sql", "orders__totals", std::nullopt},
@@ -188,7 +189,8 @@ TEST(SqlTestPolicy, ScenarioFileNames) {
                        scenario("tests/scenarios/refunds.sql", "d"),
                        scenario("tests/scenarios/Refunds__x.sql", "d"),
                        scenario("tests/scenarios/refunds__x_.sql", "d")};
-  const Reported fault{"ZEMTT002", "", "scenario filename does not follow <subject>__<behavior>.sql",
+  const Reported fault{"ZEMTT002", "",
+                       "scenario filename does not follow <subject>__<behavior>.sql",
                        "Rename this file to <business subject>__<behavior>.sql."};
   std::vector<Reported> expected;
   for (const std::string path : {"tests/scenarios/Refunds__x.sql", "tests/scenarios/refunds.sql",
@@ -217,7 +219,8 @@ TEST(SqlTestPolicy, MirroredDirectories) {
   auto one_target = [](std::string path) {
     Project project;
     project.resources = {model_at("a", std::move(path)),
-                         resource(rilo::ResourceKind::Function, "a", "functions/a.sql", "functions")};
+                         resource(rilo::ResourceKind::Function, "a", "functions/a.sql",
+                                  "functions")};
     project.tests.push_back(targeting(unit_test("tests/unit/x/test_a__b.sql", "a__b"), {"a"}));
     return project;
   };
@@ -259,7 +262,8 @@ TEST(SqlTestPolicy, MirroredDirectories) {
   cases.push_back({"pipeline, in place",
                    pipeline_project("tests/unit/pipelines/test_x__y.sql", "x__y"), std::nullopt});
   cases.push_back({"pipeline directory configured", flows, "tests/unit/flows"});
-  cases.push_back({"one target", one_target("models/sales/mart/orders/a.sql"), "tests/unit/orders"});
+  cases.push_back(
+      {"one target", one_target("models/sales/mart/orders/a.sql"), "tests/unit/orders"});
   cases.push_back({"one target at its root", one_target("models/sales/mart/a.sql"),
                    "tests/unit/pipelines"});
   cases.push_back({"target outside its root", one_target("models/other/a.sql"), std::nullopt});
@@ -288,7 +292,8 @@ TEST(SqlTestPolicy, MirroredDirectories) {
     std::vector<Reported> expected;
     if (c.expected) {
       expected.push_back({"ZEMTT003", c.project.tests.back().source_path,
-                          "unit test block 0 resolves to resources mirrored by " + *c.expected + "/",
+                          "unit test block 0 resolves to resources mirrored by " +
+                              *c.expected + "/",
                           "Move this test file beneath " + *c.expected + "/."});
     }
     EXPECT_EQ(faults, expected) << c.label;
@@ -305,7 +310,8 @@ TEST(SqlTestPolicy, StructuredTestNames) {
   };
   using P = std::pair<std::string, std::string>;
   const auto orders = [](std::optional<std::string> name) {
-    return targeting(unit_test("tests/unit/orders/test_orders__x.sql", std::move(name)), {"orders"});
+    return targeting(unit_test("tests/unit/orders/test_orders__x.sql", std::move(name)),
+                     {"orders"});
   };
   const auto pipeline = [](std::string name) {
     return pipeline_project("tests/unit/pipelines/test_x__y.sql", std::move(name)).tests.back();
@@ -317,7 +323,8 @@ TEST(SqlTestPolicy, StructuredTestNames) {
   const std::vector<Case> cases = {
       {"no name", orders(std::nullopt), P{"the TEST block has no explicit name", anonymous}},
       {"no structure", orders("orders"),
-       P{"the TEST name must contain a nonempty subject and behavior separated by '__'", anonymous}},
+       P{"the TEST name must contain a nonempty subject and behavior separated by '__'",
+         anonymous}},
       {"generic behaviour", orders("orders__works"),
        P{"the TEST name uses a generic subject or behavior", anonymous}},
       {"generic subject", orders("test__totals"),
@@ -347,7 +354,8 @@ TEST(SqlTestPolicy, StructuredTestNames) {
                                       SqlTestMode::Udf, {}),
        std::nullopt},
       {"target named with its own separators",
-       targeting(unit_test("t.sql", "sales__mart__orders__computes_totals"), {"sales__mart__orders"}),
+       targeting(unit_test("t.sql", "sales__mart__orders__computes_totals"),
+                 {"sales__mart__orders"}),
        std::nullopt},
   };
   for (const Case& c : cases) {

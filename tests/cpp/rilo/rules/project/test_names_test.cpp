@@ -63,9 +63,10 @@ TEST(Slug, IgnoresTheDefaultLocale) {
   const std::string before = uloc_getDefault();
   uloc_setDefault("tr_TR", &status);
   ASSERT_TRUE(U_SUCCESS(status));
-  const std::string lowered = slug("TITLE");
+  // Not ASCII, so the text goes through ICU, where a Turkish locale would give "tıtle".
+  const std::string lowered = slug("TITLE \u00c9");
   uloc_setDefault(before.c_str(), &status);
-  EXPECT_EQ(lowered, "title");
+  EXPECT_EQ(lowered, "title_\u00e9");
 }
 
 TEST(TrimWhiteSpace, UnicodeWhiteSpaceAtBothEnds) {
