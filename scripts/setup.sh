@@ -12,7 +12,7 @@ PYTHON=${PYTHON:-python3}
 VENV=${VENV:-.venv}
 
 SYSTEM_PACKAGES=(g++ cmake ninja-build pkg-config libtomlplusplus-dev libssl-dev libgtest-dev
-                 python3-dev python3-venv)
+                 libicu-dev python3-dev python3-venv)
 # Besides the build requirements that pyproject.toml declares.
 TEST_PACKAGES=(pytest)
 

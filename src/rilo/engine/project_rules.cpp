@@ -1,13 +1,20 @@
 #include "rilo/engine/project_rules.h"
 
+#include <iterator>
+#include <utility>
+
+#include "rilo/rules/project/domain_layout.h"
+#include "rilo/rules/project/sql_test_policy.h"
+
 namespace rilo {
 
 std::expected<std::vector<Fault>, std::string> evaluate_project_rules(
-    const SelectedRuleMap& /*selected*/, const EvaluateRequest& /*request*/) {
-  // The domain layout pass (ending with the declaration containers) and then the SQL
-  // test placement pass run here once their rules are built; until then the project
-  // passes report nothing.
-  return std::vector<Fault>{};
+    const SelectedRuleMap& selected, const EvaluateRequest& request) {
+  std::vector<Fault> faults = domain_layout::evaluate_project(selected, request);
+  std::vector<Fault> test_faults = sql_test_policy::evaluate_project(selected, request);
+  faults.insert(faults.end(), std::make_move_iterator(test_faults.begin()),
+                std::make_move_iterator(test_faults.end()));
+  return faults;
 }
 
 }  // namespace rilo
