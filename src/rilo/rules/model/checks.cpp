@@ -3,8 +3,11 @@
 #include <iterator>
 #include <type_traits>
 
+#include "rilo/rules/model/column_names.h"
 #include "rilo/rules/model/contracts_and_tests.h"
+#include "rilo/rules/model/joins.h"
 #include "rilo/rules/model/query_shape.h"
+#include "rilo/rules/model/value_comparisons.h"
 
 namespace rilo {
 namespace {
@@ -50,9 +53,9 @@ constexpr ModelCheck kModelChecks[] = {
     {{"ZEMTR201"}, CheckGate::Always, nullptr},
     {{"ZEMTR301"}, CheckGate::Always, nullptr},
     {{"ZEMTR401"}, CheckGate::Always, each_rule<check_enforced_contract>},
-    {{"ZEMTJ001", "ZEMTJ002", "ZEMTJ101"}, CheckGate::Always, nullptr},
-    {{"ZEMTN001", "ZEMTN002", "ZEMTN003"}, CheckGate::Always, nullptr},
-    {{"ZEMTH001", "ZEMTH002"}, CheckGate::Always, nullptr},
+    {{"ZEMTJ001", "ZEMTJ002", "ZEMTJ101"}, CheckGate::Always, check_joins},
+    {{"ZEMTN001", "ZEMTN002", "ZEMTN003"}, CheckGate::Always, check_column_names},
+    {{"ZEMTH001", "ZEMTH002"}, CheckGate::Always, check_value_comparisons},
     {{"ZEMTX001", "ZEMTX002"}, CheckGate::NonPassthrough,
      each_rule<check_minimum_audits, check_minimum_tests>},
     {{"ZEMTH101", "ZEMTH201", "ZEMTX201"}, CheckGate::ProjectFlag, nullptr},

@@ -1,10 +1,12 @@
 // The facts of one model that the checks share, computed once before any check runs.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "rilo/records/model.h"
 #include "rilo/rules/model/classification.h"
+#include "rilo/rules/model/select_facts.h"
 #include "sql/ast.h"
 
 namespace rilo {
@@ -14,6 +16,8 @@ struct ModelFacts {
   const sql::Query& root;
   std::vector<const sql::Query*> queries;  // all_queries(root)
   ModelClassification classification;
+  // Built by the first check that needs them (model_select_facts).
+  mutable std::optional<std::vector<SelectFacts>> select_facts_cache;
 };
 
 ModelFacts model_facts(const Model& model, const sql::Query& root);
