@@ -112,6 +112,14 @@ std::string read_file(const std::filesystem::path& path) {
   return text.str();
 }
 
+// The five codes above and those that read the per-SELECT facts and the columns.
+std::vector<std::string> corpus_codes() {
+  std::vector<std::string> codes = kFiveCodes;
+  codes.insert(codes.end(), {"ZEMTJ001", "ZEMTJ002", "ZEMTJ101", "ZEMTN001", "ZEMTN002",
+                             "ZEMTN003", "ZEMTH001", "ZEMTH002"});
+  return codes;
+}
+
 TEST(EvaluateModel, EveryCorpusModelEvaluates) {
   const std::filesystem::path root = std::filesystem::path(RILO_CORPUS_DIR) / "models";
   if (!std::filesystem::is_directory(root)) GTEST_SKIP() << "no corpus at " << root;
@@ -120,7 +128,10 @@ TEST(EvaluateModel, EveryCorpusModelEvaluates) {
     if (!entry.is_regular_file() || entry.path().extension() != ".sql") continue;
     rilo::Model model = model_with_sql(read_file(entry.path()),
                                        std::filesystem::relative(entry.path(), root).string());
-    const auto faults = evaluate(model, kFiveCodes, {}, /*project_flag=*/evaluated == 0);
+    // Every literal counts as typed, so the comparison checks judge every comparison.
+    model.authored_sql = model.query_sql;
+    model.enum_columns = {"status", "type"};
+    const auto faults = evaluate(model, corpus_codes(), {}, /*project_flag=*/evaluated == 0);
     ASSERT_TRUE(faults.has_value()) << entry.path() << ": " << faults.error();
     // No corpus model declares a contract.
     EXPECT_EQ(std::count_if(faults->begin(), faults->end(),
