@@ -14,8 +14,8 @@ enum class ImpliedType { Boolean, Timestamp, Date };
 
 struct Implication {
   ImpliedType type;
-  size_t rule;              // index into the row's rules
-  std::string_view noun;    // in "implies {noun} but is typed"
+  size_t rule;            // index into the row's rules
+  std::string_view noun;  // in "implies {noun} but is typed"
 };
 
 // Name tests are case-sensitive: `IS_ACTIVE` promises nothing.

@@ -151,8 +151,12 @@ class CaseComparisons : public sql::ExprVisitor {
     const auto* node = sql::as<sql::Case>(&expr);
     if (node == nullptr) return true;
     if (node->operand != nullptr) collect_comparisons(*node->operand, out_);
-    for (const sql::WhenClause* when : node->whens) collect_comparisons(*when->condition, out_);
-    for (const sql::WhenClause* when : node->whens) sql::walk(*when->result, *this);
+    for (const sql::WhenClause* when : node->whens) {
+      if (when->condition != nullptr) collect_comparisons(*when->condition, out_);
+    }
+    for (const sql::WhenClause* when : node->whens) {
+      if (when->result != nullptr) sql::walk(*when->result, *this);
+    }
     if (node->otherwise != nullptr) sql::walk(*node->otherwise, *this);
     return false;
   }
@@ -161,7 +165,7 @@ class CaseComparisons : public sql::ExprVisitor {
   std::vector<ComparisonFact>& out_;
 };
 
-// The name of a relation that may read a source, for the checks below.
+// Whether a FROM or JOIN relation reads a source, and the alias it is known by.
 struct RelationSource {
   bool is_source = false;
   std::string alias;
