@@ -23,12 +23,15 @@ struct Lcg {
   }
 };
 
-// One model's SQL with `columns` output columns; `authored` picks how dependency calls
-// are written (`{{ ref('x') }}` as authored, `__ref('x')` as compiled).
+// One model's SQL with `columns` output columns; `authored` picks how dependency calls,
+// enum members and constants are written (`{{ ref('x') }}`, `@enum("e").M`,
+// `@const("c")` as authored; `__ref('x')` and literals as compiled).
 inline std::string model_sql(Lcg& random, int index, int columns, bool authored) {
   auto ref = [&](const std::string& name) {
     return authored ? "{{ ref('" + name + "') }}" : "__ref('" + name + "')";
   };
+  const std::string band_floor = authored ? "@const(\"high_band_floor\")" : "500";
+  const std::string completed = authored ? "@enum(\"order_status\").COMPLETED" : "'completed'";
   const std::string upstream_a = "sales__stg__orders_" + std::to_string(index % 97);
   const std::string upstream_b = "sales__stg__customers_" + std::to_string(index % 89);
   std::string sql;
@@ -45,13 +48,13 @@ inline std::string model_sql(Lcg& random, int index, int columns, bool authored)
     } else if (pick == 2) {
       sql += "        coalesce(orders." + column + ", 0) * 2 as doubled_" + column + ",\n";
     } else {
-      sql += "        case when orders." + column + " > 10 then 'high' else 'low' end as band_" +
-             column + ",\n";
+      sql += "        case when orders." + column + " > " + band_floor +
+             " then 'high' else 'low' end as band_" + column + ",\n";
     }
   }
   sql += "        orders.order_id\n    from orders\n    left join customers\n";
   sql += "        on orders.customer_id = customers.customer_id\n";
-  sql += "    where orders.status = 'completed'\n),\n\n";
+  sql += "    where orders.status = " + completed + "\n),\n\n";
   sql += "final as (\n    select\n";
   for (int c = 0; c < columns / 2; ++c) sql += "        joined.column_" + std::to_string(c) + ",\n";
   sql += "        joined.order_id\n    from joined\n)\n\nselect * from final\n";

@@ -3,12 +3,15 @@
 #include <iterator>
 #include <type_traits>
 
+#include "rilo/rules/model/column_names.h"
 #include "rilo/rules/model/contracts_and_tests.h"
 #include "rilo/rules/model/custom_rule_coverage.h"
 #include "rilo/rules/model/declarations.h"
+#include "rilo/rules/model/joins.h"
 #include "rilo/rules/model/layers.h"
 #include "rilo/rules/model/naming.h"
 #include "rilo/rules/model/query_shape.h"
+#include "rilo/rules/model/value_comparisons.h"
 
 namespace rilo {
 namespace {
@@ -54,9 +57,9 @@ constexpr ModelCheck kModelChecks[] = {
     {{"ZEMTR201"}, CheckGate::Always, each_rule<check_source_tokens>},
     {{"ZEMTR301"}, CheckGate::Always, each_rule<check_reference_names>},
     {{"ZEMTR401"}, CheckGate::Always, each_rule<check_enforced_contract>},
-    {{"ZEMTJ001", "ZEMTJ002", "ZEMTJ101"}, CheckGate::Always, nullptr},
-    {{"ZEMTN001", "ZEMTN002", "ZEMTN003"}, CheckGate::Always, nullptr},
-    {{"ZEMTH001", "ZEMTH002"}, CheckGate::Always, nullptr},
+    {{"ZEMTJ001", "ZEMTJ002", "ZEMTJ101"}, CheckGate::Always, check_joins},
+    {{"ZEMTN001", "ZEMTN002", "ZEMTN003"}, CheckGate::Always, check_column_names},
+    {{"ZEMTH001", "ZEMTH002"}, CheckGate::Always, check_value_comparisons},
     {{"ZEMTX001", "ZEMTX002"}, CheckGate::NonPassthrough,
      each_rule<check_minimum_audits, check_minimum_tests>},
     {{"ZEMTH101", "ZEMTH201", "ZEMTX201"}, CheckGate::ProjectFlag,

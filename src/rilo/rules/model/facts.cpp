@@ -5,7 +5,11 @@
 namespace rilo {
 
 ModelFacts model_facts(const Model& model, const sql::Query& root) {
-  return ModelFacts{root, all_queries(root), model_classification(model, root)};
+  return ModelFacts{.root = root,
+                    .queries = all_queries(root),
+                    .classification = model_classification(model, root),
+                    .naming = {},
+                    .select_facts_cache = std::nullopt};
 }
 
 }  // namespace rilo

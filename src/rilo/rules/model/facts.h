@@ -2,11 +2,13 @@
 // runs, or on first use where marked.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "rilo/records/model.h"
 #include "rilo/rules/model/classification.h"
 #include "rilo/rules/model/naming_facts.h"
+#include "rilo/rules/model/select_facts.h"
 #include "sql/ast.h"
 
 namespace rilo {
@@ -17,6 +19,8 @@ struct ModelFacts {
   std::vector<const sql::Query*> queries;  // all_queries(root)
   ModelClassification classification;
   LazyNamingFacts naming{};  // parsed model and reference names, on first use
+  // Built by the first check that needs them (model_select_facts).
+  mutable std::optional<std::vector<SelectFacts>> select_facts_cache;
 };
 
 ModelFacts model_facts(const Model& model, const sql::Query& root);

@@ -122,6 +122,9 @@ TEST(EvaluateModel, EveryCorpusModelEvaluates) {
     if (!entry.is_regular_file() || entry.path().extension() != ".sql") continue;
     rilo::Model model = model_with_sql(read_file(entry.path()),
                                        std::filesystem::relative(entry.path(), root).string());
+    // Every literal counts as typed, so the comparison checks judge every comparison.
+    model.authored_sql = model.query_sql;
+    model.enum_columns = {"status", "type"};
     const auto faults = evaluate(model, every_code, {}, /*project_flag=*/evaluated == 0);
     ASSERT_TRUE(faults.has_value()) << entry.path() << ": " << faults.error();
     // No corpus model declares a contract.
