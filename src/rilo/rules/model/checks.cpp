@@ -3,8 +3,12 @@
 #include <iterator>
 #include <type_traits>
 
+#include "rilo/rules/model/comment_placement.h"
 #include "rilo/rules/model/contracts_and_tests.h"
+#include "rilo/rules/model/cte_names.h"
+#include "rilo/rules/model/dependencies.h"
 #include "rilo/rules/model/query_shape.h"
+#include "rilo/rules/model/select_star.h"
 
 namespace rilo {
 namespace {
@@ -33,18 +37,18 @@ CheckResult each_rule(const ModelCheckInput& input, const RowRules& rules) {
 // The order of the model checks, stated once. Rows without a function are filled by
 // later work; until then they do nothing, whatever is selected.
 constexpr ModelCheck kModelChecks[] = {
-    {{"ZEMTS000"}, CheckGate::Always, nullptr},
+    {{"ZEMTS000"}, CheckGate::Always, each_rule<check_comment_placement>},
     {{"ZEMTS001"}, CheckGate::Always, each_rule<check_terminal_select_logic>},
     {{"ZEMTS002"}, CheckGate::Always, each_rule<check_terminal_select_source>},
-    {{"ZEMTS101"}, CheckGate::Always, nullptr},
-    {{"ZEMTS201"}, CheckGate::Always, nullptr},
-    {{"ZEMTS202"}, CheckGate::Always, nullptr},
-    {{"ZEMTS301"}, CheckGate::Always, nullptr},
-    {{"ZEMTS302"}, CheckGate::Always, nullptr},
+    {{"ZEMTS101"}, CheckGate::Always, each_rule<check_dependency_imports>},
+    {{"ZEMTS201"}, CheckGate::Always, each_rule<check_select_star>},
+    {{"ZEMTS202"}, CheckGate::Always, each_rule<check_set_operation_star>},
+    {{"ZEMTS301"}, CheckGate::Always, each_rule<check_nested_with>},
+    {{"ZEMTS302"}, CheckGate::Always, each_rule<check_recursive_with>},
     {{"ZEMTS401"}, CheckGate::Always, nullptr},
-    {{"ZEMTS501"}, CheckGate::Always, nullptr},
+    {{"ZEMTS501"}, CheckGate::Always, each_rule<check_cte_names>},
     {{"ZEMTL001"}, CheckGate::Always, nullptr},
-    {{"ZEMTL101"}, CheckGate::Always, nullptr},
+    {{"ZEMTL101"}, CheckGate::Always, each_rule<check_qualified_tables>},
     {{"ZEMTR001"}, CheckGate::Always, nullptr},
     {{"ZEMTR002"}, CheckGate::Always, nullptr},
     {{"ZEMTR201"}, CheckGate::Always, nullptr},
