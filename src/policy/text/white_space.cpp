@@ -5,16 +5,23 @@
 namespace policy {
 namespace {
 
-// Decodes the character at `i` and advances past it. A byte that starts no sequence
-// decodes as U+FFFD, which is not white space (a stray 0x85 is no NEL).
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Decodes the character at `i` and advances past it. A byte that starts no complete
+// sequence decodes alone as U+FFFD, which is not white space (a stray 0x85 is no NEL).
 uint32_t next_character(std::string_view text, size_t& i) {
   const auto lead = static_cast<unsigned char>(text[i++]);
-  if ((lead >= 0x80 && lead < 0xC0) || lead >= 0xF8) return 0xFFFD;
-  size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-  uint32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-  for (; extra > 0 && i < text.size(); --extra) {
-    c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
+  if (lead < 0x80) return lead;
+  if (lead < 0xC0 || lead >= 0xF8) return 0xFFFD;
+  const size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  if (text.size() - i < extra) return 0xFFFD;
+  uint32_t c = lead & (0x3F >> extra);
+  for (size_t k = 0; k < extra; ++k) {
+    const auto byte = static_cast<unsigned char>(text[i + k]);
+    if (!is_continuation(byte)) return 0xFFFD;
+    c = (c << 6) | (byte & 0x3F);
   }
+  i += extra;
   return c;
 }
 

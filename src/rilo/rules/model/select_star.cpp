@@ -41,6 +41,12 @@ bool is_positional(const sql::SetOperation& operation) {
   }
 }
 
+bool has_star_item(const sql::Select& select) {
+  return std::ranges::any_of(select.items, [](const sql::SelectItem* item) {
+    return item->kind != sql::SelectItemKind::Expr;
+  });
+}
+
 // set_expr_has_star. Recursion follows the tree, whose depth the parser bounds.
 bool has_star(const sql::SetExpr& branch) {
   if (const auto* operation = sql::as<sql::SetOperation>(&branch)) {
@@ -48,10 +54,11 @@ bool has_star(const sql::SetExpr& branch) {
   }
   if (const auto* parenthesized = sql::as<sql::ParenthesizedQuery>(&branch)) {
     return std::ranges::any_of(all_queries(*parenthesized->query), [](const sql::Query* query) {
-      return !star_positions(*query).empty();
+      const sql::Select* select = root_select(*query);
+      return select != nullptr && has_star_item(*select);
     });
   }
-  if (const auto* select = sql::as<sql::Select>(&branch)) return !star_positions(*select).empty();
+  if (const auto* select = sql::as<sql::Select>(&branch)) return has_star_item(*select);
   return false;
 }
 
