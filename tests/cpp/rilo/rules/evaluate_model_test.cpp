@@ -112,15 +112,27 @@ std::string read_file(const std::filesystem::path& path) {
   return text.str();
 }
 
+// Every code of the table of checks, so each rule runs once it is built.
+std::vector<std::string> table_codes() {
+  std::vector<std::string> codes;
+  for (const rilo::ModelCheck& row : rilo::model_checks()) {
+    for (std::string_view code : row.codes) {
+      if (!code.empty()) codes.emplace_back(code);
+    }
+  }
+  return codes;
+}
+
 TEST(EvaluateModel, EveryCorpusModelEvaluates) {
   const std::filesystem::path root = std::filesystem::path(RILO_CORPUS_DIR) / "models";
   if (!std::filesystem::is_directory(root)) GTEST_SKIP() << "no corpus at " << root;
+  const std::vector<std::string> codes = table_codes();
   size_t evaluated = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".sql") continue;
     rilo::Model model = model_with_sql(read_file(entry.path()),
                                        std::filesystem::relative(entry.path(), root).string());
-    const auto faults = evaluate(model, kFiveCodes, {}, /*project_flag=*/evaluated == 0);
+    const auto faults = evaluate(model, codes, {}, /*project_flag=*/evaluated == 0);
     ASSERT_TRUE(faults.has_value()) << entry.path() << ": " << faults.error();
     // No corpus model declares a contract.
     EXPECT_EQ(std::count_if(faults->begin(), faults->end(),
