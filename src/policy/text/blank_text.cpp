@@ -4,6 +4,6 @@
 
 namespace policy {
 
-bool is_blank(std::string_view text) { return trim_white_space(text).empty(); }
+bool is_blank(std::string_view text) { return trim_white_space_start(text).empty(); }
 
 }  // namespace policy

@@ -5,42 +5,45 @@
 namespace policy {
 namespace {
 
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// Decodes the character at `i` and advances past it. A byte that starts no complete
-// sequence decodes alone as U+FFFD, which is not white space (a stray 0x85 is no NEL).
-uint32_t next_character(std::string_view text, size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  if (lead < 0xC0 || lead >= 0xF8) return 0xFFFD;
-  const size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-  if (text.size() - i < extra) return 0xFFFD;
-  uint32_t c = lead & (0x3F >> extra);
-  for (size_t k = 0; k < extra; ++k) {
-    const auto byte = static_cast<unsigned char>(text[i + k]);
-    if (!is_continuation(byte)) return 0xFFFD;
-    c = (c << 6) | (byte & 0x3F);
-  }
-  i += extra;
-  return c;
+unsigned char byte_at(std::string_view text, size_t i) {
+  return static_cast<unsigned char>(text[i]);
 }
 
-// Byte offsets of the first and past the last character that is not white space.
-struct Content {
-  size_t begin;
-  size_t end;
-};
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-Content content(std::string_view text) {
-  Content found{text.size(), 0};
-  for (size_t i = 0; i < text.size();) {
-    const size_t start = i;
-    if (is_white_space(next_character(text, i))) continue;
-    if (found.begin == text.size()) found.begin = start;
-    found.end = i;
+// Every white space character outside ASCII is U+0085 or U+00A0 (two bytes, lead 0xC2)
+// or lies between U+1680 and U+3000 (three bytes, lead 0xE1 to 0xE3). Texts are mostly
+// ASCII, so the bytes are matched here instead of decoding every character.
+size_t white_space_length(unsigned char lead, std::string_view rest) {
+  if (lead < 0x80) return (lead >= 0x09 && lead <= 0x0D) || lead == 0x20 ? 1 : 0;
+  if (lead == 0xC2) {
+    return !rest.empty() && (byte_at(rest, 0) == 0x85 || byte_at(rest, 0) == 0xA0) ? 2 : 0;
   }
-  if (found.begin == text.size()) return {0, 0};
-  return found;
+  if (lead < 0xE1 || lead > 0xE3 || rest.size() < 2) return 0;
+  const unsigned char second = byte_at(rest, 0);
+  const unsigned char third = byte_at(rest, 1);
+  if (!is_continuation(second) || !is_continuation(third)) return 0;
+  const uint32_t code_point = (uint32_t{lead} & 0x0F) << 12 | (uint32_t{second} & 0x3F) << 6 |
+                              (uint32_t{third} & 0x3F);
+  return is_white_space(code_point) ? 3 : 0;
+}
+
+// Bytes of the white space character the text starts with, or 0.
+size_t white_space_prefix(std::string_view text) {
+  return text.empty() ? 0 : white_space_length(byte_at(text, 0), text.substr(1));
+}
+
+// Bytes of the white space character the text ends with, or 0.
+size_t white_space_suffix(std::string_view text) {
+  const size_t size = text.size();
+  if (size == 0) return 0;
+  if (byte_at(text, size - 1) < 0x80) return white_space_prefix(text.substr(size - 1));
+  for (const size_t length : {size_t{2}, size_t{3}}) {
+    if (size >= length && white_space_prefix(text.substr(size - length)) == length) {
+      return length;
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -51,30 +54,25 @@ bool is_white_space(uint32_t c) {
          c == 0x205F || c == 0x3000;
 }
 
-std::string_view trim_white_space(std::string_view text) {
-  const Content found = content(text);
-  return text.substr(found.begin, found.end - found.begin);
+std::string_view trim_white_space_start(std::string_view text) {
+  while (const size_t length = white_space_prefix(text)) text.remove_prefix(length);
+  return text;
 }
 
 std::string_view trim_white_space_end(std::string_view text) {
-  return text.substr(0, content(text).end);
+  while (const size_t length = white_space_suffix(text)) text.remove_suffix(length);
+  return text;
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  return trim_white_space_end(trim_white_space_start(text));
 }
 
 std::string_view last_word(std::string_view text) {
-  size_t word_begin = 0;
-  size_t word_end = 0;
-  bool in_word = false;
-  for (size_t i = 0; i < text.size();) {
-    const size_t start = i;
-    if (is_white_space(next_character(text, i))) {
-      in_word = false;
-      continue;
-    }
-    if (!in_word) word_begin = start;
-    in_word = true;
-    word_end = i;
-  }
-  return text.substr(word_begin, word_end - word_begin);
+  const std::string_view words = trim_white_space_end(text);
+  size_t start = words.size();
+  while (start > 0 && white_space_suffix(words.substr(0, start)) == 0) --start;
+  return words.substr(start);
 }
 
 }  // namespace policy
