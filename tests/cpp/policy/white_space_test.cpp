@@ -29,7 +29,8 @@ TEST(WhiteSpace, TrimsAndSplitsOnUnicodeWhiteSpace) {
       // A broken sequence is no white space and does not hide the space after it; nor is
       // an overlong encoding of a space.
       {"a\xe2 ", "a\xe2", "a\xe2", "a\xe2"},
-      {"\xc0\xa0a\xc0\xa0", "\xc0\xa0a\xc0\xa0", "\xc0\xa0a\xc0\xa0", "\xc0\xa0a\xc0\xa0"},
+      {"\xc0\xa0" "a\xc0\xa0", "\xc0\xa0" "a\xc0\xa0", "\xc0\xa0" "a\xc0\xa0",
+       "\xc0\xa0" "a\xc0\xa0"},
       {"\xe2\x80 x", "\xe2\x80 x", "\xe2\x80 x", "x"},
       {"é ü", "é ü", "é ü", "ü"},
   };
