@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 
 #include "policy/text/quoted.h"
 #include "rilo/records/fault_makers.h"
@@ -10,8 +13,8 @@ namespace rilo {
 namespace {
 
 constexpr std::string_view kPlaceholderWords[] = {
-    "data",    "rows",    "misc",    "stuff",     "result",     "output", "things",
-    "results", "records", "working", "scratch",   "tmp_table",  "temp_table",
+    "data",    "rows",    "misc",    "stuff",   "result",    "output",     "things",
+    "results", "records", "working", "scratch", "tmp_table", "temp_table",
 };
 
 // Followed by nothing or digits only, these are numbered placeholders: cte2, t1, query10.
@@ -56,8 +59,7 @@ std::string ascii_lower(std::string_view text) {
   return lower;
 }
 
-}  // namespace
-
+// The configured lists are compared exactly, with entries as written.
 bool is_meaningless_cte_name(std::string_view name, std::span<const std::string> whitelist,
                              std::span<const std::string> denylist) {
   if (name == "final_cte" || name == "final") return false;
@@ -68,6 +70,8 @@ bool is_meaningless_cte_name(std::string_view name, std::span<const std::string>
   if (name.starts_with("final")) return is_final_placeholder(name);
   return is_numbered_stem(name) || is_letters_and_number(name);
 }
+
+}  // namespace
 
 void check_cte_names(const ModelCheckInput& input, const RuleMetadata& rule) {
   const RiloConfig& config = input.context.config;
