@@ -4,6 +4,7 @@
 #include "policy/lifecycle/canonical.h"
 #include "policy/text/blank_text.h"
 #include "policy/text/lossy_utf8.h"
+#include "policy/text/white_space.h"
 
 namespace policy {
 namespace {

@@ -9,7 +9,4 @@ namespace policy {
 // True when every character is Unicode white space (so also for the empty text).
 bool is_blank(std::string_view text);
 
-// The text without the white space at either end (a view into `text`).
-std::string_view trim_white_space(std::string_view text);
-
 }  // namespace policy

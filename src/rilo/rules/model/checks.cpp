@@ -4,13 +4,17 @@
 #include <type_traits>
 
 #include "rilo/rules/model/column_names.h"
+#include "rilo/rules/model/comment_placement.h"
 #include "rilo/rules/model/contracts_and_tests.h"
+#include "rilo/rules/model/cte_names.h"
 #include "rilo/rules/model/custom_rule_coverage.h"
 #include "rilo/rules/model/declarations.h"
+#include "rilo/rules/model/dependencies.h"
 #include "rilo/rules/model/joins.h"
 #include "rilo/rules/model/layers.h"
 #include "rilo/rules/model/naming.h"
 #include "rilo/rules/model/query_shape.h"
+#include "rilo/rules/model/select_star.h"
 #include "rilo/rules/model/value_comparisons.h"
 
 namespace rilo {
@@ -37,21 +41,20 @@ CheckResult each_rule(const ModelCheckInput& input, const RowRules& rules) {
   return result;
 }
 
-// The order of the model checks, stated once. Rows without a function are filled by
-// later work; until then they do nothing, whatever is selected.
+// The order of the model checks, stated once.
 constexpr ModelCheck kModelChecks[] = {
-    {{"ZEMTS000"}, CheckGate::Always, nullptr},
+    {{"ZEMTS000"}, CheckGate::Always, each_rule<check_comment_placement>},
     {{"ZEMTS001"}, CheckGate::Always, each_rule<check_terminal_select_logic>},
     {{"ZEMTS002"}, CheckGate::Always, each_rule<check_terminal_select_source>},
-    {{"ZEMTS101"}, CheckGate::Always, nullptr},
-    {{"ZEMTS201"}, CheckGate::Always, nullptr},
-    {{"ZEMTS202"}, CheckGate::Always, nullptr},
-    {{"ZEMTS301"}, CheckGate::Always, nullptr},
-    {{"ZEMTS302"}, CheckGate::Always, nullptr},
+    {{"ZEMTS101"}, CheckGate::Always, each_rule<check_dependency_imports>},
+    {{"ZEMTS201"}, CheckGate::Always, each_rule<check_select_star>},
+    {{"ZEMTS202"}, CheckGate::Always, each_rule<check_set_operation_star>},
+    {{"ZEMTS301"}, CheckGate::Always, each_rule<check_nested_with>},
+    {{"ZEMTS302"}, CheckGate::Always, each_rule<check_recursive_with>},
     {{"ZEMTS401"}, CheckGate::Always, each_rule<check_view_marker>},
-    {{"ZEMTS501"}, CheckGate::Always, nullptr},
+    {{"ZEMTS501"}, CheckGate::Always, each_rule<check_cte_names>},
     {{"ZEMTL001"}, CheckGate::Always, each_rule<check_forward_references>},
-    {{"ZEMTL101"}, CheckGate::Always, nullptr},
+    {{"ZEMTL101"}, CheckGate::Always, each_rule<check_qualified_tables>},
     {{"ZEMTR001"}, CheckGate::Always, each_rule<check_model_name_grammar>},
     {{"ZEMTR002"}, CheckGate::Always, each_rule<check_layer_folder>},
     {{"ZEMTR201"}, CheckGate::Always, each_rule<check_source_tokens>},
@@ -90,7 +93,6 @@ std::vector<ScheduledCheck> scheduled_checks(const SelectedRuleMap& selected, bo
   std::vector<ScheduledCheck> scheduled;
   if (selected.empty()) return scheduled;
   for (const ModelCheck& row : kModelChecks) {
-    if (row.check == nullptr) continue;
     if (row.gate == CheckGate::ProjectFlag && !project_flag) continue;
     const RowRules rules = row_rules(row, selected);
     if (any_rule(rules)) scheduled.push_back(ScheduledCheck{&row, rules});

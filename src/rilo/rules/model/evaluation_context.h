@@ -7,6 +7,7 @@
 #include "rilo/config/config.h"
 #include "rilo/config/thresholds.h"
 #include "rilo/records/request.h"
+#include "rilo/rules/model/star_allowance.h"
 
 namespace rilo {
 
@@ -18,6 +19,8 @@ struct ModelEvaluationContext {
   const EvaluateRequest& request;
   // In configuration order, globs compiled once per evaluation.
   std::span<const ResolvedThresholdOverride> threshold_overrides;
+  // Compiled for the first model that needs it (ZEMTS201), then shared.
+  StarAllowance star_allowance{};
 };
 
 }  // namespace rilo

@@ -1,5 +1,6 @@
 #include "rilo/rules/model/query_shape.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -46,6 +47,19 @@ void check_terminal_select_source(const ModelCheckInput& input, const RuleMetada
   }
   input.faults.push(custom_fault_impl(input.model, rule, std::nullopt,
                                       "terminal SELECT must read from the final top-level CTE"));
+}
+
+void check_nested_with(const ModelCheckInput& input, const RuleMetadata& rule) {
+  const auto with_clauses = std::ranges::count_if(
+      input.facts.queries, [](const sql::Query* query) { return query->with != nullptr; });
+  // The root's own WITH is the one allowed.
+  const auto allowed = input.facts.root.with != nullptr ? 1 : 0;
+  if (with_clauses > allowed) input.faults.push(fault(input.model, rule));
+}
+
+void check_recursive_with(const ModelCheckInput& input, const RuleMetadata& rule) {
+  const sql::With* with = input.facts.root.with;
+  if (with != nullptr && with->recursive) input.faults.push(fault(input.model, rule));
 }
 
 }  // namespace rilo

@@ -1,5 +1,5 @@
-// Checks of the query's shape: logic lives in top-level CTEs, and the terminal SELECT
-// only reads the final one.
+// Checks of the query's shape: logic lives in top-level CTEs, the terminal SELECT only
+// reads the final one, and the WITH clause is one flat, non-recursive list.
 #pragma once
 
 #include "rilo/catalogue/rule_metadata.h"
@@ -12,5 +12,11 @@ void check_terminal_select_logic(const ModelCheckInput& input, const RuleMetadat
 
 // ZEMTS002: one fault when a model with CTEs does not end in a plain read of the last.
 void check_terminal_select_source(const ModelCheckInput& input, const RuleMetadata& rule);
+
+// ZEMTS301: one fault when a query of the query list other than the root has a WITH.
+void check_nested_with(const ModelCheckInput& input, const RuleMetadata& rule);
+
+// ZEMTS302: one fault for WITH RECURSIVE on the root query.
+void check_recursive_with(const ModelCheckInput& input, const RuleMetadata& rule);
 
 }  // namespace rilo

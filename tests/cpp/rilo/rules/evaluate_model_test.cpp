@@ -112,11 +112,21 @@ std::string read_file(const std::filesystem::path& path) {
   return text.str();
 }
 
+// Every code of the table of checks, so each rule runs once it is built.
+std::vector<std::string> table_codes() {
+  std::vector<std::string> codes;
+  for (const rilo::ModelCheck& row : rilo::model_checks()) {
+    for (std::string_view code : row.codes) {
+      if (!code.empty()) codes.emplace_back(code);
+    }
+  }
+  return codes;
+}
+
 TEST(EvaluateModel, EveryCorpusModelEvaluates) {
   const std::filesystem::path root = std::filesystem::path(RILO_CORPUS_DIR) / "models";
   if (!std::filesystem::is_directory(root)) GTEST_SKIP() << "no corpus at " << root;
-  std::vector<std::string> every_code;
-  for (const rilo::RuleMetadata& rule : rilo::catalogue()) every_code.push_back(rule.code);
+  const std::vector<std::string> codes = table_codes();
   size_t evaluated = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".sql") continue;
@@ -125,7 +135,7 @@ TEST(EvaluateModel, EveryCorpusModelEvaluates) {
     // Every literal counts as typed, so the comparison checks judge every comparison.
     model.authored_sql = model.query_sql;
     model.enum_columns = {"status", "type"};
-    const auto faults = evaluate(model, every_code, {}, /*project_flag=*/evaluated == 0);
+    const auto faults = evaluate(model, codes, {}, /*project_flag=*/evaluated == 0);
     ASSERT_TRUE(faults.has_value()) << entry.path() << ": " << faults.error();
     // No corpus model declares a contract.
     EXPECT_EQ(std::count_if(faults->begin(), faults->end(),

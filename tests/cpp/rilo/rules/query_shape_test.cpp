@@ -105,4 +105,55 @@ TEST(TerminalSelectSource, ComparesWithTheCteNameWithoutItsQuotes) {
           .empty());
 }
 
+
+
+TEST(NestedWith, OneFaultForAnyWithBelowTheRoot) {
+  struct Case {
+    std::string_view sql;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"WITH a AS (SELECT 1 AS x) SELECT * FROM a", false},
+      {"WITH a AS (WITH b AS (SELECT 1 AS x) SELECT * FROM b) SELECT * FROM a", true},
+      {"WITH a AS (WITH b AS (SELECT 1 AS x) SELECT * FROM b),\n"
+       "c AS (WITH d AS (SELECT 1 AS x) SELECT * FROM d) SELECT * FROM c",
+       true},
+      {"(WITH b AS (SELECT 1 AS x) SELECT * FROM b)", true},
+      {"WITH a AS (SELECT 1 AS x) (WITH b AS (SELECT 1 AS x) SELECT * FROM b)", true},
+      {"WITH a AS (SELECT 1 AS x) SELECT * FROM a UNION ALL (WITH b AS (SELECT 2) SELECT * FROM b)",
+       true},
+      // Derived tables and expression subqueries are not part of the query list.
+      {"SELECT * FROM (WITH b AS (SELECT 1 AS x) SELECT * FROM b) AS d", false},
+      {"WITH a AS (SELECT 1 AS x) SELECT * FROM a WHERE EXISTS (WITH b AS (SELECT 1) SELECT * "
+       "FROM b)",
+       false},
+  };
+  const std::string message(rules_test::catalogue_rule("ZEMTS301").message);
+  for (const Case& c : cases) {
+    const std::vector<Seen> expected =
+        c.reported ? std::vector<Seen>{{"ZEMTS301", 1, 1, message}} : std::vector<Seen>{};
+    EXPECT_EQ(faults_of(model_with_sql(std::string(c.sql)), {"ZEMTS301"}), expected) << c.sql;
+  }
+}
+
+TEST(RecursiveWith, OnlyTheRootWithClauseCounts) {
+  struct Case {
+    std::string_view sql;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"WITH RECURSIVE r AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM r WHERE n < 3) "
+       "SELECT * FROM r",
+       true},
+      {"with recursive r as (select 1 as n) select * from r", true},
+      {"WITH r AS (SELECT 1 AS n) SELECT * FROM r", false},
+      {"WITH a AS (WITH RECURSIVE r AS (SELECT 1 AS n) SELECT * FROM r) SELECT * FROM a", false},
+  };
+  const std::string message(rules_test::catalogue_rule("ZEMTS302").message);
+  for (const Case& c : cases) {
+    const std::vector<Seen> expected =
+        c.reported ? std::vector<Seen>{{"ZEMTS302", 1, 1, message}} : std::vector<Seen>{};
+    EXPECT_EQ(faults_of(model_with_sql(std::string(c.sql)), {"ZEMTS302"}), expected) << c.sql;
+  }
+}
 }  // namespace
