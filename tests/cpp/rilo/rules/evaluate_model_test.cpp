@@ -112,7 +112,7 @@ std::string read_file(const std::filesystem::path& path) {
   return text.str();
 }
 
-// Every code of the table of checks, so each rule runs once it is built.
+// Every code of the table of checks.
 std::vector<std::string> table_codes() {
   std::vector<std::string> codes;
   for (const rilo::ModelCheck& row : rilo::model_checks()) {
