@@ -1,0 +1,46 @@
+"""The default output: faults grouped by file, each with its remediation, then a summary."""
+from collections import Counter
+
+from rilo_native_cli.output.run import Run
+
+BOLD, DIM, RED, GREEN, RESET = "\033[1m", "\033[2m", "\033[31m", "\033[32m", "\033[0m"
+
+
+def text_report(run: Run) -> str:
+    def paint(text: str, *codes: str) -> str:
+        return "".join(codes) + text + RESET if run.color else text
+
+    faults = run.response["faults"]
+    groups = {}
+    for fault in faults:
+        groups.setdefault(fault["path"], []).append(fault)
+    out = []
+    for path, group in groups.items():
+        for fault in group:
+            out.append(f"{paint(path, BOLD)}:{fault['line']}:{fault['column']}: "
+                       f"{paint(fault['code'], BOLD, RED)} {fault['message']}")
+            out.extend(paint("    " + line, DIM) if line else ""
+                       for line in fault["remediation"].split("\n"))
+        out.append("")
+    out.extend(_summary(run, groups, paint))
+    return "\n".join(out) + "\n"
+
+
+def _summary(run: Run, groups: dict, paint) -> list:
+    response = run.response
+    faults = response["faults"]
+    counts = (f"{response['evaluated_models']} models evaluated, "
+              f"cache hits {response['cache_hits']}, misses {response['cache_misses']}")
+    if not run.rules:
+        return [paint("No rule is selected: set select in the [rilo] table of "
+                      "vantrel_project.toml, or pass --select ZEMT.", BOLD)]
+    if not faults:
+        return [paint(f"No faults ({counts}; {len(run.rules)} rules selected).", BOLD, GREEN)]
+    slugs = {rule["code"]: rule["slug"] for rule in run.rules}
+    lines = [paint(f"Found {len(faults)} faults in {len(groups)} files "
+                   f"({counts}; {len(run.rules)} rules selected).", BOLD)]
+    per_code = Counter(fault["code"] for fault in faults)
+    width = len(str(max(per_code.values())))
+    for code in sorted(per_code):
+        lines.append(f"  {code} {per_code[code]:>{width}}  {slugs.get(code, '')}".rstrip())
+    return lines
