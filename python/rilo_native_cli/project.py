@@ -151,12 +151,14 @@ def _unit_test_facts(project_dir: pathlib.Path, path: pathlib.Path) -> list:
 def _scenario_fact(project_dir: pathlib.Path, path: pathlib.Path) -> dict:
     relative, text = _read(project_dir, path)
     header = SCENARIO_HEADER.search(text)
+    expected = _expected_models(text)
     return {
         "source_path": relative,
         "ownership_root": SCENARIO_ROOT,
         "name": path.stem,
         "description": header_string(header[1], "description") if header else None,
-        "expected_model_names": _expected_models(text),
+        "expected_model_names": expected,
         "assertion_names": [],
         "assertion_target_model_names": [],
+        "target_model_names": expected,
     }

@@ -181,12 +181,12 @@ def test_github_format(faulty):
 
 
 def test_text_groups_by_file_and_colours_only_when_asked(faulty):
-    plain = run("check", faulty)
+    plain = run("check", faulty, "--no-cache")
     assert "\033[" not in plain.stdout
     blocks = plain.stdout.split("\n\n")
     assert [{line.split(":")[0] for line in block.splitlines() if line.startswith("models/")}
             for block in blocks[:-1]] == [{"models/x/b, odd"}, {"models/x/flat.sql"}]
-    coloured = run("check", faulty, "--color", "always")
+    coloured = run("check", faulty, "--no-cache", "--color", "always")
     assert coloured.returncode == 1 and "\033[1m\033[31mZEMTS001\033[0m" in coloured.stdout
     assert re.sub(r"\033\[\d+m", "", coloured.stdout) == plain.stdout
 
@@ -259,7 +259,7 @@ def test_rules_table_and_json():
 
 @pytest.mark.parametrize("rilo_table, tier", [
     (None, "not selected"),
-    ('select = ["ZEMTS"]', "blocking"),
+    ('select = ["ZEMTX"]', "blocking"),
     ('select = ["ZEMT"]\nignore = ["ZEMTX"]', "ignored"),
 ])
 def test_rule_explains_one_rule_and_its_tier(tmp_path, rilo_table, tier):

@@ -15,7 +15,7 @@ from rilo_native_cli.templating import compile_model
     ("from {{ ref('pkg', 'm') }}", "from __ref('m')           ", [("ref", "m", "pkg")]),
     ("from {{- source('erp', 'raw_orders') -}} x",
      "from __source('erp_raw_orders')          x", [("source", "erp", None)]),
-    ("from {{ ref('o''x') }}", "from __ref('o''x')    ", [("ref", "o'x", None)]),
+    ("from {{ ref(\"o'x\") }}", "from __ref('o''x')   ", [("ref", "o'x", None)]),
     # Tags spanning lines keep every line break, so later lines keep their numbers.
     ("{{ config(\n  materialized='view'\n) }}\nselect 1", "          \n" + " " * 21 + "\n    \nselect 1", []),
     ("{# a note\nover lines #}select 1", "         \n             select 1", []),

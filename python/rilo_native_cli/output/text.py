@@ -15,15 +15,26 @@ def text_report(run: Run) -> str:
     for fault in faults:
         groups.setdefault(fault["path"], []).append(fault)
     out = []
+    shown = set()
     for path, group in groups.items():
         for fault in group:
             out.append(f"{paint(path, BOLD)}:{fault['line']}:{fault['column']}: "
                        f"{paint(fault['code'], BOLD, RED)} {fault['message']}")
             out.extend(paint("    " + line, DIM) if line else ""
-                       for line in fault["remediation"].split("\n"))
+                       for line in _remediation(fault["remediation"], shown).split("\n"))
         out.append("")
     out.extend(_summary(run, groups, paint))
     return "\n".join(out) + "\n"
+
+
+def _remediation(text: str, shown: set) -> str:
+    """A remediation of several paragraphs is printed in full once; later faults that carry
+    the same text get its first paragraph only."""
+    first, _, rest = text.partition("\n\n")
+    if not rest or text not in shown:
+        shown.add(text)
+        return text
+    return f"{first} (in full above)"
 
 
 def _summary(run: Run, groups: dict, paint) -> list:
