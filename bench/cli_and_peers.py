@@ -34,8 +34,10 @@ from rilo_native_cli import project  # noqa: E402
 CORPUS = ROOT.parent / "shared" / "corpus"
 RESULTS = ROOT / "bench" / "results"
 BENCH_VENV = pathlib.Path(os.environ.get("RILO_BENCH_VENV", ROOT / "build" / "bench-venv"))
-SIZES = (1_000, 10_000, 50_000)
-SLOW_SAMPLE = 200  # files for the lint peers, a fixed seeded sample of the corpus
+# RILO_BENCH_QUICK=1 shrinks every part, to try the benchmark itself in seconds.
+QUICK = os.environ.get("RILO_BENCH_QUICK") == "1"
+SIZES = (300,) if QUICK else (1_000, 10_000, 50_000)
+SLOW_SAMPLE = 8 if QUICK else 200  # files for the lint peers, a fixed seeded sample of the corpus
 PARSE_ONLY = {"select": ["ZEMTS302"], "cache": {"enabled": False}}  # one trivial rule: a parse
 ALL_RULES = {"select": ["ZEMT"], "cache": {"enabled": False}}
 
@@ -82,7 +84,8 @@ def scaling() -> list:
 # ---- 2 and 3. the corpus ---------------------------------------------------------------------
 
 def corpus_files() -> list:
-    return sorted(str(path) for path in CORPUS.rglob("*.sql"))
+    files = sorted(str(path) for path in CORPUS.rglob("*.sql"))
+    return files[::12] if QUICK else files
 
 
 def rilo_request(files: list, config: dict, project_dir: str) -> str:
@@ -153,9 +156,13 @@ def comparisons(files: list, project_dir: str) -> list:
     rows = [("rilo (evaluate_json, one trivial rule)", "parse", files, rilo_parse, None),
             ("sqlglot", "parse", files, peer("sqlglot", files, 3), rilo_parse),
             ("sqloxide", "parse", files, peer("sqloxide", files, 3), rilo_parse),
-            ("rilo (evaluate_json, all 44 rules)", "lint", sample, rilo_lint, None),
+            ("rilo (evaluate_json, every rule selected)", "lint", sample, rilo_lint, None),
             ("sqlfluff (ansi, default rules)", "lint", sample, peer("sqlfluff", sample, 1), rilo_lint),
             ("sqruff (ansi, default rules)", "lint", sample, peer("sqruff", sample, 1), rilo_lint)]
+    request = rilo_request(sample, ALL_RULES, project_dir)
+    batch = {"rilo": min(timed(lambda: _rilo_native.evaluate_json(request))[0] for _ in range(3)),
+             "sqruff": peer("sqruff-batch", sample, 1)}
+    print(f"  whole sample in one call: {batch}", flush=True)
     out = []
     for tool, task, used, result, baseline in rows:
         row = {"tool": tool, "task": task, "attempted": len(used), **result}
@@ -168,16 +175,23 @@ def comparisons(files: list, project_dir: str) -> list:
                 row["ratio"] = ratios(result["seconds"], baseline["seconds"])
         print(f"  {tool}: {({k: v for k, v in row.items() if k != 'seconds'})}", flush=True)
         out.append(row)
-    return out, rilo_parse
+    return out, rilo_parse, batch
 
 
 # ---- report ----------------------------------------------------------------------------------
 
-def markdown(scale: list, rate: dict, compared: list) -> str:
+def _revision() -> str:
+    git = subprocess.run(["git", "-C", str(ROOT), "rev-parse", "--short", "HEAD"],
+                         capture_output=True, text=True)
+    return git.stdout.strip() or "unknown revision"
+
+
+def markdown(scale: list, rate: dict, compared: list, batch: dict) -> str:
     lines = ["# rilo-native: evaluation as users run it, and peers", "",
              f"One run on one core of a shared {os.cpu_count()}-core machine "
-             f"({time.strftime('%Y-%m-%d')}); rilo-native {_version('rilo-native')}, "
-             "called through its Python module.", "",
+             f"({time.strftime('%Y-%m-%d')}); rilo-native {_version('rilo-native')} at "
+             f"{_revision()}, called through its Python module. Rules still being written add "
+             "to rilo's figures as they land.", "",
              "## Generated projects (every rule selected)", "",
              "| models | model SQL | request JSON | front end: folder to request | cold, cache off "
              "| cold, cache empty | warm, all hits | warm models/s | peak memory |",
@@ -211,8 +225,16 @@ def markdown(scale: list, rate: dict, compared: list) -> str:
         lines.append(f"| {r['tool']} | {r['task']} | {r['version']} | {r['ok']}/{r['attempted']} "
                      f"| {r['median_ms']:.2f} ms | {r['total_s']:.2f} s | {ratio_cells} |")
         if r.get("errors"):
-            notes.append(f"- {r['tool']} failed on {sum(r['errors'].values())} files: "
+            notes.append(f"- {r['tool']} failed on {sum(r['errors'].values())} file(s): "
                          + ", ".join(f"{k} ({v})" for k, v in sorted(r["errors"].items())))
+    sqruff_batch = batch.get("sqruff", {})
+    if "total" in sqruff_batch:
+        lines += ["", f"The whole lint sample in one call: rilo one evaluate_json request "
+                  f"{batch['rilo'] * 1e3:.1f} ms, sqruff one process over the folder "
+                  f"{sqruff_batch['total'] * 1e3:.0f} ms (ratio "
+                  f"{sqruff_batch['total'] / batch['rilo']:.0f}×)."]
+    elif sqruff_batch:
+        notes.append(f"- sqruff over the whole sample skipped: {sqruff_batch['unavailable']}")
     lines += ["", "Notes:", "- rilo's per-file time is one evaluate_json call: reading the JSON "
               "request, validating the configuration, selecting the rules, parsing and checking; "
               "sqloxide's includes building its Python tree, sqruff's one process per file.",
@@ -242,16 +264,16 @@ def main() -> None:
     files = corpus_files()
     if not files:
         print(f"no corpus at {CORPUS}; corpus benchmarks skipped")
-        compared, rate = [], {"files": 0, "of": 0, "mb": 0, "seconds": 1}
+        compared, rate, batch = [], {"files": 0, "of": 0, "mb": 0, "seconds": 1}, {}
     else:
         project_dir = tempfile.mkdtemp(prefix="rilo-corpus-")
         try:
             print("corpus beside peers:", flush=True)
-            compared, rilo_parse = comparisons(files, project_dir)
+            compared, rilo_parse, batch = comparisons(files, project_dir)
             rate = throughput(files, project_dir, rilo_parse)
         finally:
             shutil.rmtree(project_dir)
-    (RESULTS / "cli_and_peers.md").write_text(markdown(scale, rate, compared))
+    (RESULTS / "cli_and_peers.md").write_text(markdown(scale, rate, compared, batch))
     print(plot({"scale": scale, "compared": compared}))
     print((RESULTS / "cli_and_peers.md").read_text())
 

@@ -48,6 +48,22 @@ def sqruff_lint():
     return lint
 
 
+def sqruff_batch(files: list) -> float:
+    """One sqruff process over all the files, as a user linting a folder runs it."""
+    program = shutil.which("sqruff", path=str(pathlib.Path(sys.executable).parent))
+    if program is None:
+        raise ImportError("no sqruff program in this environment")
+    with tempfile.TemporaryDirectory(prefix="sqruff-") as scratch:
+        for index, name in enumerate(files):
+            shutil.copyfile(name, pathlib.Path(scratch) / f"{index:04d}.sql")
+        start = time.perf_counter()
+        result = subprocess.run([program, "lint", scratch], capture_output=True, cwd=scratch)
+        elapsed = time.perf_counter() - start
+    if result.returncode not in (0, 1):
+        raise RuntimeError(result.stderr.decode(errors="replace")[:200])
+    return elapsed
+
+
 TOOLS = {"sqlglot": sqlglot_parse, "sqloxide": sqloxide_parse, "sqlfluff": sqlfluff_lint,
          "sqruff": sqruff_lint}
 
@@ -55,6 +71,12 @@ TOOLS = {"sqlglot": sqlglot_parse, "sqloxide": sqloxide_parse, "sqlfluff": sqlfl
 def main() -> None:
     tool, rounds = sys.argv[1], int(sys.argv[2])
     files = json.load(sys.stdin)
+    if tool == "sqruff-batch":
+        try:
+            json.dump({"version": metadata.version("sqruff"), "total": sqruff_batch(files)}, sys.stdout)
+        except Exception as error:
+            json.dump({"unavailable": f"{type(error).__name__}: {error}"}, sys.stdout)
+        return
     try:
         run = TOOLS[tool]()
         version = metadata.version(tool)

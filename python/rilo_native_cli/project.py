@@ -6,6 +6,7 @@ enters the request: the TEST and SCENARIO headers' `name` and `description` stri
 `__expected__<model>` fixtures of each block. Everything else a compiler would add (the
 scope index, declarations, assertions) stays empty.
 """
+import collections
 import json
 import pathlib
 import re
@@ -54,9 +55,10 @@ def build_request(project_dir: pathlib.Path, config: dict) -> dict:
     sql_tests = [fact for path in _sql_files(project_dir, UNIT_TEST_ROOT)
                  for fact in _unit_test_facts(project_dir, path)]
     models = [_model(project_dir, path) for path in _sql_files(project_dir, "models")]
+    tests_per_model = collections.Counter(name for test in sql_tests
+                                          for name in test["target_model_names"])
     for model in models:
-        model["targeting_test_count"] = sum(model["name"] in test["target_model_names"]
-                                            for test in sql_tests)
+        model["targeting_test_count"] = tests_per_model[model["name"]]
     return {
         "version": _rilo_native.API_VERSION,
         "project_dir": str(project_dir),

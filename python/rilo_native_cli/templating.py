@@ -13,6 +13,11 @@ from dataclasses import dataclass, field
 from rilo_native_cli.errors import CliError
 
 TAG = re.compile(r"\{\{(.*?)\}\}|\{#.*?#\}|\{%(.*?)%\}", re.S)
+# The common tags, read without the expression parser: ref or source with plain string
+# arguments ("ref('x')", "source('a', 'b')").
+_STRING = r"""\s*(?:'([^'\\]*)'|"([^"\\]*)")\s*"""
+SIMPLE_REF = re.compile(rf"\s*-?\s*ref\({_STRING}\)\s*-?\s*")
+SIMPLE_SOURCE = re.compile(rf"\s*-?\s*source\({_STRING},{_STRING}\)\s*-?\s*")
 JINJA_NAMES = {"true": True, "false": False, "none": None}
 
 
@@ -43,6 +48,13 @@ def _compile_tag(match: re.Match, text: str, path: str, compiled: CompiledModel)
         column = match.start() - (text.rfind("\n", 0, match.start()) + 1) + 1
         return CliError(f"{path}:{line}:{column}: {reason}: {match[0]}")
 
+    simple = SIMPLE_REF.fullmatch(match[1] or "")
+    if simple:
+        return _reference(compiled, "ref", [simple[1] if simple[1] is not None else simple[2]])
+    simple = SIMPLE_SOURCE.fullmatch(match[1] or "")
+    if simple:
+        return _reference(compiled, "source", [simple[1] if simple[1] is not None else simple[2],
+                                              simple[3] if simple[3] is not None else simple[4]])
     if match[0].startswith("{%"):
         raise fail("unsupported template statement (only ref, source and config tags are compiled)")
     try:
@@ -67,14 +79,19 @@ def _compile_tag(match: re.Match, text: str, path: str, compiled: CompiledModel)
         return ""
     if kwargs or not all(isinstance(arg, str) for arg in args):
         raise fail(f"{kind} takes string arguments only")
+    if kind == "ref" and len(args) not in (1, 2):
+        raise fail("ref takes a model name, optionally after a package name")
+    if kind == "source" and len(args) != 2:
+        raise fail("source takes a source name and a table name")
+    return _reference(compiled, kind, args)
+
+
+def _reference(compiled: CompiledModel, kind: str, args: list) -> str:
+    """Records the reference and returns the call that stands for it in the compiled SQL."""
     if kind == "ref":
-        if len(args) not in (1, 2):
-            raise fail("ref takes a model name, optionally after a package name")
         package, name = (None, args[0]) if len(args) == 1 else args
         compiled.references.append({"ref_kind": "ref", "ref_name": name, "ref_package": package})
         return f"__ref({_quoted(name)})"
-    if len(args) != 2:
-        raise fail("source takes a source name and a table name")
     # The reference names the source system, which is the token the source rules judge.
     compiled.references.append({"ref_kind": "source", "ref_name": args[0], "ref_package": None})
     return f"__source({_quoted(args[0] + '_' + args[1])})"
@@ -105,6 +122,8 @@ def _quoted(value: str) -> str:
 
 def _same_shape(replacement: str, tag: str) -> str:
     """The replacement padded to the tag's first line, followed by the tag's other lines as blanks."""
+    if "\n" not in tag:
+        return replacement.ljust(len(tag))
     lines = re.sub(r"[^\n]", " ", tag).split("\n")
     lines[0] = replacement.ljust(len(lines[0]))
     return "\n".join(lines)
