@@ -43,9 +43,11 @@ ALL_RULES = {"select": ["ZEMT"], "cache": {"enabled": False}}
 
 
 def timed(work):
-    start = time.perf_counter()
+    """CPU seconds of this process (user and system) spent in `work`, and its result: on a
+    shared machine the wall clock also counts other people's work."""
+    start = time.process_time()
     result = work()
-    return time.perf_counter() - start, result
+    return time.process_time() - start, result
 
 
 # ---- 1. generated projects, each size in its own process ------------------------------------
@@ -67,8 +69,15 @@ def scale_child(models: int) -> dict:
         figures["warm_s"], response = timed(lambda: _rilo_native.evaluate_json(text))
         if json.loads(response)["cache_hits"] != models:
             raise SystemExit(f"warm run of {models} models was not all cache hits")
+        figures["warm_wall_s"] = min(_wall(lambda: _rilo_native.evaluate_json(text)) for _ in range(3))
         figures["peak_mb"] = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
         return figures
+
+
+def _wall(work) -> float:
+    start = time.perf_counter()
+    work()
+    return time.perf_counter() - start
 
 
 def scaling() -> list:
@@ -140,7 +149,7 @@ def _version(package: str) -> str:
 
 
 def ratios(peer_seconds: list, rilo_seconds: list) -> dict:
-    pairs = [(p, r) for p, r in zip(peer_seconds, rilo_seconds) if p is not None and r is not None]
+    pairs = [(p, r) for p, r in zip(peer_seconds, rilo_seconds) if p and r]
     if not pairs:
         return {}
     per_file = [p / r for p, r in pairs]
@@ -188,18 +197,20 @@ def _revision() -> str:
 
 def markdown(scale: list, rate: dict, compared: list, batch: dict) -> str:
     lines = ["# rilo-native: evaluation as users run it, and peers", "",
-             f"One run on one core of a shared {os.cpu_count()}-core machine "
+             "Times are CPU seconds (user and system) of the measuring process, or of the peer's "
+             f"process; one run on one core of a shared {os.cpu_count()}-core machine "
              f"({time.strftime('%Y-%m-%d')}); rilo-native {_version('rilo-native')} at "
              f"{_revision()}, called through its Python module. Rules still being written add "
              "to rilo's figures as they land.", "",
              "## Generated projects (every rule selected)", "",
              "| models | model SQL | request JSON | front end: folder to request | cold, cache off "
-             "| cold, cache empty | warm, all hits | warm models/s | peak memory |",
-             "|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
+             "| cold, cache empty | warm, all hits | warm models/s | warm, wall clock (best of 3) | peak memory |",
+             "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
     for r in scale:
         lines.append(f"| {r['models']:,} | {r['sql_mb']:.0f} MB | {r['request_mb']:.0f} MB "
                      f"| {r['front_end_s']:.2f} s | {r['cold_off_s']:.2f} s | {r['cold_empty_s']:.2f} s "
-                     f"| {r['warm_s']:.2f} s | {r['models'] / r['warm_s']:,.0f} | {r['peak_mb']:.0f} MB |")
+                     f"| {r['warm_s']:.2f} s | {r['models'] / r['warm_s']:,.0f} | {r['warm_wall_s']:.2f} s "
+                     f"| {r['peak_mb']:.0f} MB |")
     lines += ["", "## Parse throughput on the shared corpus", "",
               f"One evaluate_json request holding {rate['files']} of the {rate['of']} corpus files "
               f"({rate['mb']:.2f} MB) as models, one trivial rule selected (so each file is parsed "

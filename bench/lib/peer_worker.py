@@ -2,12 +2,14 @@
 
     python peer_worker.py TOOL ROUNDS < files.json    ->    {"version": ..., "seconds": [...]}
 
-Each file's time is the best of ROUNDS runs; a file the tool fails on gets null and its
-error kind is counted.
+Each file's time is the best of ROUNDS runs, in CPU seconds (user and system) of this
+process and of the programs it starts; a file the tool fails on gets null and its error
+kind is counted.
 """
 import collections
 import json
 import pathlib
+import resource
 import shutil
 import subprocess
 import sys
@@ -56,12 +58,18 @@ def sqruff_batch(files: list) -> float:
     with tempfile.TemporaryDirectory(prefix="sqruff-") as scratch:
         for index, name in enumerate(files):
             shutil.copyfile(name, pathlib.Path(scratch) / f"{index:04d}.sql")
-        start = time.perf_counter()
+        start = cpu_seconds()
         result = subprocess.run([program, "lint", scratch], capture_output=True, cwd=scratch)
-        elapsed = time.perf_counter() - start
+        elapsed = cpu_seconds() - start
     if result.returncode not in (0, 1):
         raise RuntimeError(result.stderr.decode(errors="replace")[:200])
     return elapsed
+
+
+def cpu_seconds() -> float:
+    """This process's CPU time and that of the children it has waited for."""
+    children = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return time.process_time() + children.ru_utime + children.ru_stime
 
 
 TOOLS = {"sqlglot": sqlglot_parse, "sqloxide": sqloxide_parse, "sqlfluff": sqlfluff_lint,
@@ -88,14 +96,14 @@ def main() -> None:
         text = pathlib.Path(name).read_text(encoding="utf-8")
         best = None
         for _ in range(rounds):
-            start = time.perf_counter()
+            start = cpu_seconds()
             try:
                 run(text)
             except Exception as error:
                 errors[type(error).__name__] += 1
                 best = None
                 break
-            elapsed = time.perf_counter() - start
+            elapsed = cpu_seconds() - start
             best = elapsed if best is None else min(best, elapsed)
         seconds.append(best)
     json.dump({"version": version, "seconds": seconds, "errors": dict(errors)}, sys.stdout)
