@@ -3,7 +3,7 @@ import json
 
 import _rilo_native
 
-from rilo_native_cli.errors import CliError
+from rilo_native_cli.errors import CliError, module_call
 
 # The fields of a custom rule that its catalogue entry copies.
 CUSTOM_RULE_FIELDS = ("code", "family", "slug", "message", "remediation", "enabled_by_default",
@@ -24,18 +24,16 @@ def find_rule(code: str) -> dict:
 def selected_codes(config: dict, custom_rules: list = ()) -> list:
     request = {"version": _rilo_native.API_VERSION, "config": config,
                "custom_rules": list(custom_rules)}
-    try:
-        return json.loads(_rilo_native.selected_codes_json(json.dumps(request)))
-    except ValueError as error:
-        raise CliError(str(error)) from None
+    return json.loads(module_call(_rilo_native.selected_codes_json, json.dumps(request)))
 
 
 def rules_of_request(request: dict) -> list:
     """The catalogue entries of the rules the request selects, custom rules included, by code."""
     custom_rules = request.get("custom_rules") or []
     entries = {rule["code"]: rule for rule in catalogue()}
-    for rule in custom_rules:
+    # Records the module also reads in array form carry no names; their rules go unlisted.
+    for rule in (rule for rule in custom_rules if isinstance(rule, dict)):
         entries[rule["code"]] = {key: rule.get(key) for key in CUSTOM_RULE_FIELDS} | {
             "guidance": None, "custom": True}
-    return [entries[code] for code in selected_codes(request.get("config", {}), custom_rules)
+    return [entries[code] for code in selected_codes(request.get("config") or {}, custom_rules)
             if code in entries]

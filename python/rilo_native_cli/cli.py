@@ -12,7 +12,7 @@ import sys
 import _rilo_native
 
 from rilo_native_cli import catalogue, project
-from rilo_native_cli.errors import CliError
+from rilo_native_cli.errors import CliError, module_call
 from rilo_native_cli.output import FORMATS, Run
 
 EXIT_CLEAN, EXIT_FAULTS, EXIT_ERROR = 0, 1, 2
@@ -102,7 +102,8 @@ def run_check(args) -> int:
     if args.no_cache:
         config["cache"]["enabled"] = False
     request = project.build_request(project_dir, config)
-    return _evaluate(json.dumps(request, ensure_ascii=False), request, args)
+    response_text = module_call(_rilo_native.evaluate_json, json.dumps(request, ensure_ascii=False))
+    return _report(response_text, request, args)
 
 
 def run_evaluate(args) -> int:
@@ -113,15 +114,9 @@ def run_evaluate(args) -> int:
             text = pathlib.Path(args.request).read_text(encoding="utf-8")
     except (OSError, UnicodeDecodeError) as error:
         raise CliError(f"could not read request {args.request}: {error}") from None
-    response_text = _module(_rilo_native.evaluate_json, text)
-    # The module has read the request, so it is JSON; records written as arrays carry no
-    # names, and the output then only lacks their rule texts.
-    request = json.loads(text)
+    response_text = module_call(_rilo_native.evaluate_json, text)
+    request = json.loads(text)  # the module has read it, so it is JSON
     return _report(response_text, request if isinstance(request, dict) else {}, args)
-
-
-def _evaluate(request_text: str, request: dict, args) -> int:
-    return _report(_module(_rilo_native.evaluate_json, request_text), request, args)
 
 
 def _report(response_text: str, request: dict, args) -> int:
@@ -134,13 +129,6 @@ def _report(response_text: str, request: dict, args) -> int:
     sys.stdout.write(FORMATS[args.format](run))
     sys.stdout.flush()
     return EXIT_FAULTS if response["faults"] else EXIT_CLEAN
-
-
-def _module(function, *args) -> str:
-    try:
-        return function(*args)
-    except ValueError as error:
-        raise CliError(str(error)) from None
 
 
 def run_rules(args) -> int:

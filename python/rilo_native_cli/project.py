@@ -14,7 +14,7 @@ import tempfile
 
 import _rilo_native
 
-from rilo_native_cli.errors import CliError
+from rilo_native_cli.errors import CliError, module_call
 from rilo_native_cli.templating import compile_model
 
 PROJECT_FILE = "vantrel_project.toml"
@@ -42,11 +42,11 @@ def header_string(header: str, key: str):
 def load_config(project_dir: pathlib.Path) -> dict:
     """The validated `[rilo]` configuration, or the defaults when the project has no project file."""
     if (project_dir / PROJECT_FILE).exists():
-        return json.loads(_module_call(_rilo_native.load_config_json, str(project_dir)))
+        return json.loads(module_call(_rilo_native.load_config_json, str(project_dir)))
     # The module alone knows the defaults; it fills them in for an empty project file.
     with tempfile.TemporaryDirectory(prefix="rilo-native-") as empty:
         (pathlib.Path(empty) / PROJECT_FILE).write_text("")
-        return json.loads(_module_call(_rilo_native.load_config_json, empty))
+        return json.loads(module_call(_rilo_native.load_config_json, empty))
 
 
 def build_request(project_dir: pathlib.Path, config: dict) -> dict:
@@ -68,13 +68,6 @@ def build_request(project_dir: pathlib.Path, config: dict) -> dict:
         "sql_scenarios": [_scenario_fact(project_dir, path)
                           for path in _sql_files(project_dir, SCENARIO_ROOT)],
     }
-
-
-def _module_call(function, *args) -> str:
-    try:
-        return function(*args)
-    except ValueError as error:
-        raise CliError(str(error)) from None
 
 
 def _sql_files(project_dir: pathlib.Path, folder: str) -> list:
