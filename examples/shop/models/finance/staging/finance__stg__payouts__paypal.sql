@@ -1,4 +1,5 @@
-{{ config(materialized='table', contract='enforced', audits=['not_null_payout_id']) }}
+{{ config(materialized='table', contract='enforced', audits=['not_null_payout_id'],
+          columns={'payout_id': 'VARCHAR', 'amount': 'DECIMAL(12, 2)', 'payout_date': 'VARCHAR'}) }}
 with
 
 paypal_payouts as (
@@ -9,8 +10,9 @@ renamed_payouts as (
     select
         payout_id,
         batch_id,
-        amount_value as amount
+        amount_value as amount,
+        cast(time_processed as varchar) as payout_date
     from paypal_payouts
 )
 
-select payout_id, batch_id, amount from renamed_payouts
+select payout_id, batch_id, amount, payout_date from renamed_payouts

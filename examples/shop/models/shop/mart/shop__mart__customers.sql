@@ -1,5 +1,5 @@
 {{ config(materialized='table', contract='enforced', audits=['unique_customer_id'],
-          columns={'customer_id': 'BIGINT', 'order_count': 'BIGINT', 'first_ordered_at': 'DATE'}) }}
+          columns={'customer_id': 'BIGINT', 'order_count': 'BIGINT', 'first_order_date': 'DATE'}) }}
 with
 
 customer_orders as (
@@ -11,9 +11,9 @@ orders_per_customer as (
     select
         customer_id,
         count(*) as order_count,
-        min(ordered_at) as first_ordered_at
+        min(order_date) as first_order_date
     from customer_orders
     group by customer_id
 )
 
-select customer_id, order_count, first_ordered_at from orders_per_customer
+select customer_id, order_count, first_order_date from orders_per_customer

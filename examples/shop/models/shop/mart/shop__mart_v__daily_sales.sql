@@ -16,9 +16,9 @@ all_orders as (
 ),
 
 daily_sales as (
-    select ordered_at, count(*) as order_count
+    select order_date, count(*) as order_count
     from all_orders
-    group by ordered_at
+    group by order_date
 )
 
-select ordered_at, order_count from daily_sales
+select order_date, order_count from daily_sales

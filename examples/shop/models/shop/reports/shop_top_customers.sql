@@ -1,4 +1,5 @@
-select customer_id, order_count
-from {{ ref('shop__mart__customers') }}
-order by order_count desc
+select customers.customer_id, customers.order_count, lifetime_values.lifetime_value
+from {{ ref('shop__mart__customers') }} as customers
+inner join {{ ref('customer_ltv') }} as lifetime_values using (customer_id)
+order by customers.order_count desc
 limit 10

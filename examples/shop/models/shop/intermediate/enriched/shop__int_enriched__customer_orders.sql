@@ -1,5 +1,5 @@
 {{ config(materialized='table', contract='enforced', audits=['unique_order_id'],
-          columns={'order_id': 'BIGINT', 'customer_id': 'BIGINT', 'ordered_at': 'DATE'}) }}
+          columns={'order_id': 'BIGINT', 'customer_id': 'BIGINT', 'order_date': 'DATE'}) }}
 with
 
 customers as (
@@ -15,9 +15,9 @@ customer_orders as (
         orders.order_id,
         customers.customer_id,
         customers.email,
-        orders.ordered_at
+        orders.ordered_at as order_date
     from orders
     inner join customers on orders.customer_id = customers.customer_id
 )
 
-select order_id, customer_id, email, ordered_at from customer_orders
+select order_id, customer_id, email, order_date from customer_orders
