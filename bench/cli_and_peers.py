@@ -168,10 +168,6 @@ def comparisons(files: list, project_dir: str) -> list:
             ("rilo (evaluate_json, every rule selected)", "lint", sample, rilo_lint, None),
             ("sqlfluff (ansi, default rules)", "lint", sample, peer("sqlfluff", sample, 1), rilo_lint),
             ("sqruff (ansi, default rules)", "lint", sample, peer("sqruff", sample, 1), rilo_lint)]
-    request = rilo_request(sample, ALL_RULES, project_dir)
-    batch = {"rilo": min(timed(lambda: _rilo_native.evaluate_json(request))[0] for _ in range(3)),
-             "sqruff": peer("sqruff-batch", sample, 1)}
-    print(f"  whole sample in one call: {batch}", flush=True)
     out = []
     for tool, task, used, result, baseline in rows:
         row = {"tool": tool, "task": task, "attempted": len(used), **result}
@@ -184,6 +180,14 @@ def comparisons(files: list, project_dir: str) -> list:
                 row["ratio"] = ratios(result["seconds"], baseline["seconds"])
         print(f"  {tool}: {({k: v for k, v in row.items() if k != 'seconds'})}", flush=True)
         out.append(row)
+    # One call over the whole sample: the files rilo reads, in one request and in one
+    # sqruff process.
+    linted = [f for f, seconds in zip(sample, rilo_lint["seconds"]) if seconds is not None]
+    request = rilo_request(linted, ALL_RULES, project_dir)
+    batch = {"files": len(linted),
+             "rilo": min(timed(lambda: _rilo_native.evaluate_json(request))[0] for _ in range(3)),
+             "sqruff": peer("sqruff-batch", linted, 1)}
+    print(f"  whole sample in one call: {batch}", flush=True)
     return out, rilo_parse, batch
 
 
@@ -240,7 +244,7 @@ def markdown(scale: list, rate: dict, compared: list, batch: dict) -> str:
                          + ", ".join(f"{k} ({v})" for k, v in sorted(r["errors"].items())))
     sqruff_batch = batch.get("sqruff", {})
     if "total" in sqruff_batch:
-        lines += ["", f"The whole lint sample in one call: rilo one evaluate_json request "
+        lines += ["", f"The {batch['files']} sample files rilo reads, in one call: rilo one evaluate_json request "
                   f"{batch['rilo'] * 1e3:.1f} ms, sqruff one process over the folder "
                   f"{sqruff_batch['total'] * 1e3:.0f} ms (ratio "
                   f"{sqruff_batch['total'] / batch['rilo']:.0f}×)."]

@@ -48,13 +48,13 @@ def assert_error(result, message):
 @pytest.mark.parametrize("files, args, status, expected", [
     ({"vantrel_project.toml": toml("[rilo]", 'select = ["ZEMTS001"]'),
       "models/a.sql": CLEAN_SQL},
-     [], 0, ["No faults (1 models evaluated, cache hits 0, misses 1; 1 rules selected)."]),
+     [], 0, ["No faults (1 model evaluated, cache hits 0, misses 1; 1 rule selected)."]),
     ({"vantrel_project.toml": toml("[rilo]", 'select = ["ZEMTS001"]'),
       "models/b.sql": FLAT_SQL, "models/a.sql": FLAT_SQL, "models/c.sql": CLEAN_SQL},
      [], 1, [f"models/a.sql:1:1: ZEMTS001 {S001_MESSAGE}", f"    {S001_REMEDIATION}",
              f"models/b.sql:1:1: ZEMTS001 {S001_MESSAGE}",
              "Found 2 faults in 2 files (3 models evaluated, cache hits 0, misses 3; "
-             "1 rules selected).", "  ZEMTS001 2  cte-only-body"]),
+             "1 rule selected).", "  ZEMTS001 2  cte-only-body"]),
     # Without a project file the defaults hold, and they select no rule.
     ({"models/a.sql": FLAT_SQL}, [], 0, ["No rule is selected"]),
     ({"models/a.sql": FLAT_SQL}, ["--select", "ZEMTS001"], 1, [f"models/a.sql:1:1: ZEMTS001"]),
@@ -65,7 +65,7 @@ def assert_error(result, message):
       "models/a.sql": "{{ config(contract='enforced') }}\nselect * from {{ ref('b') }}\n",
       "models/b.sql": "{{ config(contract='ENFORCED', materialized='view') }}\nselect 1\n"},
      [], 1, ["models/b.sql:1:1: ZEMTR401 models must declare an enforced output contract",
-             "Found 1 faults in 1 files"]),
+             "Found 1 fault in 1 file ("]),
 ])
 def test_check_lines_and_status(tmp_path, files, args, status, expected):
     result = run("check", write(tmp_path, files), *args)

@@ -16,13 +16,11 @@ def _version() -> str:
 
 
 def _rule(rule: dict) -> dict:
-    help_text = rule["remediation"]
     return {
         "id": rule["code"],
         "name": rule["slug"],
         "shortDescription": {"text": rule["message"]},
-        "fullDescription": {"text": rule["message"]},
-        "help": {"text": help_text, "markdown": help_text},
+        "help": {"text": rule["remediation"]},
         "defaultConfiguration": {"level": "error"},
         "properties": {"family": rule["family"], "project_wide": bool(rule["project_wide"]),
                        "custom": bool(rule["custom"])},

@@ -37,19 +37,23 @@ def _remediation(text: str, shown: set) -> str:
     return f"{first} (in full above)"
 
 
+def _count(number: int, noun: str) -> str:
+    return f"{number} {noun}" + ("" if number == 1 else "s")
+
+
 def _summary(run: Run, groups: dict, paint) -> list:
     response = run.response
     faults = response["faults"]
-    counts = (f"{response['evaluated_models']} models evaluated, "
+    counts = (f"{_count(response['evaluated_models'], 'model')} evaluated, "
               f"cache hits {response['cache_hits']}, misses {response['cache_misses']}")
     if not run.rules:
         return [paint("No rule is selected: set select in the [rilo] table of "
                       "vantrel_project.toml, or pass --select ZEMT.", BOLD)]
     if not faults:
-        return [paint(f"No faults ({counts}; {len(run.rules)} rules selected).", BOLD, GREEN)]
+        return [paint(f"No faults ({counts}; {_count(len(run.rules), 'rule')} selected).", BOLD, GREEN)]
     slugs = {rule["code"]: rule["slug"] for rule in run.rules}
-    lines = [paint(f"Found {len(faults)} faults in {len(groups)} files "
-                   f"({counts}; {len(run.rules)} rules selected).", BOLD)]
+    lines = [paint(f"Found {_count(len(faults), 'fault')} in {_count(len(groups), 'file')} "
+                   f"({counts}; {_count(len(run.rules), 'rule')} selected).", BOLD)]
     per_code = Counter(fault["code"] for fault in faults)
     width = len(str(max(per_code.values())))
     for code in sorted(per_code):
