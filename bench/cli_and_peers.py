@@ -98,8 +98,9 @@ def corpus_files() -> list:
 
 
 def rilo_request(files: list, config: dict, project_dir: str) -> str:
-    models = [{"name": pathlib.Path(f).stem, "relative_path": f"models/{i}.sql",
-               "query_sql": pathlib.Path(f).read_text(encoding="utf-8")} for i, f in enumerate(files)]
+    # Paths are the corpus files' own, so an error names the file.
+    models = [{"name": pathlib.Path(f).stem, "relative_path": pathlib.Path(f).relative_to(CORPUS).as_posix(),
+               "query_sql": pathlib.Path(f).read_text(encoding="utf-8")} for f in files]
     return json.dumps({"version": 1, "project_dir": project_dir, "config": config, "models": models})
 
 

@@ -21,7 +21,7 @@ def main() -> None:
                        ("cold_empty_s", "evaluate, cold, cache empty"),
                        ("warm_s", "evaluate, warm")):
         left.plot(models, [row[key] for row in scale], marker="o", label=label)
-    left.set(xscale="log", yscale="log", xlabel="models", ylabel="seconds",
+    left.set(xscale="log", yscale="log", xlabel="models", ylabel="CPU seconds",
              title="Generated projects, every rule selected")
     left.grid(True, which="both", alpha=0.3)
     left.legend(fontsize=8)
@@ -31,7 +31,7 @@ def main() -> None:
     right.boxplot(data, vert=False, showfliers=True)
     right.set_yticks(range(1, len(rows) + 1),
                      [f"{row['tool'].split(' (')[0]} ({row['task']})" for row in rows], fontsize=8)
-    right.set(xscale="log", xlabel="milliseconds per file", title="Corpus files, one at a time")
+    right.set(xscale="log", xlabel="CPU milliseconds per file", title="Corpus files, one at a time")
     right.grid(True, axis="x", which="both", alpha=0.3)
     right.invert_yaxis()
     fig.tight_layout()
