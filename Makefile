@@ -7,6 +7,8 @@ export PYTHON VENV
 # The module's build tree (see pyproject.toml); `make test` adds the unit tests to it.
 BUILD_DIR ?= build/py
 BUILD_BENCH_DIR ?= build/bench
+# The benchmarks' own environment: matplotlib and the peer tools, never in .venv.
+BENCH_VENV ?= build/bench-venv
 JOBS ?= $(shell nproc)
 
 .PHONY: setup test-setup test cpp-test py-test demo bench fuzz clean
@@ -27,14 +29,16 @@ py-test:
 test: test-setup
 	$(MAKE) cpp-test py-test
 
+# The example project has faults on purpose, so exit status 1 (faults found) is success here.
 demo: setup
-	$(VENV_PYTHON) python/rilo_demo.py examples/jaffle
+	$(VENV)/bin/rilo-native check examples/shop || [ $$? -eq 1 ]
 
 bench: setup
 	cmake -S . -B $(BUILD_BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DRILO_BUILD_BENCH=ON -DRILO_BUILD_MODULE=OFF
 	cmake --build $(BUILD_BENCH_DIR) -j $(JOBS)
-	./scripts/bench.sh $(BUILD_BENCH_DIR) $(VENV_PYTHON)
+	./scripts/bench_env.sh $(BENCH_VENV)
+	RILO_BENCH_VENV=$(BENCH_VENV) ./scripts/bench.sh $(BUILD_BENCH_DIR) $(VENV_PYTHON)
 
 fuzz:
 	./scripts/fuzz.sh

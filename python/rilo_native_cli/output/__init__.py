@@ -1,0 +1,17 @@
+"""The output formats of the command; each turns a `Run` into the text to print."""
+from rilo_native_cli.output.github import github_report
+from rilo_native_cli.output.run import Run
+from rilo_native_cli.output.sarif import sarif_report
+from rilo_native_cli.output.text import text_report
+
+
+def json_report(run: Run) -> str:
+    return run.response_text + "\n"
+
+
+FORMATS = {
+    "text": text_report,
+    "json": json_report,
+    "github": github_report,
+    "sarif": sarif_report,
+}

@@ -1,0 +1,20 @@
+"""GitHub workflow annotations: one `::error` command per fault."""
+from rilo_native_cli.output.run import Run
+
+
+def _data(text: str) -> str:
+    return text.replace("%", "%25").replace("\r", "%0D").replace("\n", "%0A")
+
+
+def _property(text: str) -> str:
+    return _data(text).replace(":", "%3A").replace(",", "%2C")
+
+
+def github_report(run: Run) -> str:
+    lines = []
+    for fault in run.response["faults"]:
+        properties = (f"file={_property(fault['path'])},line={fault['line']},"
+                      f"col={fault['column']},title={_property(fault['code'])}")
+        message = _data(f"{fault['code']} {fault['message']}\n{fault['remediation']}")
+        lines.append(f"::error {properties}::{message}\n")
+    return "".join(lines)
