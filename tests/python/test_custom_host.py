@@ -274,3 +274,24 @@ def test_a_host_that_closes_its_input_does_not_kill_the_caller_with_sigpipe(
                            capture_output=True, text=True, timeout=60)
     assert probe.returncode == 0, probe.stderr
     assert probe.stdout.splitlines() == [LIFECYCLE + message, "True"]
+
+
+@pytest.mark.parametrize("thresholds, expected", [
+    ({}, [{"code": "ZEMTX201", "path": "rules/a.py", "line": 3, "column": 5,
+           "message": "custom rule XZEMTA001 has 0 harness cases; 1 required"}]),
+    ({"min_custom_rule_test_cases": 3},
+     [{"code": "ZEMTX201", "path": "rilo", "line": 1, "column": 1,
+       "message": "custom rule XZEMTB002 has 2 harness cases; 3 required"},
+      {"code": "ZEMTX201", "path": "rules/a.py", "line": 3, "column": 5,
+       "message": "custom rule XZEMTA001 has 0 harness cases; 3 required"}]),
+    ({"min_custom_rule_test_cases": 0}, []),
+])
+def test_selected_custom_rules_pull_in_their_coverage_check(project, host, thresholds, expected):
+    project.model("models/a.sql")
+    rules = [{**RULE_A, "source": "rules/a.py", "source_line": 3, "source_column": 5,
+              "test_case_count": 0},
+             {**RULE_B, "test_case_count": 2}]
+    faults = run(project, host.answering(answer()), {**CUSTOM_ONLY, "thresholds": thresholds},
+                 rules=rules)
+    assert [{key: f[key] for key in ("code", "path", "line", "column", "message")}
+            for f in faults] == expected
