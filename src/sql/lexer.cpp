@@ -391,7 +391,9 @@ class Lexer {
     }
     skip_digits();
     bool integer = text_[start] != '.';
-    if (peek() == '.' && peek(1) != '.') {
+    // t.2.name: after a member dot, a number is an element index and takes no fraction.
+    bool element = token.joined && tokens_.size() >= 2 && tokens_[tokens_.size() - 2].kind == TokenKind::Dot;
+    if (peek() == '.' && peek(1) != '.' && !element) {
       integer = false;
       ++pos_;
       skip_digits();

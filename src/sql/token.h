@@ -58,7 +58,7 @@ inline std::string_view token_body(const Token& token) {
   size_t open = 1;
   size_t close = 1;
   switch (token.string_kind) {
-    case StringKind::Single: break;
+    case StringKind::Single: case StringKind::Backslash: break;
     case StringKind::Unicode: open = 3; break;
     case StringKind::TripleSingle: case StringKind::TripleDouble: open = close = 3; break;
     case StringKind::Dollar: open = close = dollar_tag(token).size() + 2; break;

@@ -158,7 +158,8 @@ int Parser::infix_precedence() const {
       // Fields of (expr), a[i] and a:b, tuple elements t.1, (x).*; "1 .x" would render as
       // the number "1." and "x".
       TokenKind before = pos_ > 0 ? tokens_[pos_ - 1].kind : TokenKind::End;
-      bool base = before == TokenKind::RParen || before == TokenKind::RBracket || before == TokenKind::Word;
+      bool element = before == TokenKind::Number && pos_ > 1 && tokens_[pos_ - 2].kind == TokenKind::Dot;
+      bool base = before == TokenKind::RParen || before == TokenKind::RBracket || before == TokenKind::Word || element;
       if (!base) return kPrecLowest;
       if (is_name(peek(1), NameRule::AnyWord)) return kPrecPostfix;
       if (at(TokenKind::Number, 1) && peek(1).text.find_first_not_of("0123456789") == std::string_view::npos) {

@@ -340,7 +340,7 @@ const Expr* Parser::parse_parenthesized() {
   if (!at(TokenKind::Comma)) return fail("')' or ','");
   NodeList<Expr> items(*this);
   items.push(first);
-  while (accept(TokenKind::Comma)) {
+  while (accept(TokenKind::Comma) && !at(TokenKind::RParen)) {
     const Expr* item = parse_expr();
     if (!item) return nullptr;
     items.push(item);
