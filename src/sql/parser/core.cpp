@@ -286,15 +286,14 @@ std::span<const Ident> Parser::parse_ident_list() {
   return idents.finish();
 }
 
-// AS 'Total' names an alias with a string (T-SQL, MySQL).
+// AS 'Total' and a bare 'Total' name an alias with a string (T-SQL, MySQL).
 const Ident* Parser::parse_optional_alias() {
-  if (accept(Keyword::As)) {
-    if (at(TokenKind::String) && peek().string_kind == StringKind::Single) {
-      const Token& token = advance();
-      return arena_.make<Ident>(Ident{token_body(token), QuoteStyle::Single, token.position});
-    }
-    return parse_ident_node(NameRule::AnyWord);
+  bool as = accept(Keyword::As);
+  if (at(TokenKind::String) && peek().string_kind == StringKind::Single) {
+    const Token& token = advance();
+    return arena_.make<Ident>(Ident{token_body(token), QuoteStyle::Single, token.position});
   }
+  if (as) return parse_ident_node(NameRule::AnyWord);
   if (is_name(peek(), NameRule::Alias) && !clause_ahead()) return arena_.make<Ident>(ident_of(advance()));
   return nullptr;
 }

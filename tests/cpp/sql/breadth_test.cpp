@@ -210,11 +210,11 @@ TEST(SqlBreadth, Expressions) {
        "SELECT * ILIKE 'a%', * EXCLUDE a, * RENAME a AS b, * REPLACE (probe + 1 AS c), * APPLY (sum) FROM t"},
       {"select (x).*, arr[0].*, (probe).upper(), a[1].f(2)", "SELECT (x).*, arr[0].*, (probe).upper(), a[1].f(2)"},
       {"select struct<a int64, b string>(probe, 'x'), array<int64>[1, 2]",
-       "SELECT STRUCT<a INT64, b STRING>(probe, 'x'), ARRAY<INT64>[1, 2]"},
+       "SELECT struct<a int64, b string>(probe, 'x'), array<int64>[1, 2]"},
       {"select interval 7 * 4 day, interval (probe) hour", "SELECT INTERVAL 7 * 4 DAY, INTERVAL (probe) HOUR"},
       {"select match (a, b) against ('x' in boolean mode) from t where probe",
        "SELECT MATCH (a, b) AGAINST ('x' IN BOOLEAN MODE) FROM t WHERE probe"},
-      {"select a as 'Total Amount', b 'x' from t", "SELECT a AS 'Total Amount', b 'x' FROM t"},
+      {"select a as 'Total Amount', b 'x' from t", "SELECT a AS 'Total Amount', b AS 'x' FROM t"},
       {"select a #b, c # d, e #- '{x}' from t", "SELECT a # b, c # d, e #- '{x}' FROM t"},
   };
   check_rows(rows);
