@@ -38,7 +38,7 @@ namespace sql {
 
 inline constexpr int kMaxDepth = 500;
 inline constexpr size_t kStackReserve = 32 * 1024;
-inline constexpr size_t kStackPerLevel = 512;
+inline constexpr size_t kStackPerLevel = 768;
 
 // The nesting limit a parse started from here would have.
 int depth_limit_here();
