@@ -14,12 +14,13 @@
 // The limit is kMaxDepth, lowered to what the calling thread's stack holds: below the
 // point where parse is called, kStackReserve bytes stay for the caller's own frames
 // and kStackPerLevel bytes per level for any recursion over the tree that follows
-// (rendering, walking, the rules' own descent). The parser itself also stops when it
-// finds its own frames running into the reserve. Measured in an optimized build
-// (tests/cpp/sql/stack_test.cpp), parsing takes at most about a third of
-// kStackPerLevel per level and rendering and walking less, so a recursive visitor of
-// the caller's may spend the rest: about a kilobyte per level. On a 128 KiB thread this
-// allows some 180 levels, on 1 MiB the full kMaxDepth.
+// (rendering, walking, the rules' own descent). The parser itself also stops when its
+// own frames reach into the reserve. Measured in an optimized build on a painted stack
+// (tests/cpp/sql/stack_test.cpp, which holds these figures to the budget): per level,
+// parsing takes at most about 420 bytes, rendering about 290 and walking about 100, so
+// a visitor's own frames inside a walk, or a caller's own recursion, may spend the
+// rest of the 768. A 128 KiB thread thus allows a hundred-odd levels, 1 MiB the full
+// kMaxDepth.
 #pragma once
 
 #include <cstdint>
