@@ -13,8 +13,8 @@
 //           (not joined to a name, ')', ']', number or string before it) and holds
 //           neither a number alone nor characters or words an expression list needs
 //           (, ' ( ) operators, FOR / IN / IF); otherwise a list or a subscript.
-//   #       #temp and ##global are names, except right after an operand (a #b is the
-//           operator); a # that is the first thing on its line and not followed by a
+//   #       #temp and ##global are names and #1 a column position, except right after
+//           an operand (a #b is the operator); a # that is the first thing on its line and not followed by a
 //           name is a comment (MySQL); elsewhere it is an operator.
 //   @       @name and @@scope.name are variables (placeholders); @> @@ @? and a lone @
 //           are operators.
@@ -214,6 +214,12 @@ class Lexer {
         if ((has(peek(1), kWordStart) || (peek(1) == '#' && has(peek(2), kWordStart))) && !after_operand()) {
           return lex_prefixed_name(token, TokenKind::Word);
         }
+        if (has(peek(1), kDigit) && !after_operand()) {
+          ++pos_;  // #1: a column by its position
+          while (pos_ < text_.size() && has(text_[pos_], kDigit)) ++pos_;
+          token.kind = TokenKind::Placeholder;
+          return;
+        }
         return lex_symbol(token, c);
       case '@':
         if (has(peek(1), kWordStart) || (peek(1) == '@' && has(peek(2), kWordStart))) {
@@ -259,9 +265,12 @@ class Lexer {
     }
   }
 
+  static constexpr size_t kLongestBracketedName = 256;
+
   bool bracketed_name_ahead(const Token& token) const {
     if (subscript_position(token)) return false;
-    size_t close = text_.find(']', pos_ + 1);
+    // Names are short: looking no further keeps a text of many '[' linear.
+    size_t close = text_.substr(0, pos_ + 1 + kLongestBracketedName).find(']', pos_ + 1);
     if (close == std::string_view::npos || close == pos_ + 1) return false;
     std::string_view body = text_.substr(pos_ + 1, close - pos_ - 1);
     static constexpr std::string_view kListCharacters = "[',()\";\n\r*+/<>=|&!%^~:{}?`\\";

@@ -256,13 +256,13 @@ struct FunctionArg {
   const Expr* key = nullptr;     // the key of a Value, KeyValue or Colon pair
 };
 
-// A clause after the arguments of a call, as the SQL/JSON functions and LISTAGG have:
-// ABSENT ON NULL, RETURNING jsonb, DEFAULT 0 ON EMPTY (two clauses: DEFAULT 0 and
-// ON EMPTY), ON OVERFLOW TRUNCATE '...' WITH COUNT.
+// A clause after the arguments of a call, as the SQL/JSON functions, LISTAGG and
+// GROUP_CONCAT have: ABSENT ON NULL, RETURNING jsonb, DEFAULT 0 ON EMPTY (two clauses:
+// DEFAULT 0 and ON EMPTY), ON OVERFLOW TRUNCATE '...' WITH COUNT, SEPARATOR ','.
 struct CallClause {
   Position position;
   std::string_view words;            // upper case, single spaces
-  const Expr* value = nullptr;       // after DEFAULT or TRUNCATE
+  const Expr* value = nullptr;       // after DEFAULT, TRUNCATE or SEPARATOR
   const DataType* type = nullptr;    // after RETURNING
 };
 

@@ -97,6 +97,7 @@ struct Query {
   const Fetch* fetch = nullptr;
   // LIMIT 5, 10: the offset first, then the count (limit holds 10, offset 5).
   bool limit_comma = false;
+  bool limit_with_ties = false;  // LIMIT 5 WITH TIES
   List<Expr> cluster_by;
   List<Expr> distribute_by;
   const OrderBy* sort_by = nullptr;

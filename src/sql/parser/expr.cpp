@@ -5,6 +5,19 @@ namespace sql::detail {
 
 namespace {
 
+// Reserved words that may stand inside the branches of c ? a : b.
+bool continues_ternary(Keyword keyword) {
+  switch (keyword) {
+    case Keyword::Case: case Keyword::When: case Keyword::Then: case Keyword::Else: case Keyword::End:
+    case Keyword::And: case Keyword::Or: case Keyword::Not: case Keyword::Is: case Keyword::In:
+    case Keyword::Null: case Keyword::True: case Keyword::False: case Keyword::Like: case Keyword::Between:
+    case Keyword::Ilike: case Keyword::Distinct: case Keyword::Interval: case Keyword::Collate:
+      return true;
+    default:
+      return false;
+  }
+}
+
 struct OperatorInfo {
   BinaryOp op;
   int precedence;
@@ -343,34 +356,42 @@ const Expr* Parser::parse_is_form(Is& is) {
   return &is;
 }
 
-// c ? a : b, when a ':' follows at the same parenthesis depth before the expression
-// ends; otherwise ? is an operator (a ? 'key').
+// c ? a : b, when a ':' at the same depth pairs with this '?' before the expression
+// ends (a ',', ';', a closing bracket or a clause word); otherwise ? is an operator
+// (a ? 'key'). One pass over the tokens pairs them all, as brackets pair.
 bool Parser::ternary_ahead() const {
-  int depth = 0;
-  for (size_t ahead = 1;; ++ahead) {
-    const Token& token = peek(ahead);
-    switch (token.kind) {
-      case TokenKind::End: case TokenKind::Semicolon: return false;
-      case TokenKind::LParen: case TokenKind::LBracket: case TokenKind::LBrace: ++depth; break;
-      case TokenKind::RParen: case TokenKind::RBracket: case TokenKind::RBrace:
-        if (--depth < 0) return false;
-        break;
-      case TokenKind::Comma: if (depth == 0) return false; break;
-      case TokenKind::Colon: if (depth == 0) return true; break;
-      case TokenKind::Word:
-        if (depth == 0 && token.quote == QuoteStyle::None && reserved_as_alias(token.keyword) &&
-            token.keyword != Keyword::Case && token.keyword != Keyword::When && token.keyword != Keyword::Then &&
-            token.keyword != Keyword::Else && token.keyword != Keyword::End && token.keyword != Keyword::And &&
-            token.keyword != Keyword::Or && token.keyword != Keyword::Not && token.keyword != Keyword::Is &&
-            token.keyword != Keyword::In && token.keyword != Keyword::Null && token.keyword != Keyword::True &&
-            token.keyword != Keyword::False && token.keyword != Keyword::Like && token.keyword != Keyword::Between) {
-          return false;
-        }
-        break;
-      default: break;
+  if (ternary_.empty()) {
+    ternary_.assign(tokens_.size(), false);
+    std::vector<std::vector<size_t>> open(1);  // per bracket depth: the unpaired '?'
+    for (size_t i = 0; i < tokens_.size(); ++i) {
+      const Token& token = tokens_[i];
+      switch (token.kind) {
+        case TokenKind::Question: open.back().push_back(i); break;
+        case TokenKind::Colon:
+          if (!open.back().empty()) {
+            ternary_[open.back().back()] = true;
+            open.back().pop_back();
+          }
+          break;
+        case TokenKind::LParen: case TokenKind::LBracket: case TokenKind::LBrace: open.emplace_back(); break;
+        case TokenKind::RParen: case TokenKind::RBracket: case TokenKind::RBrace:
+          if (open.size() > 1) {
+            open.pop_back();
+          } else {
+            open.back().clear();
+          }
+          break;
+        case TokenKind::Comma: case TokenKind::Semicolon: open.back().clear(); break;
+        case TokenKind::Word:
+          if (token.quote == QuoteStyle::None && reserved_as_alias(token.keyword) && !continues_ternary(token.keyword)) {
+            open.back().clear();
+          }
+          break;
+        default: break;
+      }
     }
-    if (ahead > 4096) return false;
   }
+  return ternary_[pos_];
 }
 
 // c ? a : b reads as CASE WHEN c THEN a ELSE b END.

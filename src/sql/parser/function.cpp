@@ -58,10 +58,13 @@ bool Parser::parse_remaining_args(Function& function, NodeList<FunctionArg>& arg
   }
   if (at(Keyword::Order) && at(Keyword::By, 1)) function.order_by = parse_order_by();
   if (accept(Keyword::Limit)) function.limit = parse_expr();
+  // GROUP_CONCAT(x ORDER BY y SEPARATOR ','): the clause may follow ORDER BY.
+  if (!failed_ && function.clauses.empty() && call_clause_ahead() && !parse_call_clauses(function)) return false;
   return !failed_ && expect(TokenKind::RParen, "')'");
 }
 
-// The clauses of SQL/JSON calls and LISTAGG after the arguments (see CallClause).
+// The clauses of SQL/JSON calls, LISTAGG and GROUP_CONCAT after the arguments (see
+// CallClause).
 bool Parser::call_clause_ahead() const {
   const Token& token = peek();
   if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None) return false;
@@ -75,7 +78,7 @@ bool Parser::call_clause_ahead() const {
              at_word("CONDITIONAL", 1) || at_word("UNCONDITIONAL", 1) || at_word("COUNT", 1);
     case Keyword::None:
       return at_word("ABSENT") || at_word("ERROR") || at_word("EMPTY") || at_word("KEEP") || at_word("OMIT") ||
-             (at_word("FORMAT") && at_word("JSON", 1));
+             (at_word("FORMAT") && at_word("JSON", 1)) || (at_word("SEPARATOR") && at(TokenKind::String, 1));
     default:
       return false;
   }
@@ -89,7 +92,7 @@ bool Parser::parse_call_clauses(Function& function) {
     clause->position = peek().position;
     size_t first = pos_;
     bool returning = at(Keyword::Returning);
-    bool value = at(Keyword::Default);
+    bool value = at(Keyword::Default) || at_word("SEPARATOR");
     advance();
     while (!returning && !value && at(TokenKind::Word) && !at(Keyword::Default) && !at(Keyword::Returning) &&
            !at(Keyword::Order) && !at(Keyword::Ignore) && !at(Keyword::Respect) && !at(Keyword::Limit)) {

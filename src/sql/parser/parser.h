@@ -315,6 +315,8 @@ class Parser {
   int peak_ = 0;
 
   std::vector<bool> query_failed_;
+  // Per token: a '?' that a ':' pairs with (c ? a : b); filled at the first '?'.
+  mutable std::vector<bool> ternary_;
 
   std::vector<const void*> nodes_;
   std::vector<Ident> idents_;

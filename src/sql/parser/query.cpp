@@ -452,6 +452,11 @@ void Parser::parse_query_tail(Query& query) {
       } else {
         query.limit = first;
       }
+      if (at(Keyword::With) && at(Keyword::Ties, 1)) {
+        advance();
+        advance();
+        query.limit_with_ties = true;
+      }
     } else if (!query.offset && accept(Keyword::Offset)) {
       query.offset = parse_expr();
       if (accept(Keyword::Row)) {

@@ -145,9 +145,12 @@ const TableFactor* Parser::parse_table_factor() {
   } else if (at(Keyword::Unnest) && at(TokenKind::LParen, 1)) {
     factor = parse_unnest(lateral);
   } else if (at(Keyword::Values)) {
-    // FROM VALUES (1, 2) t (a, b): a derived table without parentheses.
+    // FROM VALUES (1, 2) t (a, b): a derived table without parentheses. It renders with
+    // them, so it takes the levels that its parenthesized query would.
     auto* derived = factor_node<Derived>(peek().position);
     const Token& start = peek();
+    Nest query_level(*this);
+    Nest body_level(*this);
     const SetExpr* values = parse_set_operand();
     auto* query = arena_.make<Query>();
     query->position = start.position;

@@ -86,11 +86,13 @@ void Renderer::query_tail(const Query& query) {
     expr(*query.offset);
     put(", ");
     expr(*query.limit);
+    if (query.limit_with_ties) put(" WITH TIES");
   } else {
     if (query.limit) {
       put(" LIMIT ");
       expr(*query.limit);
     }
+    if (query.limit_with_ties) put(" WITH TIES");
     if (query.offset) {
       put(" OFFSET ");
       expr(*query.offset);
