@@ -210,10 +210,11 @@ const Expr* Parser::parse_word_prefix() {
       if (const Expr* match = parse_match_against()) return match;
       if (failed_) return nullptr;
     }
-    if (next.kind == TokenKind::String && typed_string_ahead()) return parse_typed_string();
-    if ((next.kind == TokenKind::LParen || next.kind == TokenKind::Word) && typed_string_ahead()) {
-      return parse_typed_string();
-    }
+    // A string within the next few tokens is rare: the type words are looked up only then.
+    bool string_near = next.kind == TokenKind::String ||
+                       (next.kind == TokenKind::LParen && at(TokenKind::String, 4)) ||
+                       (next.kind == TokenKind::Word && (at(TokenKind::String, 2) || at(TokenKind::String, 4)));
+    if (string_near && typed_string_ahead()) return parse_typed_string();
   }
   switch (token.keyword) {
     case Keyword::Null:

@@ -1,5 +1,6 @@
 // FROM items: table factors, joins, samples, PIVOT and UNPIVOT.
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "sql/join_words.h"
@@ -28,8 +29,24 @@ const TableWithJoins* Parser::parse_table_with_joins() {
 
 // [GLOBAL] [NATURAL] <words of a row of kJoinWords> [DIRECTED] JOIN, then the relation and its
 // constraint.
+// The keywords a join operator may start with (after GLOBAL and NATURAL).
+constexpr auto kJoinStarts = [] {
+  std::array<bool, 1024> starts{};
+  for (const JoinWords& row : kJoinWords) {
+    starts[static_cast<size_t>(row.words[0] == Keyword::None ? row.last : row.words[0])] = true;
+  }
+  starts[static_cast<size_t>(Keyword::Global)] = true;
+  starts[static_cast<size_t>(Keyword::Natural)] = true;
+  return starts;
+}();
+
 const Join* Parser::parse_join() {
   const Token& start = peek();
+  // Most calls find no join: one lookup says so.
+  if (start.kind != TokenKind::Word || start.quote != QuoteStyle::None ||
+      !kJoinStarts[static_cast<size_t>(start.keyword)]) {
+    return nullptr;
+  }
   size_t ahead = 0;
   bool global = is_word(peek(ahead), Keyword::Global);
   if (global) ++ahead;
@@ -260,6 +277,11 @@ const TableFactor* Parser::parse_named_table(bool lateral) {
 // Table names also take forms that only a FROM clause has: project-a.dataset.t (parts
 // with dashes, written without spaces) and db..t (an empty part: the default schema).
 ObjectName Parser::parse_table_name() {
+  // Most names are one plain part: no list to build.
+  if (is_name(peek(), NameRule::Column) && !at(TokenKind::Dot, 1) && !at(TokenKind::Minus, 1)) {
+    auto* part = arena_.make<Ident>(ident_of(advance()));
+    return ObjectName{std::span<const Ident>(part, 1)};
+  }
   Collector<Ident> parts(idents_, arena_);
   for (;;) {
     const Token& first = peek();
