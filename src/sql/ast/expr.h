@@ -90,9 +90,10 @@ struct Wildcard : Expr {
 enum class UnaryOp : uint8_t {
   Minus, Plus, Not, BitNot,
   Bang,           // !x
-  Factorial,      // x! (the only postfix one)
+  Factorial,      // x! (postfix)
   Prior,          // PRIOR x in CONNECT BY
   ConnectByRoot,  // CONNECT_BY_ROOT x
+  OuterJoin,      // b.x(+), the old outer join mark (postfix)
 };
 
 struct Unary : Expr {

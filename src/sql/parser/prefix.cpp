@@ -293,6 +293,24 @@ const Expr* Parser::parse_name_expr() {
   Position position = peek().position;
   ObjectName name = parse_object_name(NameRule::AnyWord);
   if (failed_) return nullptr;
+  if (at(TokenKind::LParen) && at(TokenKind::Plus, 1) && at(TokenKind::RParen, 2)) {
+    // a.x = b.x(+)
+    auto* marked = expr_node<Unary>(position);
+    marked->op = UnaryOp::OuterJoin;
+    advance();
+    advance();
+    advance();
+    if (name.parts.size() == 1) {
+      auto* identifier = expr_node<Identifier>(position);
+      identifier->ident = name.parts.front();
+      marked->operand = identifier;
+    } else {
+      auto* compound = expr_node<CompoundIdentifier>(position);
+      compound->parts = name.parts;
+      marked->operand = compound;
+    }
+    return marked;
+  }
   if (at(TokenKind::LParen)) return parse_function(name);
   if (name.parts.size() == 1) {
     auto* identifier = expr_node<Identifier>(position);

@@ -79,6 +79,7 @@ std::string_view unary_text(UnaryOp op) {
     case UnaryOp::Factorial: return "!";
     case UnaryOp::Prior: return "PRIOR ";
     case UnaryOp::ConnectByRoot: return "CONNECT_BY_ROOT ";
+    case UnaryOp::OuterJoin: return "(+)";
   }
   return "-";
 }
@@ -129,9 +130,9 @@ void Renderer::operand_after(std::string_view op, const Expr& operand) {
 }
 
 void Renderer::node(const Unary& node) {
-  if (node.op == UnaryOp::Factorial) {
+  if (node.op == UnaryOp::Factorial || node.op == UnaryOp::OuterJoin) {
     expr(*node.operand);
-    return put('!');
+    return put(unary_text(node.op));
   }
   operand_after(unary_text(node.op), *node.operand);
 }

@@ -208,6 +208,7 @@ TEST(SqlBreadth, Expressions) {
        "SELECT * FROM t WHERE probe IN (1, 2) AND b GLOBAL IN (1) AND c GLOBAL NOT IN (SELECT 1)"},
       {"select [x * 2 for x in probe if x > 0], [y for y, i in l]", "SELECT [x * 2 FOR x IN probe IF x > 0], [y FOR y, i IN l]"},
       {"select 5!, (probe)! + 1", "SELECT 5!, (probe)! + 1"},
+      {"select * from a, b where a.x = b.x(+) and probe(+) = 1", "SELECT * FROM a, b WHERE a.x = b.x(+) AND probe(+) = 1"},
       {"select f(a, b,), [1, 2,], (1, 2,) from t", "SELECT f(a, b), [1, 2], (1, 2) FROM t"},
       {"select extract('year' from probe), extract(month from d)", "SELECT EXTRACT('year' FROM probe), EXTRACT(month FROM d)"},
       {"select * ilike 'a%', * exclude a, * rename a as b, * replace (probe + 1 as c), * apply (sum) from t",
