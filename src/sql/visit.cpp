@@ -334,6 +334,13 @@ void Walker::set_expr(const SetExpr* node) {
     case SetExprKind::Values:
       for (const ValuesRow* row : as<Values>(node)->rows) exprs(row->items);
       return;
+    case SetExprKind::PivotStatement: {
+      const auto* pivot = as<PivotStatement>(node);
+      table_factor(pivot->source);
+      exprs(pivot->on);
+      aliased(pivot->using_values);
+      return exprs(pivot->group_by);
+    }
   }
 }
 

@@ -109,7 +109,7 @@ struct Query {
   List<PipeOperator> pipes;
 };
 
-enum class SetExprKind : uint8_t { Select, SetOperation, Parenthesized, Values };
+enum class SetExprKind : uint8_t { Select, SetOperation, Parenthesized, Values, PivotStatement };
 
 struct SetExpr {
   SetExprKind kind;
@@ -232,6 +232,19 @@ struct ValuesRow {
 struct Values : SetExpr {
   static constexpr SetExprKind kKind = SetExprKind::Values;
   List<ValuesRow> rows;
+};
+
+// The pivot statements: PIVOT t ON k USING sum(v) GROUP BY g, and
+// UNPIVOT t ON a, b INTO NAME k VALUE v. They stand where a SELECT may.
+struct PivotStatement : SetExpr {
+  static constexpr SetExprKind kKind = SetExprKind::PivotStatement;
+  bool unpivot = false;
+  const TableFactor* source = nullptr;
+  List<Expr> on;                  // PIVOT ... ON year IN (2000, 2010), UNPIVOT ... ON a, b
+  List<AliasedExpr> using_values; // PIVOT ... USING sum(v) AS total
+  List<Expr> group_by;            // PIVOT ... GROUP BY g
+  Ident name_column;              // UNPIVOT ... INTO NAME k
+  std::span<const Ident> value_columns;  // UNPIVOT ... VALUE v
 };
 
 enum class PipeKind : uint8_t {

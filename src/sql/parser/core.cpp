@@ -84,7 +84,13 @@ bool Parser::accept_closing_angle() {
 // FROM t SELECT a and a bare FROM t are queries too.
 bool Parser::at_query_start(size_t ahead) const {
   return at(Keyword::Select, ahead) || at(Keyword::With, ahead) || at(Keyword::Values, ahead) ||
-         at(Keyword::From, ahead);
+         at(Keyword::From, ahead) || pivot_statement_ahead(ahead);
+}
+
+// PIVOT t ON ..., UNPIVOT (SELECT ...) ON ...
+bool Parser::pivot_statement_ahead(size_t ahead) const {
+  if (!at(Keyword::Pivot, ahead) && !at(Keyword::Unpivot, ahead)) return false;
+  return is_name(peek(ahead + 1), NameRule::Column) || at(TokenKind::LParen, ahead + 1);
 }
 
 bool Parser::at_word(std::string_view upper, size_t ahead) const {

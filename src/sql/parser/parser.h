@@ -105,6 +105,7 @@ class Parser {
   bool expect(Keyword keyword);
   bool accept_closing_angle();
   bool at_query_start(size_t ahead = 0) const;
+  bool pivot_statement_ahead(size_t ahead = 0) const;
   // An unquoted word that spells `upper` in any case (for words that are not keywords).
   bool at_word(std::string_view upper, size_t ahead = 0) const;
   bool accept_word(std::string_view upper);
@@ -184,6 +185,7 @@ class Parser {
   const SetExpr* continue_set_expr(const SetExpr* left, int min_precedence);
   const SetExpr* parse_set_operand();
   const Values* parse_values();
+  const SetExpr* parse_pivot_statement();
   const ValuesRow* parse_values_row();
   const LimitBy* parse_limit_by(const Expr* limit, const Expr* offset);
   void parse_query_tail(Query& query);

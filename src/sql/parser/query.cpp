@@ -357,6 +357,7 @@ const SetExpr* Parser::parse_set_operand() {
   if (at(Keyword::Select)) return parse_select();
   if (at(Keyword::From)) return parse_from_first();
   if (at(Keyword::Values)) return parse_values();
+  if (pivot_statement_ahead()) return parse_pivot_statement();
   if (at(TokenKind::LParen)) {
     const Token& open = advance();
     const Query* query = parse_query();
@@ -378,6 +379,37 @@ const Values* Parser::parse_values() {
   } while (accept(TokenKind::Comma));
   values->rows = rows.finish();
   return values;
+}
+
+// PIVOT source [ON ...] [USING ...] [GROUP BY ...], or
+// UNPIVOT source ON ... INTO NAME name VALUE value, ...
+const SetExpr* Parser::parse_pivot_statement() {
+  auto* pivot = set_node<PivotStatement>(peek().position);
+  pivot->unpivot = advance().keyword == Keyword::Unpivot;
+  pivot->source = parse_table_factor();
+  if (failed_) return nullptr;
+  if (accept(Keyword::On)) pivot->on = parse_expr_list();
+  if (pivot->unpivot) {
+    if (failed_ || !expect(Keyword::Into) || !accept_word("NAME")) return failed_ ? nullptr : fail("NAME");
+    auto name = parse_ident(NameRule::AnyWord);
+    if (!name || !accept_word("VALUE")) return failed_ ? nullptr : fail("VALUE");
+    pivot->name_column = *name;
+    Collector<Ident> values(idents_, arena_);
+    do {
+      auto value = parse_ident(NameRule::AnyWord);
+      if (!value) return nullptr;
+      values.push(*value);
+    } while (accept(TokenKind::Comma));
+    pivot->value_columns = values.finish();
+    return pivot;
+  }
+  if (!failed_ && accept(Keyword::Using)) pivot->using_values = parse_aliased_list();
+  if (!failed_ && at(Keyword::Group) && at(Keyword::By, 1)) {
+    advance();
+    advance();
+    pivot->group_by = parse_expr_list();
+  }
+  return failed_ ? nullptr : pivot;
 }
 
 // (1, 2), ROW(1, 2), or a lone expression: VALUES 1, 2 has two rows of one column.

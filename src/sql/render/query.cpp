@@ -291,6 +291,30 @@ void Renderer::set_expr(const SetExpr& body) {
       put('(');
       query(*static_cast<const ParenthesizedQuery&>(body).query);
       return put(')');
+    case SetExprKind::PivotStatement: {
+      const auto& pivot = static_cast<const PivotStatement&>(body);
+      put(pivot.unpivot ? "UNPIVOT " : "PIVOT ");
+      table_factor(*pivot.source);
+      if (!pivot.on.empty()) {
+        put(" ON ");
+        exprs(pivot.on);
+      }
+      if (!pivot.using_values.empty()) {
+        put(" USING ");
+        aliased_list(pivot.using_values);
+      }
+      if (!pivot.group_by.empty()) {
+        put(" GROUP BY ");
+        exprs(pivot.group_by);
+      }
+      if (pivot.unpivot) {
+        put(" INTO NAME ");
+        ident(pivot.name_column);
+        put(" VALUE ");
+        idents(pivot.value_columns);
+      }
+      return;
+    }
     case SetExprKind::Values: {
       const auto& values = static_cast<const Values&>(body);
       put("VALUES ");
