@@ -109,7 +109,7 @@ class Lexer {
   }
 
   // Skips whitespace and comments; true when anything was skipped.
-  bool skip_space() {
+  [[gnu::always_inline]] bool skip_space() {
     const char* data = text_.data();
     size_t size = text_.size();
     size_t pos = pos_;
@@ -190,7 +190,7 @@ class Lexer {
     error_ = ParseError{std::move(expected) + ", found end of input", position_at(offset)};
   }
 
-  void lex(Token& token) {
+  [[gnu::always_inline]] void lex(Token& token) {
     char c = text_[pos_];
     if (has(c, kWordStart)) return lex_word(token);
     if (has(c, kDigit)) return lex_number(token);

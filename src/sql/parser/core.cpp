@@ -93,17 +93,6 @@ bool Parser::pivot_statement_ahead(size_t ahead) const {
   return is_name(peek(ahead + 1), NameRule::Column) || at(TokenKind::LParen, ahead + 1);
 }
 
-bool Parser::at_word(std::string_view upper, size_t ahead) const {
-  const Token& token = peek(ahead);
-  if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None || token.text.size() != upper.size()) {
-    return false;
-  }
-  for (size_t i = 0; i < upper.size(); ++i) {
-    if ((token.text[i] & 0xDF) != upper[i] && !(upper[i] == '_' && token.text[i] == '_')) return false;
-  }
-  return true;
-}
-
 bool Parser::accept_word(std::string_view upper) {
   if (!at_word(upper)) return false;
   advance();

@@ -107,7 +107,16 @@ class Parser {
   bool at_query_start(size_t ahead = 0) const;
   bool pivot_statement_ahead(size_t ahead = 0) const;
   // An unquoted word that spells `upper` in any case (for words that are not keywords).
-  bool at_word(std::string_view upper, size_t ahead = 0) const;
+  bool at_word(std::string_view upper, size_t ahead = 0) const {
+    const Token& token = peek(ahead);
+    if (token.text.size() != upper.size() || token.kind != TokenKind::Word || token.quote != QuoteStyle::None) {
+      return false;
+    }
+    for (size_t i = 0; i < upper.size(); ++i) {
+      if ((token.text[i] & 0xDF) != upper[i]) return false;
+    }
+    return true;
+  }
   bool accept_word(std::string_view upper);
   // Words in upper case with single spaces, copied into the arena: "ON OVERFLOW".
   std::string_view upper_words(size_t first, size_t end);

@@ -194,9 +194,9 @@ const Expr* Parser::parse_word_prefix() {
   if (token.quote != QuoteStyle::None) return parse_name_expr();
   const Token& next = peek(1);
   bool call = next.kind == TokenKind::LParen;
-  if (token.keyword == Keyword::None) {
+  if (token.keyword == Keyword::None && next.kind != TokenKind::Comma && next.kind != TokenKind::Dot) {
     if ((in_connect_by_ > 0 && at_word("PRIOR") && (is_name(next, NameRule::Column) || call)) ||
-        (at_word("CONNECT_BY_ROOT") && is_name(next, NameRule::Column))) {
+        (next.kind == TokenKind::Word && at_word("CONNECT_BY_ROOT") && is_name(next, NameRule::Column))) {
       auto* unary = expr_node<Unary>(advance().position);
       unary->op = token.text.size() == 5 ? UnaryOp::Prior : UnaryOp::ConnectByRoot;
       unary->operand = parse_expr(kPrecUnary);
