@@ -108,9 +108,9 @@ int main() {
 
   double megabytes = static_cast<double>(bytes) / 1e6;
   std::printf("sql_throughput: corpus %zu files, %.2f MB\n", corpus.size(), megabytes);
-  std::printf("  parse : %8.1f MB/s  (%.2f ms per corpus pass; target >= 100 MB/s)\n", megabytes / parse_seconds,
+  std::printf("  parse : %8.1f MB/s  (%.2f ms per corpus pass; target >= 150 MB/s)\n", megabytes / parse_seconds,
               parse_seconds * 1e3);
-  std::printf("  render: %8.1f MB/s  (%.2f ms per corpus pass, %.1f MB/s of rendered text; target >= 200 MB/s)\n",
+  std::printf("  render: %8.1f MB/s  (%.2f ms per corpus pass, %.1f MB/s of rendered text; target >= 300 MB/s)\n",
               megabytes / render_seconds, render_seconds * 1e3,
               static_cast<double>(rendered) / 1e6 / render_seconds);
   return statements > 0 ? 0 : 1;

@@ -17,6 +17,15 @@ if [ -z "$compiler" ]; then
     if command -v "$candidate" >/dev/null; then compiler=$candidate; break; fi
   done
 fi
+if [ -z "$compiler" ]; then
+  echo "fuzz_sql: installing clang-16 and its sanitizer runtimes"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends clang-16 libclang-rt-16-dev \
+    || { "${sudo_cmd[@]}" apt-get update && "${sudo_cmd[@]}" apt-get install -y --no-install-recommends clang-16 libclang-rt-16-dev; }
+  compiler=clang++-16
+fi
 flags=(-std=c++2b -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=undefined -D__cpp_concepts=202002L -Wno-macro-redefined -I"$root/src")
 mapfile -t sources < <(find "$root/src/sql" -name '*.cpp' | sort)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sql/parse.h"
 #include "sql/render.h"
@@ -13,13 +14,30 @@
 
 namespace {
 
-// Deepest nesting of expressions and queries the walk meets.
+// Deepest nesting of expressions and queries the walk meets; a chain of binary
+// operators (a AND b AND ...) counts as one level, as the walk takes it in a loop.
 class DepthProbe : public sql::ExprVisitor {
  public:
-  bool enter(const sql::Expr&) override { return push(); }
-  void leave(const sql::Expr&) override { --depth_; }
-  bool enter_query(const sql::Query&) override { return push(); }
-  void leave_query(const sql::Query&) override { --depth_; }
+  bool enter(const sql::Expr& expr) override {
+    bool link = expr.kind == sql::ExprKind::Binary && !lefts_.empty() && lefts_.back() == &expr;
+    const auto* binary = sql::as<sql::Binary>(&expr);
+    lefts_.push_back(binary ? binary->left : nullptr);
+    counted_.push_back(!link);
+    return link || push();
+  }
+  void leave(const sql::Expr&) override {
+    lefts_.pop_back();
+    if (counted_.back()) --depth_;
+    counted_.pop_back();
+  }
+  bool enter_query(const sql::Query&) override {
+    lefts_.push_back(nullptr);
+    return push();
+  }
+  void leave_query(const sql::Query&) override {
+    lefts_.pop_back();
+    --depth_;
+  }
   int deepest() const { return deepest_; }
 
  private:
@@ -30,6 +48,8 @@ class DepthProbe : public sql::ExprVisitor {
   }
   int depth_ = 0;
   int deepest_ = 0;
+  std::vector<const sql::Expr*> lefts_;
+  std::vector<bool> counted_;
 };
 
 std::string render_queries(const sql::ParseResult& parsed) {

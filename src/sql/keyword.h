@@ -24,9 +24,9 @@ namespace sql {
   X(Drop, "DROP", S) X(Else, "ELSE", C) X(End, "END", C) X(Escape, "ESCAPE", 0)           \
   X(Except, "EXCEPT", A) X(Exclude, "EXCLUDE", 0) X(Execute, "EXECUTE", S)                \
   X(Exists, "EXISTS", 0) X(Explain, "EXPLAIN", S) X(Export, "EXPORT", S)                  \
-  X(Extract, "EXTRACT", 0) X(False, "FALSE", C) X(Fetch, "FETCH", A) X(Filter, "FILTER", 0) \
+  X(Extract, "EXTRACT", 0) X(False, "FALSE", C) X(Fetch, "FETCH", A) X(Filter, "FILTER", 0) X(Final, "FINAL", A) \
   X(First, "FIRST", 0) X(Following, "FOLLOWING", 0) X(For, "FOR", A) X(From, "FROM", C)   \
-  X(Full, "FULL", A) X(Glob, "GLOB", A) X(Grant, "GRANT", S) X(Group, "GROUP", C)         \
+  X(Full, "FULL", A) X(Glob, "GLOB", A) X(Global, "GLOBAL", A) X(Grant, "GRANT", S) X(Group, "GROUP", C)         \
   X(Grouping, "GROUPING", 0) X(Groups, "GROUPS", 0) X(Having, "HAVING", C)                \
   X(Ignore, "IGNORE", 0) X(Ilike, "ILIKE", C) X(Import, "IMPORT", S) X(In, "IN", C)       \
   X(Include, "INCLUDE", 0) X(Inner, "INNER", A) X(Insert, "INSERT", S)                    \
@@ -35,6 +35,7 @@ namespace sql {
   X(Lambda, "LAMBDA", 0) X(Last, "LAST", 0) X(Lateral, "LATERAL", A)                      \
   X(Leading, "LEADING", 0) X(Left, "LEFT", A) X(Like, "LIKE", C) X(Limit, "LIMIT", A)     \
   X(Load, "LOAD", S) X(Local, "LOCAL", 0) X(Map, "MAP", 0)                                \
+  X(MatchCondition, "MATCH_CONDITION", A) X(MatchRecognize, "MATCH_RECOGNIZE", A) \
   X(Materialized, "MATERIALIZED", 0) X(Merge, "MERGE", S) X(Minus, "MINUS", A)            \
   X(Name, "NAME", 0) X(Natural, "NATURAL", A) X(Next, "NEXT", 0) X(Not, "NOT", C)         \
   X(Notnull, "NOTNULL", A) X(Null, "NULL", C) X(Nulls, "NULLS", 0) X(Offset, "OFFSET", A) \
@@ -43,7 +44,7 @@ namespace sql {
   X(Overlay, "OVERLAY", 0) X(Partition, "PARTITION", 0) X(Percent, "PERCENT", 0)          \
   X(Pivot, "PIVOT", A) X(Placing, "PLACING", 0) X(Position, "POSITION", 0)                \
   X(Positional, "POSITIONAL", A) X(Pragma, "PRAGMA", S) X(Preceding, "PRECEDING", 0)      \
-  X(Precision, "PRECISION", 0) X(Prepare, "PREPARE", S) X(Qualify, "QUALIFY", A)          \
+  X(Precision, "PRECISION", 0) X(Prepare, "PREPARE", S) X(Prewhere, "PREWHERE", A) X(Qualify, "QUALIFY", A)          \
   X(Range, "RANGE", 0) X(Recursive, "RECURSIVE", 0) X(Regexp, "REGEXP", A)                \
   X(Rename, "RENAME", 0) X(Repeatable, "REPEATABLE", 0) X(Replace, "REPLACE", 0)          \
   X(Reset, "RESET", S) X(Respect, "RESPECT", 0) X(Returning, "RETURNING", A)              \

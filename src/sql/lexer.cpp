@@ -3,6 +3,24 @@
 #include <array>
 #include <cstring>
 
+// Where dialects disagree on what characters mean, the lexer decides once, here:
+//   '...'   a backslash is an ordinary character (the standard reading). sql::parse reads
+//           the text again with backslash escapes (LexOptions) only when the standard
+//           reading fails to lex or parse, so 'It\'s' still reads as MySQL means it.
+//   "..."   always a quoted identifier, never a string; X"..", B"..", R"..", BR'..' are
+//           strings.
+//   [...]   a bracketed name ([Order Details], [dbo].[t]) when it is not a subscript
+//           (not joined to a name, ')', ']', number or string before it) and holds
+//           neither a number alone nor characters or words an expression list needs
+//           (, ' ( ) operators, FOR / IN / IF); otherwise a list or a subscript.
+//   #       #temp and ##global are names and #1 a column position, except right after
+//           an operand (a #b is the operator); a # that is the first thing on its line and not followed by a
+//           name is a comment (MySQL); elsewhere it is an operator.
+//   @       @name and @@scope.name are variables (placeholders); @> @@ @? and a lone @
+//           are operators.
+//   1abc    a word that starts with digits is a name, unless the letters are a number
+//           suffix (5D, 1.5BD, 10L, 2F, 3S, 4Y); 1_000 is a number.
+
 namespace sql {
 
 namespace {
@@ -27,7 +45,7 @@ bool has(char c, uint8_t mask) { return (kClasses[static_cast<unsigned char>(c)]
 
 class Lexer {
  public:
-  explicit Lexer(std::string_view text) : text_(text) {
+  Lexer(std::string_view text, LexOptions options) : text_(text), options_(options) {
     tokens_.reserve(text.size() / 6 + 16);
     if (text_.starts_with("\xEF\xBB\xBF")) {
       pos_ = 3;
@@ -91,7 +109,7 @@ class Lexer {
   }
 
   // Skips whitespace and comments; true when anything was skipped.
-  bool skip_space() {
+  [[gnu::always_inline]] bool skip_space() {
     const char* data = text_.data();
     size_t size = text_.size();
     size_t pos = pos_;
@@ -118,6 +136,11 @@ class Lexer {
           account(pos, size);
           pos = size;
         }
+      } else if (c == '#' && hash_comment_at(pos)) {
+        const void* newline = std::memchr(data + pos, '\n', size - pos);
+        size_t end = newline ? static_cast<size_t>(static_cast<const char*>(newline) - data) : size;
+        account(pos, end);
+        pos = end;
       } else if (c == '/' && pos + 1 < size && data[pos + 1] == '*') {
         pos_ = pos;
         skip_block_comment();
@@ -130,6 +153,16 @@ class Lexer {
     }
     pos_ = pos;
     return pos != start;
+  }
+
+  // A '#' first on its line, not starting a #name, opens a comment.
+  bool hash_comment_at(size_t pos) const {
+    char next = pos + 1 < text_.size() ? text_[pos + 1] : '\0';
+    if (has(next, kWordStart) || next == '#') return false;
+    for (size_t i = line_start_; i < pos; ++i) {
+      if (text_[i] != ' ' && text_[i] != '\t') return false;
+    }
+    return true;
   }
 
   void skip_block_comment() {
@@ -157,7 +190,7 @@ class Lexer {
     error_ = ParseError{std::move(expected) + ", found end of input", position_at(offset)};
   }
 
-  void lex(Token& token) {
+  [[gnu::always_inline]] void lex(Token& token) {
     char c = text_[pos_];
     if (has(c, kWordStart)) return lex_word(token);
     if (has(c, kDigit)) return lex_number(token);
@@ -174,6 +207,25 @@ class Lexer {
       case '.':
         if (has(peek(1), kDigit) && !follows_name(token)) return lex_number(token);
         return single(token, TokenKind::Dot);
+      case '[':
+        if (bracketed_name_ahead(token)) return lex_quoted_identifier(token, ']', QuoteStyle::Bracket);
+        return single(token, TokenKind::LBracket);
+      case '#':
+        if ((has(peek(1), kWordStart) || (peek(1) == '#' && has(peek(2), kWordStart))) && !after_operand()) {
+          return lex_prefixed_name(token, TokenKind::Word);
+        }
+        if (has(peek(1), kDigit) && !after_operand()) {
+          ++pos_;  // #1: a column by its position
+          while (pos_ < text_.size() && has(text_[pos_], kDigit)) ++pos_;
+          token.kind = TokenKind::Placeholder;
+          return;
+        }
+        return lex_symbol(token, c);
+      case '@':
+        if (has(peek(1), kWordStart) || (peek(1) == '@' && has(peek(2), kWordStart))) {
+          return lex_prefixed_name(token, TokenKind::Placeholder);
+        }
+        return lex_symbol(token, c);
       default:
         return lex_symbol(token, c);
     }
@@ -185,6 +237,94 @@ class Lexer {
     TokenKind previous = tokens_[tokens_.size() - 2].kind;
     return previous == TokenKind::Word || previous == TokenKind::RParen ||
            previous == TokenKind::RBracket || previous == TokenKind::Number;
+  }
+
+  // After a name (not a keyword), a literal, ')' or ']', '#' is an operator: a #b.
+  bool after_operand() const {
+    if (tokens_.size() < 2) return false;
+    const Token& previous = tokens_[tokens_.size() - 2];
+    switch (previous.kind) {
+      case TokenKind::Word: return previous.keyword == Keyword::None || previous.quote != QuoteStyle::None;
+      case TokenKind::Number: case TokenKind::String: case TokenKind::RParen: case TokenKind::RBracket:
+      case TokenKind::Placeholder:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // Operand ends after which a joined '[' is a subscript.
+  bool subscript_position(const Token& token) const {
+    if (!token.joined || tokens_.size() < 2) return false;
+    switch (tokens_[tokens_.size() - 2].kind) {
+      case TokenKind::Word: case TokenKind::RParen: case TokenKind::RBracket: case TokenKind::Number:
+      case TokenKind::String: case TokenKind::Placeholder:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  static constexpr size_t kLongestBracketedName = 256;
+
+  bool bracketed_name_ahead(const Token& token) const {
+    if (subscript_position(token)) return false;
+    // Names are short: looking no further keeps a text of many '[' linear.
+    size_t close = text_.substr(0, pos_ + 1 + kLongestBracketedName).find(']', pos_ + 1);
+    if (close == std::string_view::npos || close == pos_ + 1) return false;
+    std::string_view body = text_.substr(pos_ + 1, close - pos_ - 1);
+    static constexpr std::string_view kListCharacters = "[',()\";\n\r*+/<>=|&!%^~:{}?`\\";
+    bool letter = false;
+    bool space = false;
+    for (char c : body) {
+      if (kListCharacters.find(c) != std::string_view::npos) return false;
+      if (c == ' ' || c == '\t') {
+        space = true;
+      } else if (has(c, kWordStart)) {
+        letter = true;
+      }
+    }
+    return letter && !(space && has_list_word(body));
+  }
+
+  // [x * 2 FOR x IN l IF x > 0] has words no bracketed name would hold.
+  static bool has_list_word(std::string_view body) {
+    size_t at = 0;
+    while (at < body.size()) {
+      while (at < body.size() && (body[at] == ' ' || body[at] == '\t')) ++at;
+      size_t end = at;
+      while (end < body.size() && body[end] != ' ' && body[end] != '\t') ++end;
+      std::string_view word = body.substr(at, end - at);
+      if (word.size() == 2 || word.size() == 3) {
+        char a = static_cast<char>(word[0] | 0x20);
+        char b = static_cast<char>(word[1] | 0x20);
+        if (word.size() == 2 && ((a == 'i' && b == 'n') || (a == 'i' && b == 'f'))) return true;
+        if (word.size() == 3 && a == 'f' && b == 'o' && (word[2] | 0x20) == 'r') return true;
+      }
+      at = end;
+    }
+    return false;
+  }
+
+  // #temp, ##global (a Word) or @name, @@scope.name (a Placeholder).
+  void lex_prefixed_name(Token& token, TokenKind kind) {
+    size_t start = pos_;
+    char sigil = text_[pos_];
+    while (pos_ < text_.size() && text_[pos_] == sigil && pos_ - start < 2) ++pos_;
+    bool wide = false;
+    for (;;) {
+      while (pos_ < text_.size() && has(text_[pos_], kWordPart)) {
+        wide |= (static_cast<unsigned char>(text_[pos_]) & 0x80) != 0;
+        ++pos_;
+      }
+      // @@session.sql_mode: a system variable's scope belongs to its name.
+      bool scoped = kind == TokenKind::Placeholder && pos_ - start > 1 && text_[start + 1] == '@' &&
+                    peek() == '.' && has(peek(1), kWordStart);
+      if (!scoped) break;
+      ++pos_;
+    }
+    token.kind = kind;
+    if (wide) account(start, pos_);
   }
 
   void single(Token& token, TokenKind kind, size_t length = 1) {
@@ -205,6 +345,13 @@ class Lexer {
         default: break;
       }
     }
+    char lower = static_cast<char>(first | 0x20);
+    if (second == '"' && (lower == 'x' || lower == 'b' || lower == 'r')) return lex_verbatim_string(token, 1);
+    char lower_second = static_cast<char>(second | 0x20);
+    if ((peek(2) == '\'' || peek(2) == '"') &&
+        ((lower == 'b' && lower_second == 'r') || (lower == 'r' && lower_second == 'b'))) {
+      return lex_verbatim_string(token, 2);
+    }
     if ((first | 0x20) == 'u' && second == '&' && peek(2) == '\'') {
       return lex_quoted_string(token, StringKind::Unicode, 2);
     }
@@ -224,24 +371,63 @@ class Lexer {
     }
   }
 
+  // Digits with single underscores between them: 1_000_000.
+  void skip_digits() {
+    while (pos_ < text_.size() &&
+           (has(text_[pos_], kDigit) || (text_[pos_] == '_' && has(peek(1), kDigit) && pos_ > 0 &&
+                                         has(text_[pos_ - 1], kDigit)))) {
+      ++pos_;
+    }
+  }
+
+  static bool is_number_suffix(std::string_view word) {
+    if (word.size() == 1) {
+      switch (word[0] | 0x20) {
+        case 'l': case 's': case 'y': case 'd': case 'f': return true;
+        default: return false;
+      }
+    }
+    return word.size() == 2 && (word[0] | 0x20) == 'b' && (word[1] | 0x20) == 'd';
+  }
+
   void lex_number(Token& token) {
     token.kind = TokenKind::Number;
+    size_t start = pos_;
     if (text_[pos_] == '0' && (peek(1) | 0x20) == 'x' && has(peek(2), kHex)) {
       pos_ += 2;
       while (pos_ < text_.size() && has(text_[pos_], kHex)) ++pos_;
       return;
     }
-    while (pos_ < text_.size() && has(text_[pos_], kDigit)) ++pos_;
-    if (peek() == '.' && peek(1) != '.') {
+    skip_digits();
+    bool integer = text_[start] != '.';
+    // t.2.name: after a member dot, a number is an element index and takes no fraction.
+    bool element = token.joined && tokens_.size() >= 2 && tokens_[tokens_.size() - 2].kind == TokenKind::Dot;
+    if (peek() == '.' && peek(1) != '.' && !element) {
+      integer = false;
       ++pos_;
-      while (pos_ < text_.size() && has(text_[pos_], kDigit)) ++pos_;
+      skip_digits();
     }
     if ((peek() | 0x20) == 'e') {
       size_t digits = (peek(1) == '+' || peek(1) == '-') ? 2 : 1;
       if (has(peek(digits), kDigit)) {
+        integer = false;
         pos_ += digits;
-        while (pos_ < text_.size() && has(text_[pos_], kDigit)) ++pos_;
+        skip_digits();
       }
+    }
+    size_t end = pos_;
+    bool wide = false;
+    while (end < text_.size() && has(text_[end], kWordPart)) {
+      wide |= (static_cast<unsigned char>(text_[end]) & 0x80) != 0;
+      ++end;
+    }
+    if (end == pos_) return;
+    if (is_number_suffix(text_.substr(pos_, end - pos_))) {
+      pos_ = end;
+    } else if (integer) {
+      token.kind = TokenKind::Word;  // 1st_place, 2024_sales
+      pos_ = end;
+      if (wide) account(start, end);
     }
   }
 
@@ -253,10 +439,11 @@ class Lexer {
       return;
     }
     pos_ += prefix + 1;
-    bool backslash = kind == StringKind::Escaped;
+    bool backslash = kind == StringKind::Escaped || (kind == StringKind::Single && options_.backslash_escapes);
     while (pos_ < text_.size()) {
       char c = text_[pos_];
       if (c == '\\' && backslash && pos_ + 1 < text_.size()) {
+        if (kind == StringKind::Single) kind = StringKind::Backslash;
         pos_ += 2;
       } else if (c == '\'') {
         if (peek(1) == '\'') {
@@ -287,12 +474,47 @@ class Lexer {
     return true;
   }
 
+  // X"...", B"...", R"...", BR'...', RB"..." and their triple-quoted forms: the prefix
+  // letters, then a string in either quote with backslash escapes.
+  void lex_verbatim_string(Token& token, size_t prefix) {
+    size_t start = pos_;
+    char quote = text_[pos_ + prefix];
+    pos_ += prefix;
+    if (peek(1) == quote && peek(2) == quote) {
+      const char delimiter[3] = {quote, quote, quote};
+      size_t close = text_.find(std::string_view(delimiter, 3), pos_ + 3);
+      if (close != std::string_view::npos) {
+        token.kind = TokenKind::String;
+        token.string_kind = StringKind::Verbatim;
+        pos_ = close + 3;
+        return;
+      }
+    }
+    ++pos_;
+    while (pos_ < text_.size()) {
+      char c = text_[pos_];
+      if (c == '\\' && pos_ + 1 < text_.size()) {
+        pos_ += 2;
+      } else if (c == quote && peek(1) == quote) {
+        pos_ += 2;
+      } else if (c == quote) {
+        token.kind = TokenKind::String;
+        token.string_kind = StringKind::Verbatim;
+        ++pos_;
+        return;
+      } else {
+        ++pos_;
+      }
+    }
+    fail(start, std::string("expected the closing ") + quote + " of a string");
+  }
+
   void lex_quoted_identifier(Token& token, char quote, QuoteStyle style) {
     size_t start = pos_;
     ++pos_;
     while (pos_ < text_.size()) {
       if (text_[pos_] == quote) {
-        if (peek(1) == quote) {
+        if (peek(1) == quote && style != QuoteStyle::Bracket) {
           token.has_escape = true;
           pos_ += 2;
           continue;
@@ -349,8 +571,12 @@ class Lexer {
       case ';': return single(token, TokenKind::Semicolon);
       case '+': return single(token, TokenKind::Plus);
       case '%': return single(token, TokenKind::Percent);
-      case '^': return single(token, TokenKind::Caret);
-      case '?': return single(token, TokenKind::Question);
+      case '^':
+        if (n == '@') return single(token, TokenKind::Operator, 2);
+        return single(token, TokenKind::Caret);
+      case '?':
+        if ((n == '|' && n2 != '|') || n == '&') return single(token, TokenKind::Operator, 2);
+        return single(token, TokenKind::Question);
       case ':':
         if (n == ':') return single(token, TokenKind::DoubleColon, 2);
         if (n == '=') return single(token, TokenKind::Assign, 2);
@@ -362,6 +588,7 @@ class Lexer {
         if (n == '/') return single(token, TokenKind::DoubleSlash, 2);
         return single(token, TokenKind::Slash);
       case '-':
+        if (n == '|' && n2 == '-') return single(token, TokenKind::Operator, 3);
         if (n == '>' && n2 == '>') return single(token, TokenKind::LongArrow, 3);
         if (n == '>') return single(token, TokenKind::Arrow, 2);
         return single(token, TokenKind::Minus);
@@ -371,6 +598,9 @@ class Lexer {
         return single(token, TokenKind::Eq);
       case '<':
         if (n == '=' && n2 == '>') return single(token, TokenKind::Spaceship, 3);
+        if ((n == '-' && n2 == '>') || (n == '<' && (n2 == '=' || n2 == '|'))) {
+          return single(token, TokenKind::Operator, 3);
+        }
         if (n == '=') return single(token, TokenKind::LtEq, 2);
         if (n == '>') return single(token, TokenKind::NotEq, 2);
         if (n == '<') return single(token, TokenKind::ShiftLeft, 2);
@@ -387,19 +617,26 @@ class Lexer {
         return single(token, TokenKind::Bang);
       case '|':
         if (n == '|') return single(token, TokenKind::Concat, 2);
+        if (n == '>' && n2 == '>') return single(token, TokenKind::Operator, 3);
+        if (n == '>') return single(token, TokenKind::PipeForward, 2);
         return single(token, TokenKind::Pipe);
       case '&':
         if (n == '&') return single(token, TokenKind::DoubleAmp, 2);
+        if (n == '<' || n == '>') return single(token, TokenKind::Operator, 2);
         return single(token, TokenKind::Amp);
       case '~':
         if (n == '*') return single(token, TokenKind::TildeStar, 2);
+        if (n == '~' && n2 == '*') return single(token, TokenKind::Operator, 3);
+        if (n == '=' || n == '~') return single(token, TokenKind::Operator, 2);
         return single(token, TokenKind::Tilde);
       case '#':
         if (n == '>' && n2 == '>') return single(token, TokenKind::HashLongArrow, 3);
         if (n == '>') return single(token, TokenKind::HashArrow, 2);
+        if (n == '-') return single(token, TokenKind::Operator, 2);
         return single(token, TokenKind::Hash);
       case '@':
         if (n == '>') return single(token, TokenKind::AtArrow, 2);
+        if (n == '@' || n == '?') return single(token, TokenKind::Operator, 2);
         return single(token, TokenKind::At);
       default:
         return other(token);
@@ -414,6 +651,7 @@ class Lexer {
   }
 
   std::string_view text_;
+  LexOptions options_;
   size_t pos_ = 0;
   std::vector<Token> tokens_;
   uint64_t line_ = 1;
@@ -425,8 +663,8 @@ class Lexer {
 
 }  // namespace
 
-std::expected<std::vector<Token>, ParseError> tokenize(std::string_view text) {
-  return Lexer(text).run();
+std::expected<std::vector<Token>, ParseError> tokenize(std::string_view text, LexOptions options) {
+  return Lexer(text, options).run();
 }
 
 }  // namespace sql

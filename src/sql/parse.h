@@ -4,14 +4,23 @@
 //   if (!parsed) report(parsed.error().text());
 //   for (const sql::Statement& statement : parsed->statements()) ...
 //
-// Depth guarantee: a tree that parses has at most kMaxDepth expressions, queries, set
-// expressions, table factors and data types nested on any path from its root, and at
-// most four other nodes (clauses, items, joins, window definitions) between two of
-// them. Deeper input (a hundred thousand parentheses, a long a + b + ... chain, deeply
-// nested subqueries) is a parse error, never a stack overflow. In an optimized build,
-// parsing, rendering and walking the deepest such trees take less than 256 KB of stack
-// (tests run them in a 1 MB thread), so a recursive walk with frames of a few hundred
-// bytes per node stays well within 1 MB as well.
+// Depth guarantee. A tree that parses has at most depth_limit_here() levels of nesting:
+// expressions, queries, set expressions, table factors and data types nested on any
+// path from its root, with at most four other nodes (clauses, items, joins, window
+// definitions) between two of them. A chain of operators (a AND b AND ..., 1 + 2 + ...)
+// is not nesting: the renderer and the walker go along it in a loop, so ten thousand
+// terms cost one level. Deeper input is a parse error, never a stack overflow.
+//
+// The limit is kMaxDepth, lowered to what the calling thread's stack holds: below the
+// point where parse is called, kStackReserve bytes stay for the caller's own frames
+// and kStackPerLevel bytes per level for any recursion over the tree that follows
+// (rendering, walking, the rules' own descent). The parser itself also stops when its
+// own frames reach into the reserve. Measured in an optimized build on a painted stack
+// (tests/cpp/sql/stack_test.cpp, which holds these figures to the budget): per level,
+// parsing takes at most about 420 bytes, rendering about 290 and walking about 100, so
+// a visitor's own frames inside a walk, or a caller's own recursion, may spend the
+// rest of the 768. A 128 KiB thread thus allows a hundred-odd levels, 1 MiB the full
+// kMaxDepth.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +38,11 @@
 namespace sql {
 
 inline constexpr int kMaxDepth = 500;
+inline constexpr size_t kStackReserve = 32 * 1024;
+inline constexpr size_t kStackPerLevel = 768;
+
+// The nesting limit a parse started from here would have.
+int depth_limit_here();
 
 enum class StatementKind : uint8_t {
   Query,  // SELECT, VALUES, a set operation or a parenthesized query, with or without WITH

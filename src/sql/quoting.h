@@ -9,6 +9,8 @@ enum class QuoteStyle : uint8_t {
   None,      // plain word
   Double,    // "name", with "" standing for one quote
   Backtick,  // `name`, with `` standing for one backtick
+  Bracket,   // [name]
+  Single,    // 'name': an alias written as a string (AS 'Total'), EXTRACT('year' FROM d)
 };
 
 enum class StringKind : uint8_t {
@@ -22,6 +24,8 @@ enum class StringKind : uint8_t {
   TripleSingle,  // '''...'''
   TripleDouble,  // """..."""
   Dollar,        // $$...$$ or $tag$...$tag$
+  Backslash,     // '...' read with backslash escapes (see the lexer)
+  Verbatim,      // X"...", B"...", BR'...': the text holds the whole literal as written
 };
 
 }  // namespace sql

@@ -23,6 +23,8 @@ enum class TokenKind : uint8_t {
   Concat, Pipe, Amp, DoubleAmp, Tilde, TildeStar, BangTilde, BangTildeStar,
   Hash, ShiftLeft, ShiftRight, Arrow, LongArrow, HashArrow, HashLongArrow,
   AtArrow, ArrowAt, At, Question, Bang,
+  PipeForward,  // |> between the operators of a pipe query
+  Operator,     // any other operator of several characters: ?|, <->, @@, ~= ... (see the lexer)
   Other,  // any other character: only "not a query" statements may hold it
 };
 
@@ -52,10 +54,11 @@ inline std::string_view token_body(const Token& token) {
   if (token.kind != TokenKind::Word && token.kind != TokenKind::String) return {};
   if (token.text.size() < 2) return {};
   if (token.kind == TokenKind::Word) return token.text.substr(1, token.text.size() - 2);
+  if (token.string_kind == StringKind::Verbatim) return token.text;
   size_t open = 1;
   size_t close = 1;
   switch (token.string_kind) {
-    case StringKind::Single: break;
+    case StringKind::Single: case StringKind::Backslash: break;
     case StringKind::Unicode: open = 3; break;
     case StringKind::TripleSingle: case StringKind::TripleDouble: open = close = 3; break;
     case StringKind::Dollar: open = close = dollar_tag(token).size() + 2; break;

@@ -5,7 +5,9 @@
 //     bool enter(const sql::Expr& expr) override { ...; return true; }
 //   };
 //
-// The walk is recursive; parse.h bounds the depth of every tree that parses.
+// The walk recurses into nested nodes (parse.h bounds their depth for the calling
+// thread's stack) and loops along chains of binary operators, which may be thousands
+// of terms long; a visitor gets the stack budget that parse.h states per level.
 #pragma once
 
 #include "sql/ast.h"

@@ -51,6 +51,11 @@ std::string_view binary_op_text(BinaryOp op) {
     case BinaryOp::NotMatch: return "!~";
     case BinaryOp::NotMatchInsensitive: return "!~*";
     case BinaryOp::Question: return "?";
+    case BinaryOp::Div: return "DIV";
+    case BinaryOp::Mod: return "MOD";
+    case BinaryOp::Xor: return "XOR";
+    case BinaryOp::Overlaps: return "OVERLAPS";
+    case BinaryOp::Custom: return "";
   }
   return "?";
 }

@@ -16,12 +16,21 @@ namespace sql {
 
 struct Query;
 
+// Every kind of expression, each named like the node type that holds it. The list drives
+// the enumeration and every per-kind dispatch (dispatch_expr below), so a new kind that
+// lacks a renderer or walker method does not compile.
+#define RILO_SQL_EXPR_KINDS(X)                                                             \
+  X(Identifier) X(CompoundIdentifier) X(Literal) X(TypedString) X(Placeholder) X(Wildcard) \
+  X(Unary) X(Binary) X(Nested) X(Tuple) X(Is) X(InList) X(InSubquery) X(InUnnest)         \
+  X(Between) X(Like) X(Quantified) X(Function) X(Case) X(Cast) X(Extract) X(PositionOf)   \
+  X(Substring) X(Trim) X(Overlay) X(Interval) X(Subquery) X(Exists) X(Array) X(Dict)      \
+  X(Subscript) X(FieldAccess) X(JsonAccess) X(Lambda) X(Collate) X(AtTimeZone)           \
+  X(Grouping) X(AdjacentStrings) X(ListComprehension) X(MethodCall) X(MatchAgainst)
+
 enum class ExprKind : uint8_t {
-  Identifier, CompoundIdentifier, Literal, TypedString, Placeholder, Wildcard,
-  Unary, Binary, Nested, Tuple, Is, InList, InSubquery, InUnnest, Between, Like, Quantified,
-  Function, Case, Cast, Extract, PositionOf, Substring, Trim, Overlay, Interval,
-  Subquery, Exists, Array, Dict, Subscript, FieldAccess, JsonAccess, Lambda, Collate,
-  AtTimeZone, Grouping,
+#define RILO_SQL_EXPR_KIND_ENUM(name) name,
+  RILO_SQL_EXPR_KINDS(RILO_SQL_EXPR_KIND_ENUM)
+#undef RILO_SQL_EXPR_KIND_ENUM
 };
 
 struct Expr {
@@ -51,6 +60,7 @@ struct LiteralValue {
   // delimiters with its escapes as written. Booleans and NULL: the word as written.
   std::string_view text;
   std::string_view tag;  // dollar-quoted strings: the tag between the dollars
+  std::string_view uescape;  // U&'...' UESCAPE '!': the escape string's body ("" when absent)
 };
 
 struct Literal : Expr {
@@ -65,7 +75,7 @@ struct TypedString : Expr {
   LiteralValue value;
 };
 
-// ?, $1, $name, :name
+// ?, $1, $name, :name, @name, @@scope.name
 struct Placeholder : Expr {
   static constexpr ExprKind kKind = ExprKind::Placeholder;
   std::string_view text;
@@ -77,7 +87,14 @@ struct Wildcard : Expr {
   ObjectName qualifier;  // no parts for a bare *
 };
 
-enum class UnaryOp : uint8_t { Minus, Plus, Not, BitNot };
+enum class UnaryOp : uint8_t {
+  Minus, Plus, Not, BitNot,
+  Bang,           // !x
+  Factorial,      // x! (postfix)
+  Prior,          // PRIOR x in CONNECT BY
+  ConnectByRoot,  // CONNECT_BY_ROOT x
+  OuterJoin,      // b.x(+), the old outer join mark (postfix)
+};
 
 struct Unary : Expr {
   static constexpr ExprKind kKind = ExprKind::Unary;
@@ -93,17 +110,23 @@ enum class BinaryOp : uint8_t {
   Arrow, LongArrow, HashArrow, HashLongArrow, AtArrow, ArrowAt, Overlap /* && */,
   Match /* ~ */, MatchInsensitive /* ~* */, NotMatch /* !~ */, NotMatchInsensitive /* !~* */,
   Question /* ? */,
+  Div /* DIV */, Mod /* MOD */, Xor /* XOR */, Overlaps /* OVERLAPS */,
+  Custom,  // any other operator: Binary::op_text holds it as written (?|, <->, OPERATOR(s.+))
 };
 
 // =, <>, !=, <, >, <=, >= (and ==); not <=>.
 bool is_comparison(BinaryOp op);
+// The operator as written in standard form; "" for Custom, whose text is in the node.
 std::string_view binary_op_text(BinaryOp op);
 
+// A chain a + b + c is left-deep: Binary(Binary(a, b), c). Chains may be many thousands
+// long, so code that follows `left` must loop, not recurse (sql::walk does).
 struct Binary : Expr {
   static constexpr ExprKind kKind = ExprKind::Binary;
   BinaryOp op = BinaryOp::Eq;
   const Expr* left = nullptr;
   const Expr* right = nullptr;
+  std::string_view op_text;  // BinaryOp::Custom only
 };
 
 // (expr): kept so that rules can see and strip parentheses.
@@ -118,22 +141,28 @@ struct Tuple : Expr {
   List<Expr> items;
 };
 
-enum class IsTest : uint8_t { Null, True, False, Unknown, DistinctFrom };
+enum class IsTest : uint8_t { Null, True, False, Unknown, DistinctFrom, Json, Normalized };
 
-// x IS [NOT] NULL / TRUE / FALSE / UNKNOWN / DISTINCT FROM y
+// x IS [NOT] NULL / TRUE / FALSE / UNKNOWN / DISTINCT FROM y / JSON [OBJECT ...] /
+// [NFC] NORMALIZED
 struct Is : Expr {
   static constexpr ExprKind kKind = ExprKind::Is;
   const Expr* operand = nullptr;
   IsTest test = IsTest::Null;
   bool negated = false;
   const Expr* right = nullptr;  // DISTINCT FROM only
+  // JSON: the words after it (OBJECT WITH UNIQUE KEYS); NORMALIZED: the form before it
+  // (NFC). Upper case, single spaces, "" when absent.
+  std::string_view form;
 };
 
+// x [GLOBAL] [NOT] IN (1, 2); x IN [1, 2] is the same list.
 struct InList : Expr {
   static constexpr ExprKind kKind = ExprKind::InList;
   const Expr* operand = nullptr;
   bool negated = false;
   List<Expr> items;
+  bool global = false;
 };
 
 struct InSubquery : Expr {
@@ -141,6 +170,7 @@ struct InSubquery : Expr {
   const Expr* operand = nullptr;
   bool negated = false;
   const Query* subquery = nullptr;
+  bool global = false;
 };
 
 // x IN UNNEST(array)
@@ -159,7 +189,7 @@ struct Between : Expr {
   const Expr* high = nullptr;
 };
 
-enum class LikeKind : uint8_t { Like, ILike, SimilarTo, RLike, Regexp, Glob };
+enum class LikeKind : uint8_t { Like, ILike, SimilarTo, RLike, Regexp, Glob, Match };
 
 struct Like : Expr {
   static constexpr ExprKind kKind = ExprKind::Like;
@@ -183,10 +213,19 @@ struct Quantified : Expr {
 enum class SortDirection : uint8_t { None, Asc, Desc };
 enum class NullsOrder : uint8_t { None, First, Last };
 
+// ORDER BY d WITH FILL [FROM a] [TO b] [STEP c]
+struct WithFill {
+  const Expr* from = nullptr;
+  const Expr* to = nullptr;
+  const Expr* step = nullptr;
+};
+
 struct OrderByItem {
   const Expr* expr = nullptr;
   SortDirection direction = SortDirection::None;
   NullsOrder nulls = NullsOrder::None;
+  std::string_view using_operator;  // ORDER BY a USING <
+  const WithFill* fill = nullptr;
 };
 
 // ORDER BY a, b DESC, or ORDER BY ALL with its own direction and nulls order.
@@ -196,6 +235,7 @@ struct OrderBy {
   SortDirection all_direction = SortDirection::None;
   NullsOrder all_nulls = NullsOrder::None;
   List<OrderByItem> items;
+  bool siblings = false;  // ORDER SIBLINGS BY
 };
 
 // An expression with an optional alias: REPLACE (x + 1 AS x), PIVOT ... IN ('a' AS a).
@@ -204,13 +244,27 @@ struct AliasedExpr {
   const Ident* alias = nullptr;
 };
 
-enum class ArgOperator : uint8_t { None, FatArrow /* => */, Assign /* := */ };
+enum class ArgOperator : uint8_t {
+  None, FatArrow /* => */, Assign /* := */,
+  Value /* 'k' VALUE v */, KeyValue /* KEY 'k' VALUE v */, Colon /* 'k': v */,
+};
 
 struct FunctionArg {
   const Ident* name = nullptr;  // named argument
   ArgOperator op = ArgOperator::None;
   const Expr* value = nullptr;
   const Ident* alias = nullptr;  // STRUCT(1 AS a)
+  const Expr* key = nullptr;     // the key of a Value, KeyValue or Colon pair
+};
+
+// A clause after the arguments of a call, as the SQL/JSON functions, LISTAGG and
+// GROUP_CONCAT have: ABSENT ON NULL, RETURNING jsonb, DEFAULT 0 ON EMPTY (two clauses:
+// DEFAULT 0 and ON EMPTY), ON OVERFLOW TRUNCATE '...' WITH COUNT, SEPARATOR ','.
+struct CallClause {
+  Position position;
+  std::string_view words;            // upper case, single spaces
+  const Expr* value = nullptr;       // after DEFAULT, TRUNCATE or SEPARATOR
+  const DataType* type = nullptr;    // after RETURNING
 };
 
 enum class FrameUnits : uint8_t { Rows, Range, Groups };
@@ -254,6 +308,12 @@ struct Function : Expr {
   const Expr* filter = nullptr;
   const WindowSpec* over = nullptr;
   const Ident* over_name = nullptr;  // OVER w
+  // quantile(0.5)(x): the first list is the parameters, args the second.
+  bool has_parameters = false;
+  List<FunctionArg> parameters;
+  // STRUCT<a INT64>(1), rendered in place of the name.
+  const DataType* constructor_type = nullptr;
+  List<CallClause> clauses;
 };
 
 struct WhenClause {
@@ -275,9 +335,11 @@ struct Cast : Expr {
   CastKind cast = CastKind::Cast;
   const Expr* expr = nullptr;
   const DataType* type = nullptr;
+  const Expr* format = nullptr;  // CAST(x AS DATE FORMAT 'YYYY-MM-DD')
 };
 
-// EXTRACT(field FROM source)
+// EXTRACT(field FROM source); EXTRACT('year' FROM d) keeps the field as a
+// single-quoted Ident.
 struct Extract : Expr {
   static constexpr ExprKind kKind = ExprKind::Extract;
   Ident field;
@@ -338,11 +400,12 @@ struct Exists : Expr {
   const Query* query = nullptr;
 };
 
-// ARRAY[1, 2] or [1, 2]
+// ARRAY[1, 2], [1, 2] or ARRAY<INT64>[1, 2]
 struct Array : Expr {
   static constexpr ExprKind kKind = ExprKind::Array;
   bool keyword = false;
   List<Expr> items;
+  const DataType* type = nullptr;  // ARRAY<INT64>: the whole type, ARRAY included
 };
 
 struct DictEntry {
@@ -366,11 +429,12 @@ struct Subscript : Expr {
   const Expr* end = nullptr;
 };
 
-// (expr).field, a[1].field
+// (expr).field, a[1].field, t.1, and (expr).* (star set, field empty)
 struct FieldAccess : Expr {
   static constexpr ExprKind kKind = ExprKind::FieldAccess;
   const Expr* base = nullptr;
   Ident field;
+  bool star = false;
 };
 
 // Semi-structured access: value:name, metadata:"Key"
@@ -409,5 +473,49 @@ struct Grouping : Expr {
   GroupingKind grouping = GroupingKind::Rollup;
   List<Expr> items;
 };
+
+// 'a' 'b': string literals that follow each other, one value. Every part is a Literal.
+struct AdjacentStrings : Expr {
+  static constexpr ExprKind kKind = ExprKind::AdjacentStrings;
+  List<Expr> parts;
+};
+
+// [x * 2 FOR x IN list IF x > 0]
+struct ListComprehension : Expr {
+  static constexpr ExprKind kKind = ExprKind::ListComprehension;
+  const Expr* element = nullptr;
+  std::span<const Ident> variables;  // x, or x, i
+  const Expr* source = nullptr;
+  const Expr* condition = nullptr;  // IF ...
+};
+
+// (expr).method(args), a[1].f(x)
+struct MethodCall : Expr {
+  static constexpr ExprKind kKind = ExprKind::MethodCall;
+  const Expr* base = nullptr;
+  const Function* call = nullptr;
+};
+
+// MATCH (a, b) AGAINST ('text' IN BOOLEAN MODE)
+struct MatchAgainst : Expr {
+  static constexpr ExprKind kKind = ExprKind::MatchAgainst;
+  List<Expr> columns;
+  const Expr* against = nullptr;
+  std::string_view modifier;  // upper case, single spaces: IN BOOLEAN MODE
+};
+
+// Calls f with the expression as its concrete type: one case per kind, so every kind
+// is handled by whoever dispatches.
+template <class F>
+decltype(auto) dispatch_expr(const Expr& node, F&& f) {
+  switch (node.kind) {
+#define RILO_SQL_EXPR_KIND_CASE(name) \
+  case ExprKind::name:                \
+    return f(static_cast<const name&>(node));
+    RILO_SQL_EXPR_KINDS(RILO_SQL_EXPR_KIND_CASE)
+#undef RILO_SQL_EXPR_KIND_CASE
+  }
+  __builtin_unreachable();
+}
 
 }  // namespace sql

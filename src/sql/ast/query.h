@@ -16,29 +16,74 @@ struct SetExpr;
 
 enum class Materialization : uint8_t { Default, Materialized, NotMaterialized };
 
+// SEARCH { DEPTH | BREADTH } FIRST BY a, b SET ordercol
+struct CteSearch {
+  bool breadth = false;
+  std::span<const Ident> by;
+  Ident set;
+};
+
+// CYCLE a, b SET is_cycle [TO x DEFAULT y] USING path
+struct CteCycle {
+  std::span<const Ident> columns;
+  Ident set;
+  const Expr* to = nullptr;
+  const Expr* default_value = nullptr;
+  Ident using_path;
+};
+
 struct Cte {
   Ident name;  // its position is the CTE's position
   std::span<const Ident> columns;
   Materialization materialization = Materialization::Default;
-  const Query* query = nullptr;
+  const Query* query = nullptr;  // never null
+  const CteSearch* search = nullptr;
+  const CteCycle* cycle = nullptr;
+};
+
+// WITH 1 AS x: a named expression among the CTEs (not a CTE: it has no query).
+struct WithExpr {
+  Position position;
+  const Expr* expr = nullptr;
+  Ident name;
+  size_t index = 0;  // how many CTEs come before it
 };
 
 struct With {
   Position position;
   bool recursive = false;
   List<Cte> ctes;
+  List<WithExpr> expressions;
 };
 
 enum class OffsetRows : uint8_t { None, Row, Rows };
 
-// FETCH { FIRST | NEXT } [n] [PERCENT] { ROW | ROWS } { ONLY | WITH TIES }
+// FETCH { FIRST | NEXT } [n] [PERCENT] { ROW | ROWS } { ONLY | WITH TIES }, or a bare
+// FETCH n.
 struct Fetch {
   bool next = false;
   const Expr* quantity = nullptr;
   bool percent = false;
   bool row = false;  // ROW rather than ROWS
   bool with_ties = false;
+  bool bare = false;  // FETCH n
 };
+
+// LIMIT n [OFFSET m] BY a, b
+struct LimitBy {
+  const Expr* limit = nullptr;
+  const Expr* offset = nullptr;
+  List<Expr> by;
+};
+
+// A clause at the end of a query kept as written: FOR UPDATE OF t NOWAIT, FOR XML
+// PATH(''), LOCK IN SHARE MODE, OPTION (RECOMPILE).
+struct QueryClause {
+  Position position;
+  std::string_view text;
+};
+
+struct PipeOperator;
 
 struct Query {
   Position position;
@@ -50,9 +95,21 @@ struct Query {
   const Expr* offset = nullptr;
   OffsetRows offset_rows = OffsetRows::None;
   const Fetch* fetch = nullptr;
+  // LIMIT 5, 10: the offset first, then the count (limit holds 10, offset 5).
+  bool limit_comma = false;
+  bool limit_with_ties = false;  // LIMIT 5 WITH TIES
+  List<Expr> cluster_by;
+  List<Expr> distribute_by;
+  const OrderBy* sort_by = nullptr;
+  const LimitBy* limit_by = nullptr;  // before LIMIT
+  List<Expr> settings;                // SETTINGS a = 1, b = 2
+  const Ident* format = nullptr;      // FORMAT JSONEachRow
+  List<QueryClause> clauses;
+  // FROM t |> WHERE a |> SELECT b: the operators after the rest of the query, in order.
+  List<PipeOperator> pipes;
 };
 
-enum class SetExprKind : uint8_t { Select, SetOperation, Parenthesized, Values };
+enum class SetExprKind : uint8_t { Select, SetOperation, Parenthesized, Values, PivotStatement };
 
 struct SetExpr {
   SetExprKind kind;
@@ -61,9 +118,10 @@ struct SetExpr {
 
 enum class SelectQuantifier : uint8_t { None, All, Distinct, DistinctOn };
 
-enum class StarModifierKind : uint8_t { Exclude, Except, Replace, Rename };
+enum class StarModifierKind : uint8_t { Exclude, Except, Replace, Rename, ILike, Apply };
 
-// EXCLUDE (a, b), EXCEPT (a), REPLACE (a + 1 AS a), RENAME (a AS b)
+// EXCLUDE (a, b), EXCEPT (a), REPLACE (a + 1 AS a), RENAME (a AS b), ILIKE 'a%',
+// APPLY (sum)
 struct StarModifier {
   StarModifierKind modifier = StarModifierKind::Exclude;
   bool parenthesized = true;
@@ -86,6 +144,35 @@ struct GroupBy {
   Position position;
   bool all = false;  // GROUP BY ALL
   List<Expr> items;  // may hold Grouping nodes (ROLLUP, CUBE, GROUPING SETS)
+  bool with_rollup = false;  // GROUP BY a WITH ROLLUP
+  bool with_cube = false;
+  bool with_totals = false;
+};
+
+// TOP 10, TOP (10) PERCENT WITH TIES
+struct Top {
+  const Expr* quantity = nullptr;
+  bool parenthesized = false;
+  bool percent = false;
+  bool with_ties = false;
+};
+
+enum class SelectAs : uint8_t { None, Struct, Value };
+
+// SELECT ... INTO [TEMPORARY] [TABLE] name, or INTO @a, @b
+struct SelectInto {
+  Position position;
+  std::string_view words;  // TEMPORARY, UNLOGGED TABLE, ...: upper case, "" when absent
+  List<Expr> targets;
+};
+
+// LATERAL VIEW [OUTER] explode(x) t AS a, b
+struct LateralView {
+  Position position;
+  bool outer = false;
+  const Expr* function = nullptr;
+  const Ident* table_alias = nullptr;
+  std::span<const Ident> columns;
 };
 
 struct NamedWindow {
@@ -106,6 +193,17 @@ struct Select : SetExpr {
   const Expr* having = nullptr;
   List<NamedWindow> windows;
   const Expr* qualify = nullptr;
+  const Top* top = nullptr;
+  SelectAs select_as = SelectAs::None;  // SELECT AS STRUCT
+  const SelectInto* into = nullptr;
+  const Expr* prewhere = nullptr;
+  List<LateralView> lateral_views;  // after the FROM items
+  const Expr* start_with = nullptr;  // START WITH ... CONNECT BY ...
+  const Expr* connect_by = nullptr;
+  bool connect_by_nocycle = false;
+  bool start_with_first = true;  // START WITH written before CONNECT BY
+  // FROM t SELECT a, or a bare FROM t (no items): written FROM first.
+  bool from_first = false;
 };
 
 enum class SetOperator : uint8_t { Union, Except, Intersect, Minus };
@@ -130,9 +228,53 @@ struct ValuesRow {
   List<Expr> items;
 };
 
+// VALUES (1, 2), (3, 4); VALUES 1, 2 and VALUES ROW(1, 2) have the same rows.
 struct Values : SetExpr {
   static constexpr SetExprKind kKind = SetExprKind::Values;
   List<ValuesRow> rows;
+};
+
+// The pivot statements: PIVOT t ON k USING sum(v) GROUP BY g, and
+// UNPIVOT t ON a, b INTO NAME k VALUE v. They stand where a SELECT may.
+struct PivotStatement : SetExpr {
+  static constexpr SetExprKind kKind = SetExprKind::PivotStatement;
+  bool unpivot = false;
+  const TableFactor* source = nullptr;
+  List<Expr> on;                  // PIVOT ... ON year IN (2000, 2010), UNPIVOT ... ON a, b
+  List<AliasedExpr> using_values; // PIVOT ... USING sum(v) AS total
+  List<Expr> group_by;            // PIVOT ... GROUP BY g
+  Ident name_column;              // UNPIVOT ... INTO NAME k
+  std::span<const Ident> value_columns;  // UNPIVOT ... VALUE v
+};
+
+enum class PipeKind : uint8_t {
+  Select, Extend, Set, Drop, Rename, As, Where, Aggregate, OrderBy, Limit, Join, SetOperation,
+  Call, Distinct, Pivot, Unpivot, TableSample,
+};
+
+// One |> operator of a pipe query. Which fields are set depends on the kind:
+//   SELECT, EXTEND: items        SET: items (each a = expr)     DROP: names
+//   RENAME: items (a AS b)       AS: alias                       WHERE: expr
+//   AGGREGATE: items, group_by   ORDER BY: order_by              LIMIT: limit, offset
+//   JOIN: join                   UNION ...: set_op, queries      CALL: expr, alias
+//   PIVOT, UNPIVOT: factor (its source is null)                  TABLESAMPLE: sample
+struct PipeOperator {
+  Position position;  // the |>
+  PipeKind kind = PipeKind::Where;
+  List<SelectItem> items;
+  std::span<const Ident> names;
+  const Expr* expr = nullptr;
+  const Ident* alias = nullptr;
+  const GroupBy* group_by = nullptr;
+  const OrderBy* order_by = nullptr;
+  const Expr* limit = nullptr;
+  const Expr* offset = nullptr;
+  const Join* join = nullptr;
+  SetOperator set_op = SetOperator::Union;
+  SetQuantifier set_quantifier = SetQuantifier::None;
+  List<Query> queries;
+  const TableFactor* factor = nullptr;
+  const TableSample* sample = nullptr;
 };
 
 }  // namespace sql

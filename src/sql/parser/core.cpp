@@ -39,8 +39,8 @@ std::string_view undouble(std::string_view body, char quote, Arena& arena) {
 
 }  // namespace
 
-Parser::Parser(std::string_view text, std::vector<Token> tokens, Arena& arena)
-    : text_(text), tokens_(std::move(tokens)), arena_(arena) {
+Parser::Parser(std::string_view text, std::vector<Token> tokens, Arena& arena, DepthLimit limit)
+    : text_(text), tokens_(std::move(tokens)), arena_(arena), limit_(limit) {
   nodes_.reserve(256);
   idents_.reserve(64);
 }
@@ -81,8 +81,59 @@ bool Parser::accept_closing_angle() {
   return false;
 }
 
+// FROM t SELECT a and a bare FROM t are queries too.
 bool Parser::at_query_start(size_t ahead) const {
-  return at(Keyword::Select, ahead) || at(Keyword::With, ahead) || at(Keyword::Values, ahead);
+  return at(Keyword::Select, ahead) || at(Keyword::With, ahead) || at(Keyword::Values, ahead) ||
+         at(Keyword::From, ahead) || pivot_statement_ahead(ahead);
+}
+
+// PIVOT t ON ..., UNPIVOT (SELECT ...) ON ...
+bool Parser::pivot_statement_ahead(size_t ahead) const {
+  if (!at(Keyword::Pivot, ahead) && !at(Keyword::Unpivot, ahead)) return false;
+  return is_name(peek(ahead + 1), NameRule::Column) || at(TokenKind::LParen, ahead + 1);
+}
+
+bool Parser::accept_word(std::string_view upper) {
+  if (!at_word(upper)) return false;
+  advance();
+  return true;
+}
+
+std::string_view Parser::upper_words(size_t first, size_t end) {
+  std::string words;
+  for (size_t i = first; i < end && i < tokens_.size(); ++i) {
+    if (i > first) words += ' ';
+    for (char c : tokens_[i].text) words += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  }
+  return arena_.copy(words);
+}
+
+// Clause words that are not reserved (they are common column names) but, in these
+// shapes, start a clause rather than name an alias.
+bool Parser::clause_ahead() const {
+  const Token& token = peek();
+  if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None) return false;
+  if (token.keyword == Keyword::Any) return at(Keyword::Join, 1) || at(Keyword::Left, 1) || at(Keyword::Inner, 1) ||
+                                            at(Keyword::Right, 1) || at(Keyword::Full, 1);
+  if (token.keyword == Keyword::Array) return at(Keyword::Join, 1);
+  if (token.keyword == Keyword::Timestamp) return at(Keyword::As, 1) && at_word("OF", 2);
+  if (token.keyword == Keyword::At) return at(TokenKind::LParen, 1) && at(TokenKind::FatArrow, 3);
+  if (token.keyword != Keyword::None) return false;
+  if (at(Keyword::By, 1)) {
+    return at_word("CLUSTER") || at_word("DISTRIBUTE") || at_word("SORT") || at_word("CONNECT");
+  }
+  if (at_word("START")) return at(Keyword::With, 1);
+  if (at_word("SETTINGS")) return is_name(peek(1), NameRule::AnyWord) && at(TokenKind::Eq, 2);
+  if (at_word("FORMAT")) {
+    return is_name(peek(1), NameRule::AnyWord) && (at(TokenKind::End, 2) || at(TokenKind::Semicolon, 2));
+  }
+  if (at_word("OPTION")) return at(TokenKind::LParen, 1);
+  if (at_word("LOCK")) return at(Keyword::In, 1);
+  if (at_word("VERSION")) return at(Keyword::As, 1) && at_word("OF", 2);
+  if (at_word("BEFORE") || at_word("CHANGES")) return at(TokenKind::LParen, 1) && at(TokenKind::FatArrow, 3);
+  if (at_word("FORCE") || at_word("IGNORE")) return at_word("INDEX", 1) || at_word("KEY", 1);
+  if (at_word("CONNECT_BY_ROOT")) return false;
+  return false;
 }
 
 bool Parser::parenthesized_query_ahead(size_t from) const {
@@ -103,7 +154,7 @@ std::nullptr_t Parser::fail_at(const Token& token, std::string_view expected) {
 
 void Parser::too_deep() {
   if (failed_) return;
-  error_ = ParseError{"expected at most " + std::to_string(kMaxDepth) +
+  error_ = ParseError{"expected at most " + std::to_string(limit_.levels) +
                           " levels of nesting, found deeper nesting",
                       peek().position};
   failed_ = true;
@@ -143,7 +194,19 @@ int Parser::end_measure(int saved) {
 // tree is one level taller than the taller of its old height and the new operand.
 bool Parser::grow(int& height, int levels_below) {
   height = 1 + std::max(height, levels_below);
-  if (depth_ + height - 1 > kMaxDepth) {
+  if (depth_ + height - 1 > limit_.levels) {
+    too_deep();
+    return false;
+  }
+  peak_ = std::max(peak_, depth_ + height - 1);
+  return true;
+}
+
+// The frame's node took one more operand along a chain (a AND b AND c): the chain is
+// as tall as its tallest operand, plus one.
+bool Parser::extend(int& height, int levels_below) {
+  height = std::max(height, 1 + levels_below);
+  if (depth_ + height - 1 > limit_.levels) {
     too_deep();
     return false;
   }
@@ -153,6 +216,7 @@ bool Parser::grow(int& height, int levels_below) {
 
 bool Parser::is_name(const Token& token, NameRule rule) const {
   if (token.kind != TokenKind::Word) return false;
+  if (token.keyword == Keyword::Use && rule == NameRule::Alias) return false;  // USE INDEX (i)
   if (token.quote != QuoteStyle::None || token.keyword == Keyword::None) return true;
   switch (rule) {
     case NameRule::AnyWord: return true;
@@ -217,9 +281,15 @@ std::span<const Ident> Parser::parse_ident_list() {
   return idents.finish();
 }
 
+// AS 'Total' and a bare 'Total' name an alias with a string (T-SQL, MySQL).
 const Ident* Parser::parse_optional_alias() {
-  if (accept(Keyword::As)) return parse_ident_node(NameRule::AnyWord);
-  if (is_name(peek(), NameRule::Alias)) return arena_.make<Ident>(ident_of(advance()));
+  bool as = accept(Keyword::As);
+  if (at(TokenKind::String) && peek().string_kind == StringKind::Single) {
+    const Token& token = advance();
+    return arena_.make<Ident>(Ident{token_body(token), QuoteStyle::Single, token.position});
+  }
+  if (as) return parse_ident_node(NameRule::AnyWord);
+  if (is_name(peek(), NameRule::Alias) && !clause_ahead()) return arena_.make<Ident>(ident_of(advance()));
   return nullptr;
 }
 

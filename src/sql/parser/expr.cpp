@@ -5,6 +5,19 @@ namespace sql::detail {
 
 namespace {
 
+// Reserved words that may stand inside the branches of c ? a : b.
+bool continues_ternary(Keyword keyword) {
+  switch (keyword) {
+    case Keyword::Case: case Keyword::When: case Keyword::Then: case Keyword::Else: case Keyword::End:
+    case Keyword::And: case Keyword::Or: case Keyword::Not: case Keyword::Is: case Keyword::In:
+    case Keyword::Null: case Keyword::True: case Keyword::False: case Keyword::Like: case Keyword::Between:
+    case Keyword::Ilike: case Keyword::Distinct: case Keyword::Interval: case Keyword::Collate:
+      return true;
+    default:
+      return false;
+  }
+}
+
 struct OperatorInfo {
   BinaryOp op;
   int precedence;
@@ -47,6 +60,7 @@ std::optional<OperatorInfo> binary_operator(TokenKind kind) {
     case TokenKind::BangTilde: return OperatorInfo{BinaryOp::NotMatch, kPrecOther};
     case TokenKind::BangTildeStar: return OperatorInfo{BinaryOp::NotMatchInsensitive, kPrecOther};
     case TokenKind::Question: return OperatorInfo{BinaryOp::Question, kPrecOther};
+    case TokenKind::Operator: return OperatorInfo{BinaryOp::Custom, kPrecOther};
     default: return std::nullopt;
   }
 }
@@ -54,6 +68,49 @@ std::optional<OperatorInfo> binary_operator(TokenKind kind) {
 bool is_like_word(Keyword keyword) {
   return keyword == Keyword::Like || keyword == Keyword::Ilike || keyword == Keyword::Similar ||
          keyword == Keyword::Rlike || keyword == Keyword::Regexp || keyword == Keyword::Glob;
+}
+
+// Tokens that may start an operand: after DIV, MOD, XOR and MATCH they make the word an
+// operator rather than an alias (SELECT a mod FROM t keeps its alias).
+bool starts_operand(const Token& token) {
+  switch (token.kind) {
+    case TokenKind::Number: case TokenKind::String: case TokenKind::Placeholder: case TokenKind::LParen:
+    case TokenKind::LBracket: case TokenKind::Minus: case TokenKind::Plus: case TokenKind::Question:
+      return true;
+    case TokenKind::Word:
+      return token.quote != QuoteStyle::None || !reserved_as_alias(token.keyword);
+    default:
+      return false;
+  }
+}
+
+bool spells(const Token& token, std::string_view upper) {
+  if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None || token.text.size() != upper.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < upper.size(); ++i) {
+    if ((token.text[i] & 0xDF) != upper[i] && token.text[i] != upper[i]) return false;
+  }
+  return true;
+}
+
+// DIV, MOD, XOR, OVERLAPS and OPERATOR(...) are not keywords; their precedence, or 0.
+int word_operator_precedence(const Token& token, const Token& next) {
+  if (token.keyword != Keyword::None) return 0;
+  switch (token.text.size()) {
+    case 3:
+      if (spells(token, "DIV") || spells(token, "MOD")) return starts_operand(next) ? kPrecMultiply : 0;
+      if (spells(token, "XOR")) return starts_operand(next) ? kPrecXor : 0;
+      return 0;
+    case 5:
+      return spells(token, "MATCH") && starts_operand(next) ? kPrecLike : 0;
+    case 8:
+      if (spells(token, "OVERLAPS")) return kPrecCompare;
+      if (spells(token, "OPERATOR")) return next.kind == TokenKind::LParen ? kPrecOther : 0;
+      return 0;
+    default:
+      return 0;
+  }
 }
 
 }  // namespace
@@ -73,7 +130,11 @@ const Expr* Parser::continue_expr(const Expr* left, int min_precedence, int heig
     int saved = begin_measure();
     const Expr* combined = parse_infix(left, precedence);
     int below = end_measure(saved);
-    if (failed_ || !grow(height, below)) return nullptr;
+    if (failed_) return nullptr;
+    // Along a chain (a AND b AND c) the tree does not get deeper for the renderer and the
+    // walker, which loop down the left operands of binary operators.
+    bool chained = combined->kind == ExprKind::Binary && left->kind == ExprKind::Binary;
+    if (chained ? !extend(height, below) : !grow(height, below)) return nullptr;
     left = combined;
   }
 }
@@ -96,6 +157,9 @@ int Parser::infix_precedence() const {
       }
       case Keyword::Collate: return kPrecCollate;
       case Keyword::At: return at(Keyword::Time, 1) && at(Keyword::Zone, 2) ? kPrecAtTimeZone : kPrecLowest;
+      case Keyword::Global:
+        return at(Keyword::In, 1) || (at(Keyword::Not, 1) && at(Keyword::In, 2)) ? kPrecLike : kPrecLowest;
+      case Keyword::None: return word_operator_precedence(token, peek(1));
       default: return is_like_word(token.keyword) ? kPrecLike : kPrecLowest;
     }
   }
@@ -104,13 +168,28 @@ int Parser::infix_precedence() const {
     case TokenKind::LBracket:
       return kPrecPostfix;
     case TokenKind::Dot: {
-      // Fields of (expr), a[i] and a:b; "1 .x" would render as the number "1." and "x".
+      // Fields of (expr), a[i] and a:b, tuple elements t.1, (x).*; "1 .x" would render as
+      // the number "1." and "x".
       TokenKind before = pos_ > 0 ? tokens_[pos_ - 1].kind : TokenKind::End;
-      bool base = before == TokenKind::RParen || before == TokenKind::RBracket || before == TokenKind::Word;
-      return base && is_name(peek(1), NameRule::AnyWord) ? kPrecPostfix : kPrecLowest;
+      bool element = before == TokenKind::Number && pos_ > 1 && tokens_[pos_ - 2].kind == TokenKind::Dot;
+      bool base = before == TokenKind::RParen || before == TokenKind::RBracket || before == TokenKind::Word || element;
+      if (!base) return kPrecLowest;
+      if (is_name(peek(1), NameRule::AnyWord)) return kPrecPostfix;
+      if (at(TokenKind::Number, 1) && peek(1).text.find_first_not_of("0123456789") == std::string_view::npos) {
+        return kPrecPostfix;
+      }
+      return at(TokenKind::Star, 1) && before != TokenKind::Word ? kPrecPostfix : kPrecLowest;
     }
     case TokenKind::Colon:
-      return colon_is_separator_ == 0 && is_name(peek(1), NameRule::AnyWord) ? kPrecPostfix : kPrecLowest;
+      // Not after a string: JSON_OBJECT('k': v) pairs a key with a value.
+      return colon_is_separator_ == 0 && is_name(peek(1), NameRule::AnyWord) && pos_ > 0 &&
+                     tokens_[pos_ - 1].kind != TokenKind::String
+                 ? kPrecPostfix
+                 : kPrecLowest;
+    case TokenKind::Bang:
+      return kPrecPostfix;  // 5! (a prefix ! is read by parse_prefix)
+    case TokenKind::Question:
+      return ternary_ahead() ? kPrecTernary : kPrecOther;
     default:
       break;
   }
@@ -121,6 +200,37 @@ int Parser::infix_precedence() const {
 const Expr* Parser::parse_infix(const Expr* left, int precedence) {
   const Token& token = peek();
   if (precedence == kPrecPostfix) return parse_postfix(left);
+  if (precedence == kPrecTernary) return parse_ternary(left);
+  if (token.kind == TokenKind::Word && token.keyword == Keyword::None && token.quote == QuoteStyle::None) {
+    // DIV, MOD, XOR, OVERLAPS, MATCH, OPERATOR(schema.op)
+    auto* binary = expr_node<Binary>(left->position);
+    binary->left = left;
+    if (spells(token, "MATCH")) {
+      auto* like = expr_node<Like>(left->position);
+      advance();
+      like->like = LikeKind::Match;
+      like->operand = left;
+      like->pattern = parse_expr(kPrecLike);
+      return like;
+    }
+    if (spells(token, "OPERATOR")) {
+      const Token& first = advance();
+      const Token* last = &advance();  // (
+      while (!at(TokenKind::RParen) && !at(TokenKind::End)) last = &advance();
+      if (!at(TokenKind::RParen)) return fail("')'");
+      last = &advance();
+      binary->op = BinaryOp::Custom;
+      binary->op_text = span_text(first, *last);
+    } else {
+      binary->op = spells(token, "DIV")   ? BinaryOp::Div
+                   : spells(token, "MOD") ? BinaryOp::Mod
+                   : spells(token, "XOR") ? BinaryOp::Xor
+                                          : BinaryOp::Overlaps;
+      advance();
+    }
+    binary->right = parse_expr(precedence);
+    return binary;
+  }
   if (token.kind == TokenKind::Word) {
     switch (token.keyword) {
       case Keyword::Or:
@@ -153,8 +263,16 @@ const Expr* Parser::parse_infix(const Expr* left, int precedence) {
       default:
         break;
     }
+    bool global = accept(Keyword::Global);
     bool negated = accept(Keyword::Not);
-    if (at(Keyword::In)) return parse_in(left, negated);
+    if (at(Keyword::In)) {
+      const Expr* in = parse_in(left, negated);
+      if (global && in) {
+        if (auto* list = const_cast<InList*>(as<InList>(in))) list->global = true;
+        if (auto* subquery = const_cast<InSubquery*>(as<InSubquery>(in))) subquery->global = true;
+      }
+      return in;
+    }
     if (accept(Keyword::Between)) {
       auto* between = expr_node<Between>(left->position);
       between->operand = left;
@@ -170,6 +288,7 @@ const Expr* Parser::parse_infix(const Expr* left, int precedence) {
   advance();
   auto* binary = expr_node<Binary>(left->position);
   binary->op = info->op;
+  if (info->op == BinaryOp::Custom) binary->op_text = token.text;
   binary->left = left;
   if (precedence == kPrecCompare && (at(Keyword::Any) || at(Keyword::All) || at(Keyword::Some)) &&
       at(TokenKind::LParen, 1)) {
@@ -190,6 +309,10 @@ const Expr* Parser::parse_is(const Expr* left) {
   }
   advance();  // IS
   is->negated = accept(Keyword::Not);
+  if (at_word("JSON") || at_word("NORMALIZED") ||
+      ((at_word("NFC") || at_word("NFD") || at_word("NFKC") || at_word("NFKD")) && at_word("NORMALIZED", 1))) {
+    return parse_is_form(*is);
+  }
   if (accept(Keyword::Null)) {
     is->test = IsTest::Null;
   } else if (accept(Keyword::True)) {
@@ -209,8 +332,98 @@ const Expr* Parser::parse_is(const Expr* left) {
   return is;
 }
 
+// IS [NOT] JSON [VALUE | OBJECT | ARRAY | SCALAR] [WITH | WITHOUT UNIQUE [KEYS]], and
+// IS [NOT] [NFC | NFD | NFKC | NFKD] NORMALIZED
+const Expr* Parser::parse_is_form(Is& is) {
+  if (accept_word("JSON")) {
+    is.test = IsTest::Json;
+    size_t first = pos_;
+    if (at_word("VALUE") || at_word("OBJECT") || at_word("ARRAY") || at(Keyword::Array) || at_word("SCALAR")) advance();
+    if ((at(Keyword::With) || at(Keyword::Without)) && at_word("UNIQUE", 1)) {
+      advance();
+      advance();
+      accept_word("KEYS");
+    }
+    if (pos_ > first) is.form = upper_words(first, pos_);
+    return &is;
+  }
+  is.test = IsTest::Normalized;
+  if (!at_word("NORMALIZED")) {
+    is.form = upper_words(pos_, pos_ + 1);
+    advance();
+  }
+  advance();  // NORMALIZED
+  return &is;
+}
+
+// c ? a : b, when a ':' at the same depth pairs with this '?' before the expression
+// ends (a ',', ';', a closing bracket or a clause word); otherwise ? is an operator
+// (a ? 'key'). One pass over the tokens pairs them all, as brackets pair.
+bool Parser::ternary_ahead() const {
+  if (ternary_.empty()) {
+    ternary_.assign(tokens_.size(), false);
+    std::vector<std::vector<size_t>> open(1);  // per bracket depth: the unpaired '?'
+    for (size_t i = 0; i < tokens_.size(); ++i) {
+      const Token& token = tokens_[i];
+      switch (token.kind) {
+        case TokenKind::Question: open.back().push_back(i); break;
+        case TokenKind::Colon:
+          if (!open.back().empty()) {
+            ternary_[open.back().back()] = true;
+            open.back().pop_back();
+          }
+          break;
+        case TokenKind::LParen: case TokenKind::LBracket: case TokenKind::LBrace: open.emplace_back(); break;
+        case TokenKind::RParen: case TokenKind::RBracket: case TokenKind::RBrace:
+          if (open.size() > 1) {
+            open.pop_back();
+          } else {
+            open.back().clear();
+          }
+          break;
+        case TokenKind::Comma: case TokenKind::Semicolon: open.back().clear(); break;
+        case TokenKind::Word:
+          if (token.quote == QuoteStyle::None && reserved_as_alias(token.keyword) && !continues_ternary(token.keyword)) {
+            open.back().clear();
+          }
+          break;
+        default: break;
+      }
+    }
+  }
+  return ternary_[pos_];
+}
+
+// c ? a : b reads as CASE WHEN c THEN a ELSE b END.
+const Expr* Parser::parse_ternary(const Expr* condition) {
+  advance();  // ?
+  auto* node = expr_node<Case>(condition->position);
+  auto* when = arena_.make<WhenClause>();
+  when->condition = condition;
+  ++colon_is_separator_;
+  when->result = parse_expr();
+  --colon_is_separator_;
+  if (failed_ || !expect(TokenKind::Colon, "':'")) return nullptr;
+  node->otherwise = parse_expr(kPrecTernary - 1);
+  if (failed_) return nullptr;
+  NodeList<WhenClause> whens(*this);
+  whens.push(when);
+  node->whens = whens.finish();
+  return node;
+}
+
 const Expr* Parser::parse_in(const Expr* left, bool negated) {
   advance();  // IN
+  if (at(TokenKind::LBracket)) {
+    // x IN [1, 2]: the same list
+    auto* in = expr_node<InList>(left->position);
+    in->operand = left;
+    in->negated = negated;
+    advance();
+    if (!at(TokenKind::RBracket)) in->items = parse_expr_list();
+    if (!expect(TokenKind::RBracket, "']'")) return nullptr;
+    return in;
+  }
   if (at(Keyword::Unnest) && at(TokenKind::LParen, 1)) {
     auto* in = expr_node<InUnnest>(left->position);
     in->operand = left;
@@ -285,10 +498,16 @@ const Expr* Parser::parse_quantified() {
   return quantified;
 }
 
-// x::type, x[i], x[i:j], x.field, x:key
+// x::type, x[i], x[i:j], x.field, x.1, (x).*, (x).f(), x:key, x!
 const Expr* Parser::parse_postfix(const Expr* left) {
   const Token& token = advance();
   switch (token.kind) {
+    case TokenKind::Bang: {
+      auto* factorial = expr_node<Unary>(left->position);
+      factorial->op = UnaryOp::Factorial;
+      factorial->operand = left;
+      return factorial;
+    }
     case TokenKind::DoubleColon: {
       auto* cast = expr_node<Cast>(left->position);
       cast->cast = CastKind::DoubleColon;
@@ -310,8 +529,22 @@ const Expr* Parser::parse_postfix(const Expr* left) {
       return subscript;
     }
     case TokenKind::Dot: {
+      if (at(TokenKind::Word) && at(TokenKind::LParen, 1) && tokens_[pos_ - 2].kind != TokenKind::Word) {
+        auto* method = expr_node<MethodCall>(left->position);
+        method->base = left;
+        Collector<Ident> name(idents_, arena_);
+        name.push(ident_of(advance()));
+        const Expr* call = parse_function(ObjectName{name.finish()});
+        method->call = as<Function>(call);
+        return method->call ? method : nullptr;
+      }
       auto* access = expr_node<FieldAccess>(left->position);
       access->base = left;
+      if (at(TokenKind::Star)) {
+        access->star = true;
+        access->field.position = advance().position;
+        return access;
+      }
       access->field = ident_of(advance());
       return access;
     }
@@ -327,6 +560,7 @@ const Expr* Parser::parse_postfix(const Expr* left) {
 List<Expr> Parser::parse_expr_list() {
   NodeList<Expr> items(*this);
   do {
+    if (items.size() > 0 && (at(TokenKind::RParen) || at(TokenKind::RBracket))) break;  // (1, 2,)
     const Expr* item = parse_expr();
     if (!item) return {};
     items.push(item);

@@ -9,6 +9,15 @@ const Expr* Parser::parse_function(ObjectName name) {
   function->name = name;
   advance();  // (
   if (!parse_function_args(*function)) return nullptr;
+  if (at(TokenKind::LParen) && peek().joined) {
+    // quantile(0.5)(x): the first list held the parameters.
+    function->has_parameters = true;
+    function->parameters = function->args;
+    function->args = {};
+    function->quantifier = ArgQuantifier::None;
+    advance();
+    if (!parse_function_args(*function)) return nullptr;
+  }
   parse_function_tail(*function);
   return failed_ ? nullptr : function;
 }
@@ -42,17 +51,84 @@ bool Parser::parse_remaining_args(Function& function, NodeList<FunctionArg>& arg
     args.push(arg);
   }
   function.args = args.finish();
+  if (call_clause_ahead() && !parse_call_clauses(function)) return false;
   if (at(Keyword::Ignore) || at(Keyword::Respect)) {
     function.nulls_inside = advance().keyword == Keyword::Ignore ? NullTreatment::Ignore : NullTreatment::Respect;
     if (!expect(Keyword::Nulls)) return false;
   }
   if (at(Keyword::Order) && at(Keyword::By, 1)) function.order_by = parse_order_by();
   if (accept(Keyword::Limit)) function.limit = parse_expr();
+  // GROUP_CONCAT(x ORDER BY y SEPARATOR ','): the clause may follow ORDER BY.
+  if (!failed_ && function.clauses.empty() && call_clause_ahead() && !parse_call_clauses(function)) return false;
   return !failed_ && expect(TokenKind::RParen, "')'");
+}
+
+// The clauses of SQL/JSON calls, LISTAGG and GROUP_CONCAT after the arguments (see
+// CallClause).
+bool Parser::call_clause_ahead() const {
+  const Token& token = peek();
+  if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None) return false;
+  switch (token.keyword) {
+    case Keyword::Null: case Keyword::Default: case Keyword::True: case Keyword::False: case Keyword::Unknown:
+      return at(Keyword::On, 1) || token.keyword == Keyword::Default;
+    case Keyword::Returning: return true;
+    case Keyword::On: return at_word("OVERFLOW", 1) || at_word("ERROR", 1) || at_word("EMPTY", 1);
+    case Keyword::With: case Keyword::Without:
+      return at_word("UNIQUE", 1) || at_word("WRAPPER", 1) || at_word("ARRAY", 1) || at(Keyword::Array, 1) ||
+             at_word("CONDITIONAL", 1) || at_word("UNCONDITIONAL", 1) || at_word("COUNT", 1);
+    case Keyword::None:
+      return at_word("ABSENT") || at_word("ERROR") || at_word("EMPTY") || at_word("KEEP") || at_word("OMIT") ||
+             (at_word("FORMAT") && at_word("JSON", 1)) || (at_word("SEPARATOR") && at(TokenKind::String, 1));
+    default:
+      return false;
+  }
+}
+
+bool Parser::parse_call_clauses(Function& function) {
+  NodeList<CallClause> clauses(*this);
+  while (call_clause_ahead() || (clauses.size() > 0 && at(TokenKind::Word) && !at(Keyword::Order) &&
+                                 !at(Keyword::Ignore) && !at(Keyword::Respect) && !at(Keyword::Limit))) {
+    auto* clause = arena_.make<CallClause>();
+    clause->position = peek().position;
+    size_t first = pos_;
+    bool returning = at(Keyword::Returning);
+    bool value = at(Keyword::Default) || at_word("SEPARATOR");
+    advance();
+    while (!returning && !value && at(TokenKind::Word) && !at(Keyword::Default) && !at(Keyword::Returning) &&
+           !at(Keyword::Order) && !at(Keyword::Ignore) && !at(Keyword::Respect) && !at(Keyword::Limit)) {
+      bool truncate = at_word("TRUNCATE");
+      advance();
+      if (truncate) {
+        value = at(TokenKind::String);
+        break;
+      }
+    }
+    clause->words = upper_words(first, pos_);
+    if (returning) clause->type = parse_data_type();
+    if (value) clause->value = parse_expr(kPrecOther);
+    if (failed_) return false;
+    clauses.push(clause);
+  }
+  function.clauses = clauses.finish();
+  return true;
 }
 
 const FunctionArg* Parser::parse_function_arg() {
   auto* arg = arena_.make<FunctionArg>();
+  if (at_word("KEY") && !at(TokenKind::Comma, 1) && !at(TokenKind::RParen, 1) && !at(TokenKind::Dot, 1) &&
+      !at(TokenKind::FatArrow, 1)) {
+    // KEY 'k' VALUE v
+    Checkpoint point = checkpoint();
+    advance();
+    arg->key = parse_expr(kPrecOther);
+    if (!failed_ && accept_word("VALUE")) {
+      arg->op = ArgOperator::KeyValue;
+      arg->value = parse_expr();
+      return failed_ ? nullptr : arg;
+    }
+    restore(point);
+    arg->key = nullptr;
+  }
   if (is_name(peek(), NameRule::AnyWord) && (at(TokenKind::FatArrow, 1) || at(TokenKind::Assign, 1))) {
     arg->name = arena_.make<Ident>(ident_of(advance()));
     arg->op = advance().kind == TokenKind::FatArrow ? ArgOperator::FatArrow : ArgOperator::Assign;
@@ -74,6 +150,14 @@ const FunctionArg* Parser::parse_function_arg() {
   }
   arg->value = lambda_ahead() ? parse_arrow_lambda() : parse_expr();
   if (failed_) return nullptr;
+  if (arg->op == ArgOperator::None && (at_word("VALUE") || at(TokenKind::Colon))) {
+    // JSON_OBJECT('k' VALUE v), JSON_OBJECT('k': v)
+    arg->op = at(TokenKind::Colon) ? ArgOperator::Colon : ArgOperator::Value;
+    advance();
+    arg->key = arg->value;
+    arg->value = parse_expr();
+    return failed_ ? nullptr : arg;
+  }
   if (accept(Keyword::As)) arg->alias = parse_ident_node(NameRule::AnyWord);
   return failed_ ? nullptr : arg;
 }
@@ -224,7 +308,9 @@ const Expr* Parser::parse_special_form(const Token& name) {
   if (name.quote != QuoteStyle::None) return nullptr;
   switch (name.keyword) {
     case Keyword::Extract:
-      if (is_name(peek(2), NameRule::AnyWord) && at(Keyword::From, 3)) return parse_extract();
+      if ((is_name(peek(2), NameRule::AnyWord) || at(TokenKind::String, 2)) && at(Keyword::From, 3)) {
+        return parse_extract();
+      }
       return nullptr;
     case Keyword::Position:
       return parse_position();
@@ -242,7 +328,12 @@ const Expr* Parser::parse_special_form(const Token& name) {
 const Expr* Parser::parse_extract() {
   auto* extract = expr_node<Extract>(advance().position);
   advance();  // (
-  extract->field = ident_of(advance());
+  if (at(TokenKind::String)) {
+    const Token& field = advance();  // EXTRACT('year' FROM d)
+    extract->field = Ident{token_body(field), QuoteStyle::Single, field.position};
+  } else {
+    extract->field = ident_of(advance());
+  }
   advance();  // FROM
   extract->source = parse_expr();
   if (!expect(TokenKind::RParen, "')'")) return nullptr;
@@ -314,6 +405,14 @@ const Expr* Parser::parse_trim() {
     if (first.keyword == Keyword::Both) side = TrimSide::Both;
     if (first.keyword == Keyword::Leading) side = TrimSide::Leading;
     if (first.keyword == Keyword::Trailing) side = TrimSide::Trailing;
+  }
+  if (side == TrimSide::None && at(Keyword::From, 2)) {
+    auto* trim = expr_node<Trim>(advance().position);  // TRIM(FROM x)
+    advance();
+    advance();
+    trim->expr = parse_expr();
+    if (!expect(TokenKind::RParen, "')'")) return nullptr;
+    return trim;
   }
   if (side == TrimSide::None && (at(TokenKind::RParen, 2) || at_query_start(2))) return nullptr;
   const Token& name = advance();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <expected>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,27 +15,37 @@
 #include "sql/ast.h"
 #include "sql/error.h"
 #include "sql/parse.h"
+#include "sql/stack.h"
 #include "sql/token.h"
 
 namespace sql::detail {
 
+// How deep one parse may nest: a number of levels, and the stack address below which
+// the parser's own frames must not reach (0: not checked).
+struct DepthLimit {
+  int levels = kMaxDepth;
+  uintptr_t stack_floor = 0;
+};
+
 // Binding strength of operators; a higher value binds tighter.
 enum Precedence : int {
   kPrecLowest = 0,
-  kPrecOr = 1,
-  kPrecAnd = 2,
-  kPrecNot = 3,
-  kPrecIs = 4,
-  kPrecCompare = 5,
-  kPrecLike = 6,
-  kPrecOther = 7,
-  kPrecAdd = 8,
-  kPrecMultiply = 9,
-  kPrecPower = 10,
-  kPrecAtTimeZone = 11,
-  kPrecCollate = 12,
-  kPrecUnary = 13,
-  kPrecPostfix = 14,
+  kPrecTernary = 1,  // c ? a : b
+  kPrecOr = 2,
+  kPrecXor = 3,
+  kPrecAnd = 4,
+  kPrecNot = 5,
+  kPrecIs = 6,
+  kPrecCompare = 7,
+  kPrecLike = 8,
+  kPrecOther = 9,
+  kPrecAdd = 10,
+  kPrecMultiply = 11,
+  kPrecPower = 12,
+  kPrecAtTimeZone = 13,
+  kPrecCollate = 14,
+  kPrecUnary = 15,
+  kPrecPostfix = 16,
 };
 
 // Which words may serve as a name at a place.
@@ -45,7 +56,7 @@ class NodeList;
 
 class Parser {
  public:
-  Parser(std::string_view text, std::vector<Token> tokens, Arena& arena);
+  Parser(std::string_view text, std::vector<Token> tokens, Arena& arena, DepthLimit limit);
 
   std::expected<std::vector<Statement>, ParseError> parse_statements();
 
@@ -94,6 +105,23 @@ class Parser {
   bool expect(Keyword keyword);
   bool accept_closing_angle();
   bool at_query_start(size_t ahead = 0) const;
+  bool pivot_statement_ahead(size_t ahead = 0) const;
+  // An unquoted word that spells `upper` in any case (for words that are not keywords).
+  bool at_word(std::string_view upper, size_t ahead = 0) const {
+    const Token& token = peek(ahead);
+    if (token.text.size() != upper.size() || token.kind != TokenKind::Word || token.quote != QuoteStyle::None) {
+      return false;
+    }
+    for (size_t i = 0; i < upper.size(); ++i) {
+      if ((token.text[i] & 0xDF) != upper[i]) return false;
+    }
+    return true;
+  }
+  bool accept_word(std::string_view upper);
+  // Words in upper case with single spaces, copied into the arena: "ON OVERFLOW".
+  std::string_view upper_words(size_t first, size_t end);
+  // A clause starts here, so the word is no implicit alias (CLUSTER BY, FINAL, ...).
+  bool clause_ahead() const;
   // Past any '(' from here: does a query start there?
   bool parenthesized_query_ahead(size_t from = 0) const;
 
@@ -104,12 +132,16 @@ class Parser {
   int begin_measure();
   int end_measure(int saved);
   bool grow(int& height, int levels_below);
+  bool extend(int& height, int levels_below);
   int frame_height() const { return peak_ - depth_ + 1; }
   struct Checkpoint {
     size_t pos;
     int peak;
   };
   Checkpoint checkpoint() const { return {pos_, peak_}; }
+  bool frame_too_deep() const {
+    return depth_ > limit_.levels || (limit_.stack_floor != 0 && stack_position() < limit_.stack_floor);
+  }
   void restore(Checkpoint point);
   // Whether a query may be tried at the current '(' (each place is tried once, so that
   // nested attempts cannot multiply), and the record that the attempt failed there.
@@ -149,6 +181,12 @@ class Parser {
   bool parse_statement(std::vector<Statement>& out);
   void skip_other_statement();
   const Query* parse_query();
+  const Query* continue_after_tail(Query* query);
+  const PipeOperator* parse_pipe_operator();
+  bool parse_pipe_body(PipeOperator& pipe);
+  void parse_query_clauses(Query& query);
+  std::string_view verbatim_clause();
+  const Cte* parse_cte_search_cycle(Cte& cte);
   const Query* parse_query_after(const Token& start, const With* with, const SetExpr* first);
   const With* parse_with();
   const Cte* parse_cte();
@@ -156,6 +194,9 @@ class Parser {
   const SetExpr* continue_set_expr(const SetExpr* left, int min_precedence);
   const SetExpr* parse_set_operand();
   const Values* parse_values();
+  const SetExpr* parse_pivot_statement();
+  const ValuesRow* parse_values_row();
+  const LimitBy* parse_limit_by(const Expr* limit, const Expr* offset);
   void parse_query_tail(Query& query);
   const OrderBy* parse_order_by();
   bool parse_sort_options(SortDirection& direction, NullsOrder& nulls);
@@ -163,6 +204,14 @@ class Parser {
 
   // --- SELECT (select.cpp)
   const Select* parse_select();
+  const Select* parse_from_first();
+  bool parse_select_head(Select& select);
+  bool parse_select_items(Select& select);
+  bool parse_from(Select& select);
+  bool parse_select_rest(Select& select);
+  const SelectInto* parse_select_into();
+  const LateralView* parse_lateral_view();
+  bool parse_connect_by(Select& select);
   const SelectItem* parse_select_item();
   bool qualified_wildcard_ahead() const;
   List<StarModifier> parse_star_modifiers();
@@ -177,6 +226,14 @@ class Parser {
   const TableFactor* parse_parenthesized_factor(bool lateral);
   const TableFactor* parse_unnest(bool lateral);
   const TableFactor* parse_named_table(bool lateral);
+  ObjectName parse_table_name();
+  void parse_table_clauses(NodeList<TableClause>& clauses, bool after_alias);
+  bool table_clause_ahead() const;
+  const TableClause* parse_table_clause(bool after_alias);
+  const TableFactor* parse_match_recognize(const TableFactor* source);
+  std::string_view words_until(std::initializer_list<std::string_view> stops);
+  const TableFactor* parse_array_join_items();
+  List<AliasedExpr> parse_aliased_list();
   const TableFactor* parse_pivot(const TableFactor* source);
   const TableFactor* parse_unpivot(const TableFactor* source);
   const TableSample* parse_sample(bool before_alias);
@@ -192,10 +249,17 @@ class Parser {
   const Expr* parse_in(const Expr* left, bool negated);
   const Expr* parse_like(const Expr* left, bool negated);
   const Expr* parse_quantified();
+  const Expr* parse_ternary(const Expr* condition);
+  bool ternary_ahead() const;
+  const Expr* parse_is_form(Is& is);
   const Expr* parse_postfix(const Expr* left);
   const Expr* parse_prefix();
   const Expr* parse_word_prefix();
   const Expr* parse_name_expr();
+  const Expr* parse_string_literal();
+  const Expr* parse_typed_constructor();
+  const Expr* parse_match_against();
+  bool typed_string_ahead() const;
   const Expr* parse_parenthesized();
   const Expr* parse_case();
   const Expr* parse_cast(CastKind kind);
@@ -205,7 +269,8 @@ class Parser {
   const Expr* parse_dict(bool map);
   const Expr* parse_lambda_keyword();
   const Expr* parse_placeholder();
-  List<Expr> parse_expr_list();  // e1, e2, ... without parentheses
+  List<Expr> parse_expr_list();  // e1, e2, ... without parentheses; a trailing comma may end it
+  const Expr* parse_list_comprehension(const Token& open, const Expr* element);
   const Expr* parse_function(ObjectName name);
   const Expr* parse_special_form(const Token& name);
   const Expr* parse_extract();
@@ -225,6 +290,8 @@ class Parser {
   bool parse_remaining_args(Function& function, NodeList<FunctionArg>& args);
   const Expr* finish_call(const Token& name, const Expr* first, int first_levels);
   const FunctionArg* parse_function_arg();
+  bool parse_call_clauses(Function& function);
+  bool call_clause_ahead() const;
   const Expr* parse_arrow_lambda();
   bool lambda_ahead() const;
   void parse_function_tail(Function& function);
@@ -240,6 +307,7 @@ class Parser {
   std::string_view text_;
   std::vector<Token> tokens_;
   Arena& arena_;
+  DepthLimit limit_;
   size_t pos_ = 0;
   bool failed_ = false;
   ParseError error_;
@@ -249,6 +317,8 @@ class Parser {
   int colon_is_separator_ = 0;
   // A WITH turned out to lead an INSERT, UPDATE, DELETE or MERGE.
   bool other_statement_ = false;
+  // Inside CONNECT BY, PRIOR is an operator.
+  int in_connect_by_ = 0;
 
   // Nesting: depth_ counts open frames, peak_ the deepest level reached below the
   // current frame (see Nest).
@@ -256,6 +326,8 @@ class Parser {
   int peak_ = 0;
 
   std::vector<bool> query_failed_;
+  // Per token: a '?' that a ':' pairs with (c ? a : b); filled at the first '?'.
+  mutable std::vector<bool> ternary_;
 
   std::vector<const void*> nodes_;
   std::vector<Ident> idents_;
@@ -270,7 +342,7 @@ class Nest {
   explicit Nest(Parser& parser) : parser_(parser), outer_peak_(parser.peak_) {
     ++parser_.depth_;
     parser_.peak_ = parser_.depth_;
-    if (parser_.depth_ > kMaxDepth) parser_.too_deep();
+    if (parser_.frame_too_deep()) parser_.too_deep();
   }
   ~Nest() {
     parser_.peak_ = parser_.peak_ > outer_peak_ ? parser_.peak_ : outer_peak_;

@@ -10,6 +10,23 @@ bool is_typed_string_type(Keyword keyword) {
          keyword == Keyword::Timestamptz || keyword == Keyword::Datetime;
 }
 
+// Type names that are not keywords but lead a typed literal: NUMERIC '0', JSON '{}'.
+bool is_literal_type_word(std::string_view word) {
+  static constexpr std::string_view kTypes[] = {
+      "NUMERIC", "DECIMAL", "BIGNUMERIC", "BIGDECIMAL", "JSON", "JSONB", "INT", "INTEGER", "BIGINT",
+      "SMALLINT", "FLOAT", "REAL", "DOUBLE", "BOOLEAN", "BOOL", "UUID", "INET", "CIDR", "BYTES", "BYTEA",
+      "TIMESTAMP_NTZ", "TIMESTAMP_LTZ", "TIMESTAMP_TZ", "TIMETZ", "INTERVAL_YEAR", "GEOGRAPHY", "GEOMETRY",
+      "POINT", "VARCHAR", "CHAR", "TEXT", "STRING", "MONEY", "XML"};
+  if (word.size() < 3 || word.size() > 13) return false;
+  for (std::string_view type : kTypes) {
+    if (type.size() != word.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < word.size() && same; ++i) same = (word[i] & 0xDF) == (type[i] & 0xDF);
+    if (same) return true;
+  }
+  return false;
+}
+
 LiteralValue string_value(const Token& token) {
   LiteralValue value;
   value.kind = LiteralKind::String;
@@ -30,11 +47,8 @@ const Expr* Parser::parse_prefix() {
       literal->value.text = token.text;
       return literal;
     }
-    case TokenKind::String: {
-      auto* literal = expr_node<Literal>(advance().position);
-      literal->value = string_value(token);
-      return literal;
-    }
+    case TokenKind::String:
+      return parse_string_literal();
     case TokenKind::Placeholder:
     case TokenKind::Question:
     case TokenKind::Colon:
@@ -47,10 +61,12 @@ const Expr* Parser::parse_prefix() {
       return parse_dict(false);
     case TokenKind::Minus:
     case TokenKind::Plus:
-    case TokenKind::Tilde: {
+    case TokenKind::Tilde:
+    case TokenKind::Bang: {
       auto* unary = expr_node<Unary>(advance().position);
-      unary->op = token.kind == TokenKind::Minus ? UnaryOp::Minus
+      unary->op = token.kind == TokenKind::Minus  ? UnaryOp::Minus
                   : token.kind == TokenKind::Plus ? UnaryOp::Plus
+                  : token.kind == TokenKind::Bang ? UnaryOp::Bang
                                                   : UnaryOp::BitNot;
       unary->operand = parse_expr(kPrecUnary);
       return unary;
@@ -80,11 +96,126 @@ const Expr* Parser::parse_placeholder() {
   return placeholder;
 }
 
+// 'a', and 'a' 'b' (adjacent literals are one string), U&'...' UESCAPE '!'.
+const Expr* Parser::parse_string_literal() {
+  const Token& token = advance();
+  auto* literal = expr_node<Literal>(token.position);
+  literal->value = string_value(token);
+  if (token.string_kind == StringKind::Unicode && at_word("UESCAPE") && at(TokenKind::String, 1)) {
+    advance();
+    literal->value.uescape = token_body(advance());
+  }
+  if (!at(TokenKind::String) || token.string_kind == StringKind::Dollar) return literal;
+  NodeList<Expr> parts(*this);
+  parts.push(literal);
+  while (at(TokenKind::String) && peek().string_kind != StringKind::Dollar) {
+    auto* part = expr_node<Literal>(peek().position);
+    part->value = string_value(advance());
+    parts.push(part);
+  }
+  auto* adjacent = expr_node<AdjacentStrings>(token.position);
+  adjacent->parts = parts.finish();
+  return adjacent;
+}
+
+// A type name, then a string: DATE '...', NUMERIC '0', TIMESTAMP WITH TIME ZONE '...',
+// TIMESTAMP(3) '...'.
+bool Parser::typed_string_ahead() const {
+  const Token& token = peek();
+  if (token.quote != QuoteStyle::None) return false;
+  if (!is_typed_string_type(token.keyword) && !(token.keyword == Keyword::None && is_literal_type_word(token.text))) {
+    return false;
+  }
+  size_t ahead = 1;
+  if (at(TokenKind::LParen, ahead) && at(TokenKind::Number, ahead + 1) && at(TokenKind::RParen, ahead + 2)) ahead += 3;
+  if (at_word("PRECISION", ahead)) ++ahead;
+  if ((at(Keyword::With, ahead) || at(Keyword::Without, ahead)) && at(Keyword::Time, ahead + 1) &&
+      at(Keyword::Zone, ahead + 2)) {
+    ahead += 3;
+  }
+  return at(TokenKind::String, ahead) && peek(ahead).string_kind != StringKind::Dollar;
+}
+
+// STRUCT<a INT64>(1), ARRAY<INT64>[1, 2]
+const Expr* Parser::parse_typed_constructor() {
+  Checkpoint point = checkpoint();
+  const Token& start = peek();
+  const DataType* type = parse_data_type();
+  if (failed_ || !(at(TokenKind::LParen) || (at(TokenKind::LBracket) && start.keyword == Keyword::Array))) {
+    restore(point);
+    return nullptr;
+  }
+  if (at(TokenKind::LBracket)) {
+    auto* array = static_cast<Array*>(const_cast<Expr*>(parse_array(true)));
+    if (!array) return nullptr;
+    array->position = start.position;
+    array->type = type;
+    return array;
+  }
+  auto* function = expr_node<Function>(start.position);
+  Collector<Ident> name(idents_, arena_);
+  name.push(ident_of(start));
+  function->name = ObjectName{name.finish()};
+  function->constructor_type = type;
+  advance();  // (
+  if (!parse_function_args(*function)) return nullptr;
+  return function;
+}
+
+// MATCH (a, b) AGAINST ('text' [IN BOOLEAN MODE | ...]); nullptr when no AGAINST
+// follows the columns (match(...) is then an ordinary call).
+const Expr* Parser::parse_match_against() {
+  size_t ahead = 1;
+  int depth = 0;
+  do {
+    if (at(TokenKind::LParen, ahead)) ++depth;
+    if (at(TokenKind::RParen, ahead)) --depth;
+    if (at(TokenKind::End, ahead)) return nullptr;
+    ++ahead;
+  } while (depth > 0);
+  if (!at_word("AGAINST", ahead)) return nullptr;
+  auto* match = expr_node<MatchAgainst>(advance().position);
+  advance();  // (
+  match->columns = parse_expr_list();
+  if (!expect(TokenKind::RParen, "')'")) return nullptr;
+  advance();  // AGAINST
+  if (!expect(TokenKind::LParen, "'('")) return nullptr;
+  match->against = parse_expr(kPrecLike);
+  if (failed_) return nullptr;
+  size_t first = pos_;
+  while (at(TokenKind::Word) && !at(TokenKind::RParen)) advance();
+  if (pos_ > first) match->modifier = upper_words(first, pos_);
+  if (!expect(TokenKind::RParen, "')'")) return nullptr;
+  return match;
+}
+
 const Expr* Parser::parse_word_prefix() {
   const Token& token = peek();
   if (token.quote != QuoteStyle::None) return parse_name_expr();
   const Token& next = peek(1);
   bool call = next.kind == TokenKind::LParen;
+  if (token.keyword == Keyword::None && next.kind != TokenKind::Comma && next.kind != TokenKind::Dot) {
+    if ((in_connect_by_ > 0 && at_word("PRIOR") && (is_name(next, NameRule::Column) || call)) ||
+        (next.kind == TokenKind::Word && at_word("CONNECT_BY_ROOT") && is_name(next, NameRule::Column))) {
+      auto* unary = expr_node<Unary>(advance().position);
+      unary->op = token.text.size() == 5 ? UnaryOp::Prior : UnaryOp::ConnectByRoot;
+      unary->operand = parse_expr(kPrecUnary);
+      return unary;
+    }
+    if (next.kind == TokenKind::Lt && at_word("STRUCT")) {
+      if (const Expr* constructor = parse_typed_constructor()) return constructor;
+      if (failed_) return nullptr;
+    }
+    if (call && at_word("MATCH")) {
+      if (const Expr* match = parse_match_against()) return match;
+      if (failed_) return nullptr;
+    }
+    // A string within the next few tokens is rare: the type words are looked up only then.
+    bool string_near = next.kind == TokenKind::String ||
+                       (next.kind == TokenKind::LParen && at(TokenKind::String, 4)) ||
+                       (next.kind == TokenKind::Word && (at(TokenKind::String, 2) || at(TokenKind::String, 4)));
+    if (string_near && typed_string_ahead()) return parse_typed_string();
+  }
   switch (token.keyword) {
     case Keyword::Null:
     case Keyword::True:
@@ -128,6 +259,10 @@ const Expr* Parser::parse_word_prefix() {
         advance();
         return parse_array(true);
       }
+      if (next.kind == TokenKind::Lt) {
+        if (const Expr* constructor = parse_typed_constructor()) return constructor;
+        if (failed_) return nullptr;
+      }
       break;
     case Keyword::Map:
       if (next.kind == TokenKind::LBrace) {
@@ -142,9 +277,7 @@ const Expr* Parser::parse_word_prefix() {
       }
       break;
     default:
-      if (is_typed_string_type(token.keyword) && next.kind == TokenKind::String) {
-        return parse_typed_string();
-      }
+      if (is_typed_string_type(token.keyword) && typed_string_ahead()) return parse_typed_string();
       break;
   }
   if (call) {
@@ -160,6 +293,24 @@ const Expr* Parser::parse_name_expr() {
   Position position = peek().position;
   ObjectName name = parse_object_name(NameRule::AnyWord);
   if (failed_) return nullptr;
+  if (at(TokenKind::LParen) && at(TokenKind::Plus, 1) && at(TokenKind::RParen, 2)) {
+    // a.x = b.x(+)
+    auto* marked = expr_node<Unary>(position);
+    marked->op = UnaryOp::OuterJoin;
+    advance();
+    advance();
+    advance();
+    if (name.parts.size() == 1) {
+      auto* identifier = expr_node<Identifier>(position);
+      identifier->ident = name.parts.front();
+      marked->operand = identifier;
+    } else {
+      auto* compound = expr_node<CompoundIdentifier>(position);
+      compound->parts = name.parts;
+      marked->operand = compound;
+    }
+    return marked;
+  }
   if (at(TokenKind::LParen)) return parse_function(name);
   if (name.parts.size() == 1) {
     auto* identifier = expr_node<Identifier>(position);
@@ -208,7 +359,7 @@ const Expr* Parser::parse_parenthesized() {
   if (!at(TokenKind::Comma)) return fail("')' or ','");
   NodeList<Expr> items(*this);
   items.push(first);
-  while (accept(TokenKind::Comma)) {
+  while (accept(TokenKind::Comma) && !at(TokenKind::RParen)) {
     const Expr* item = parse_expr();
     if (!item) return nullptr;
     items.push(item);
@@ -245,6 +396,7 @@ const Expr* Parser::parse_cast(CastKind kind) {
   cast->expr = parse_expr();
   if (!expect(Keyword::As)) return nullptr;
   cast->type = parse_data_type();
+  if (!failed_ && accept_word("FORMAT")) cast->format = parse_expr();
   if (!expect(TokenKind::RParen, "')'")) return nullptr;
   return cast;
 }
@@ -289,7 +441,7 @@ const Ident* Parser::parse_interval_unit(std::string_view& precision) {
 
 const Expr* Parser::parse_interval() {
   auto* interval = expr_node<Interval>(advance().position);
-  interval->value = parse_expr(kPrecUnary);
+  interval->value = parse_expr(kPrecAdd);  // INTERVAL 7 * 4 DAY
   if (failed_) return nullptr;
   if (const Ident* unit = parse_interval_unit(interval->precision)) {
     interval->unit = unit->value;
@@ -307,12 +459,17 @@ const Expr* Parser::parse_typed_string() {
   auto* typed = expr_node<TypedString>(peek().position);
   Nest type_level(*this);  // the type is a node below the literal
   if (failed_) return nullptr;
-  auto* type = arena_.make<DataType>();
-  type->position = peek().position;
-  Collector<Ident> name(idents_, arena_);
-  name.push(ident_of(advance()));
-  type->name = ObjectName{name.finish()};
-  typed->type = type;
+  if (at(TokenKind::String, 1)) {
+    auto* type = arena_.make<DataType>();
+    type->position = peek().position;
+    Collector<Ident> name(idents_, arena_);
+    name.push(ident_of(advance()));
+    type->name = ObjectName{name.finish()};
+    typed->type = type;
+  } else {
+    typed->type = parse_data_type();
+    if (failed_) return nullptr;
+  }
   typed->value = string_value(advance());
   return typed;
 }
@@ -321,10 +478,43 @@ const Expr* Parser::parse_array(bool keyword) {
   auto* array = expr_node<Array>(peek().position);
   array->keyword = keyword;
   if (keyword) array->position = tokens_[pos_ - 1].position;
-  advance();  // [
-  if (!at(TokenKind::RBracket)) array->items = parse_expr_list();
+  const Token& open = advance();  // [
+  if (!keyword && !at(TokenKind::RBracket)) {
+    const Expr* first = parse_expr();
+    if (failed_) return nullptr;
+    if (at(Keyword::For)) return parse_list_comprehension(open, first);
+    NodeList<Expr> items(*this);
+    items.push(first);
+    while (accept(TokenKind::Comma) && !at(TokenKind::RBracket)) {
+      const Expr* item = parse_expr();
+      if (!item) return nullptr;
+      items.push(item);
+    }
+    array->items = items.finish();
+  } else if (!at(TokenKind::RBracket)) {
+    array->items = parse_expr_list();
+  }
   if (!expect(TokenKind::RBracket, "']'")) return nullptr;
   return array;
+}
+
+// [element FOR x[, i] IN source [IF condition]]
+const Expr* Parser::parse_list_comprehension(const Token& open, const Expr* element) {
+  auto* comprehension = expr_node<ListComprehension>(open.position);
+  comprehension->element = element;
+  advance();  // FOR
+  Collector<Ident> variables(idents_, arena_);
+  do {
+    auto variable = parse_ident(NameRule::Column);
+    if (!variable) return nullptr;
+    variables.push(*variable);
+  } while (accept(TokenKind::Comma));
+  comprehension->variables = variables.finish();
+  if (!expect(Keyword::In)) return nullptr;
+  comprehension->source = parse_expr();
+  if (!failed_ && accept_word("IF")) comprehension->condition = parse_expr();
+  if (failed_ || !expect(TokenKind::RBracket, "']'")) return nullptr;
+  return comprehension;
 }
 
 const Expr* Parser::parse_dict(bool map) {

@@ -52,20 +52,208 @@ const Query* Parser::parse_query_after(const Token& start, const With* with, con
   query->with = with;
   query->body = body;
   parse_query_tail(*query);
+  if (failed_) return nullptr;
+  return continue_after_tail(query);
+}
+
+// A set operation after ORDER BY or LIMIT (SELECT ... LIMIT 1 UNION ALL SELECT ...)
+// applies to the query so far, which then reads as if parenthesized; then pipe
+// operators.
+const Query* Parser::continue_after_tail(Query* query) {
+  bool tail = query->order_by || query->limit || query->limit_all || query->offset || query->fetch;
+  int height = frame_height();
+  while (tail && set_operator(peek())) {
+    auto* inner = arena_.make<Query>(*query);
+    inner->with = nullptr;
+    auto* parenthesized = set_node<ParenthesizedQuery>(query->body->position);
+    parenthesized->query = inner;
+    // The query so far sits lower, as deep as when it is written in its parentheses:
+    // that parse opens four levels for them.
+    int saved = begin_measure();
+    const SetExpr* body = continue_set_expr(parenthesized, 0);
+    int below = end_measure(saved);
+    for (int level = 0; level < 3; ++level) {
+      if (!failed_) grow(height, 0);
+    }
+    if (failed_ || !grow(height, below)) return nullptr;
+    auto* outer = arena_.make<Query>();
+    outer->position = query->position;
+    outer->with = query->with;
+    outer->body = body;
+    parse_query_tail(*outer);
+    if (failed_) return nullptr;
+    query = outer;
+    tail = query->order_by || query->limit || query->limit_all || query->offset || query->fetch;
+  }
+  if (at(TokenKind::PipeForward)) {
+    NodeList<PipeOperator> pipes(*this);
+    while (at(TokenKind::PipeForward)) {
+      const PipeOperator* pipe = parse_pipe_operator();
+      if (!pipe) return nullptr;
+      pipes.push(pipe);
+    }
+    query->pipes = pipes.finish();
+  }
   return failed_ ? nullptr : query;
 }
 
+const PipeOperator* Parser::parse_pipe_operator() {
+  auto* pipe = arena_.make<PipeOperator>();
+  pipe->position = advance().position;  // |>
+  if (!parse_pipe_body(*pipe)) return nullptr;
+  return failed_ ? nullptr : pipe;
+}
+
+bool Parser::parse_pipe_body(PipeOperator& pipe) {
+  auto items = [&](bool with_alias_only) {
+    NodeList<SelectItem> list(*this);
+    do {
+      const SelectItem* item = parse_select_item();
+      if (!item) return false;
+      if (with_alias_only && !item->alias) {
+        fail("AS and a name");
+        return false;
+      }
+      list.push(item);
+    } while (accept(TokenKind::Comma) && !at(TokenKind::PipeForward) && !at(TokenKind::RParen) &&
+             !at(TokenKind::End) && !at(TokenKind::Semicolon));
+    pipe.items = list.finish();
+    return true;
+  };
+  if (accept(Keyword::Select)) {
+    pipe.kind = PipeKind::Select;
+    return items(false);
+  }
+  if (accept_word("EXTEND")) {
+    pipe.kind = PipeKind::Extend;
+    return items(false);
+  }
+  if (accept(Keyword::Set)) {
+    pipe.kind = PipeKind::Set;
+    return items(false);
+  }
+  if (accept(Keyword::Drop)) {
+    pipe.kind = PipeKind::Drop;
+    Collector<Ident> names(idents_, arena_);
+    do {
+      auto name = parse_ident(NameRule::Column);
+      if (!name) return false;
+      names.push(*name);
+    } while (accept(TokenKind::Comma));
+    pipe.names = names.finish();
+    return true;
+  }
+  if (accept(Keyword::Rename)) {
+    pipe.kind = PipeKind::Rename;
+    return items(true);
+  }
+  if (accept(Keyword::As)) {
+    pipe.kind = PipeKind::As;
+    pipe.alias = parse_ident_node(NameRule::AnyWord);
+    return !failed_;
+  }
+  if (accept(Keyword::Where)) {
+    pipe.kind = PipeKind::Where;
+    pipe.expr = parse_expr();
+    return !failed_;
+  }
+  if (accept_word("AGGREGATE")) {
+    pipe.kind = PipeKind::Aggregate;
+    if (!at(Keyword::Group) && !items(false)) return false;
+    if (at(Keyword::Group) && at(Keyword::By, 1)) pipe.group_by = parse_group_by();
+    return !failed_;
+  }
+  if (at(Keyword::Order) && at(Keyword::By, 1)) {
+    pipe.kind = PipeKind::OrderBy;
+    pipe.order_by = parse_order_by();
+    return !failed_;
+  }
+  if (accept(Keyword::Limit)) {
+    pipe.kind = PipeKind::Limit;
+    pipe.limit = parse_expr();
+    if (accept(Keyword::Offset)) pipe.offset = parse_expr();
+    return !failed_;
+  }
+  if (accept(Keyword::Distinct)) {
+    pipe.kind = PipeKind::Distinct;
+    return true;
+  }
+  if (accept(Keyword::Call)) {
+    pipe.kind = PipeKind::Call;
+    pipe.expr = parse_expr();
+    if (!failed_ && accept(Keyword::As)) pipe.alias = parse_ident_node(NameRule::AnyWord);
+    return !failed_;
+  }
+  if (at(Keyword::Pivot) || at(Keyword::Unpivot)) {
+    pipe.kind = at(Keyword::Pivot) ? PipeKind::Pivot : PipeKind::Unpivot;
+    pipe.factor = pipe.kind == PipeKind::Pivot ? parse_pivot(nullptr) : parse_unpivot(nullptr);
+    return !failed_;
+  }
+  if (at(Keyword::Tablesample)) {
+    pipe.kind = PipeKind::TableSample;
+    pipe.sample = parse_sample(false);
+    return !failed_;
+  }
+  if (auto info = set_operator(peek())) {
+    pipe.kind = PipeKind::SetOperation;
+    pipe.set_op = info->op;
+    advance();
+    if (accept(Keyword::All)) {
+      pipe.set_quantifier = SetQuantifier::All;
+    } else if (accept(Keyword::Distinct)) {
+      pipe.set_quantifier = SetQuantifier::Distinct;
+    }
+    NodeList<Query> queries(*this);
+    do {
+      if (!expect(TokenKind::LParen, "'('")) return false;
+      const Query* query = parse_query();
+      if (!query || !expect(TokenKind::RParen, "')'")) return false;
+      queries.push(query);
+    } while (accept(TokenKind::Comma));
+    pipe.queries = queries.finish();
+    return true;
+  }
+  if (const Join* join = parse_join()) {
+    pipe.kind = PipeKind::Join;
+    pipe.join = join;
+    return true;
+  }
+  if (!failed_) fail("a pipe operator");
+  return false;
+}
+
+// The items of WITH: CTEs, and named expressions (WITH 1 AS x), told apart by their
+// start: a CTE is a name, then a column list or AS.
 const With* Parser::parse_with() {
   auto* with = arena_.make<With>();
   with->position = advance().position;
   with->recursive = accept(Keyword::Recursive);
+  std::vector<const WithExpr*> expressions;
   NodeList<Cte> ctes(*this);
   do {
-    const Cte* cte = parse_cte();
-    if (!cte) return nullptr;
-    ctes.push(cte);
+    bool cte = is_name(peek(), NameRule::Column) && (at(TokenKind::LParen, 1) || at(Keyword::As, 1));
+    if (!cte) {
+      auto* named = arena_.make<WithExpr>();
+      named->position = peek().position;
+      named->index = ctes.size();
+      named->expr = parse_expr();
+      if (failed_ || !expect(Keyword::As)) return nullptr;
+      auto name = parse_ident(NameRule::AnyWord);
+      if (!name) return nullptr;
+      named->name = *name;
+      expressions.push_back(named);
+      continue;
+    }
+    const Cte* parsed = parse_cte();
+    if (!parsed) return nullptr;
+    ctes.push(parsed);
   } while (accept(TokenKind::Comma));
   with->ctes = ctes.finish();
+  if (!expressions.empty()) {
+    NodeList<WithExpr> list(*this);
+    for (const WithExpr* named : expressions) list.push(named);
+    with->expressions = list.finish();
+  }
   return with;
 }
 
@@ -84,7 +272,52 @@ const Cte* Parser::parse_cte() {
   if (!expect(TokenKind::LParen, "'('")) return nullptr;
   cte->query = parse_query();
   if (!expect(TokenKind::RParen, "')'")) return nullptr;
-  return cte;
+  return parse_cte_search_cycle(*cte);
+}
+
+// SEARCH { DEPTH | BREADTH } FIRST BY a SET o, then CYCLE a SET c [TO x DEFAULT y] USING p
+const Cte* Parser::parse_cte_search_cycle(Cte& cte) {
+  auto ident_list = [&] {
+    Collector<Ident> idents(idents_, arena_);
+    do {
+      auto ident = parse_ident(NameRule::AnyWord);
+      if (!ident) return std::span<const Ident>();
+      idents.push(*ident);
+    } while (accept(TokenKind::Comma));
+    return idents.finish();
+  };
+  if (at_word("SEARCH") && (at_word("DEPTH", 1) || at_word("BREADTH", 1))) {
+    advance();
+    auto* search = arena_.make<CteSearch>();
+    search->breadth = advance().text.size() == 7;
+    if (!expect(Keyword::First) || !expect(Keyword::By)) return nullptr;
+    search->by = ident_list();
+    if (failed_ || !expect(Keyword::Set)) return nullptr;
+    auto set = parse_ident(NameRule::AnyWord);
+    if (!set) return nullptr;
+    search->set = *set;
+    cte.search = search;
+  }
+  if (at_word("CYCLE") && is_name(peek(1), NameRule::AnyWord)) {
+    advance();
+    auto* cycle = arena_.make<CteCycle>();
+    cycle->columns = ident_list();
+    if (failed_ || !expect(Keyword::Set)) return nullptr;
+    auto set = parse_ident(NameRule::AnyWord);
+    if (!set) return nullptr;
+    cycle->set = *set;
+    if (accept(Keyword::To)) {
+      cycle->to = parse_expr(kPrecOther);
+      if (failed_ || !expect(Keyword::Default)) return nullptr;
+      cycle->default_value = parse_expr(kPrecOther);
+    }
+    if (failed_ || !expect(Keyword::Using)) return nullptr;
+    auto path = parse_ident(NameRule::AnyWord);
+    if (!path) return nullptr;
+    cycle->using_path = *path;
+    cte.cycle = cycle;
+  }
+  return failed_ ? nullptr : &cte;
 }
 
 const SetExpr* Parser::parse_set_expr(int min_precedence) {
@@ -122,7 +355,9 @@ const SetExpr* Parser::continue_set_expr(const SetExpr* left, int min_precedence
 const SetExpr* Parser::parse_set_operand() {
   Nest nest(*this);
   if (at(Keyword::Select)) return parse_select();
+  if (at(Keyword::From)) return parse_from_first();
   if (at(Keyword::Values)) return parse_values();
+  if (pivot_statement_ahead()) return parse_pivot_statement();
   if (at(TokenKind::LParen)) {
     const Token& open = advance();
     const Query* query = parse_query();
@@ -138,25 +373,121 @@ const Values* Parser::parse_values() {
   auto* values = set_node<Values>(advance().position);
   NodeList<ValuesRow> rows(*this);
   do {
-    auto* row = arena_.make<ValuesRow>();
-    row->position = peek().position;
-    if (!expect(TokenKind::LParen, "'('")) return nullptr;
-    row->items = parse_expr_list();
-    if (!expect(TokenKind::RParen, "')'")) return nullptr;
+    const ValuesRow* row = parse_values_row();
+    if (!row) return nullptr;
     rows.push(row);
   } while (accept(TokenKind::Comma));
   values->rows = rows.finish();
   return values;
 }
 
+// PIVOT source [ON ...] [USING ...] [GROUP BY ...], or
+// UNPIVOT source ON ... INTO NAME name VALUE value, ...
+const SetExpr* Parser::parse_pivot_statement() {
+  auto* pivot = set_node<PivotStatement>(peek().position);
+  pivot->unpivot = advance().keyword == Keyword::Unpivot;
+  pivot->source = parse_table_factor();
+  if (failed_) return nullptr;
+  if (accept(Keyword::On)) pivot->on = parse_expr_list();
+  if (pivot->unpivot) {
+    if (failed_ || !expect(Keyword::Into) || !accept_word("NAME")) return failed_ ? nullptr : fail("NAME");
+    auto name = parse_ident(NameRule::AnyWord);
+    if (!name || !accept_word("VALUE")) return failed_ ? nullptr : fail("VALUE");
+    pivot->name_column = *name;
+    Collector<Ident> values(idents_, arena_);
+    do {
+      auto value = parse_ident(NameRule::AnyWord);
+      if (!value) return nullptr;
+      values.push(*value);
+    } while (accept(TokenKind::Comma));
+    pivot->value_columns = values.finish();
+    return pivot;
+  }
+  if (!failed_ && accept(Keyword::Using)) pivot->using_values = parse_aliased_list();
+  if (!failed_ && at(Keyword::Group) && at(Keyword::By, 1)) {
+    advance();
+    advance();
+    pivot->group_by = parse_expr_list();
+  }
+  return failed_ ? nullptr : pivot;
+}
+
+// (1, 2), ROW(1, 2), or a lone expression: VALUES 1, 2 has two rows of one column.
+const ValuesRow* Parser::parse_values_row() {
+  auto* row = arena_.make<ValuesRow>();
+  row->position = peek().position;
+  if (at(Keyword::Row) && at(TokenKind::LParen, 1)) advance();
+  if (!at(TokenKind::LParen) || parenthesized_query_ahead()) {
+    NodeList<Expr> items(*this);
+    const Expr* item = parse_expr();
+    if (!item) return nullptr;
+    items.push(item);
+    row->items = items.finish();
+    return row;
+  }
+  advance();
+  if (!at(TokenKind::RParen)) row->items = parse_expr_list();
+  if (!expect(TokenKind::RParen, "')'")) return nullptr;
+  return row;
+}
+
 void Parser::parse_query_tail(Query& query) {
-  if (at(Keyword::Order) && at(Keyword::By, 1)) query.order_by = parse_order_by();
+  if ((at(Keyword::Order) && at(Keyword::By, 1)) || (at(Keyword::Order) && at_word("SIBLINGS", 1))) {
+    query.order_by = parse_order_by();
+  }
+  auto by_list = [&](std::string_view word, List<Expr>& list) {
+    if (!list.empty() || !at_word(word) || !at(Keyword::By, 1)) return false;
+    advance();
+    advance();
+    list = parse_expr_list();
+    return true;
+  };
+  for (;;) {
+    if (failed_) return;
+    if (by_list("CLUSTER", query.cluster_by) || by_list("DISTRIBUTE", query.distribute_by)) continue;
+    if (!query.sort_by && at_word("SORT") && at(Keyword::By, 1)) {
+      query.sort_by = parse_order_by();
+      continue;
+    }
+    break;
+  }
   for (;;) {
     if (!query.limit && !query.limit_all && accept(Keyword::Limit)) {
       if (accept(Keyword::All)) {
         query.limit_all = true;
+        continue;
+      }
+      const Expr* first = parse_expr();
+      if (failed_) return;
+      const Expr* offset = nullptr;
+      bool comma = accept(TokenKind::Comma);
+      const Expr* second = comma ? parse_expr() : nullptr;
+      if (!comma && at(Keyword::Offset) && !query.limit_by) {
+        // LIMIT n OFFSET m BY x: the offset belongs to LIMIT BY when BY follows it.
+        Checkpoint point = checkpoint();
+        advance();
+        offset = parse_expr();
+        if (failed_ || !at(Keyword::By)) {
+          restore(point);
+          offset = nullptr;
+        }
+      }
+      if (failed_) return;
+      if (!query.limit_by && at(Keyword::By)) {
+        query.limit_by = comma ? parse_limit_by(second, first) : parse_limit_by(first, offset);
+        continue;
+      }
+      if (comma) {
+        query.limit_comma = true;
+        query.offset = first;
+        query.limit = second;
       } else {
-        query.limit = parse_expr();
+        query.limit = first;
+      }
+      if (at(Keyword::With) && at(Keyword::Ties, 1)) {
+        advance();
+        advance();
+        query.limit_with_ties = true;
       }
     } else if (!query.offset && accept(Keyword::Offset)) {
       query.offset = parse_expr();
@@ -168,16 +499,82 @@ void Parser::parse_query_tail(Query& query) {
     } else if (!query.fetch && at(Keyword::Fetch)) {
       query.fetch = parse_fetch();
     } else {
-      return;
+      break;
     }
     if (failed_) return;
   }
+  parse_query_clauses(query);
+}
+
+const LimitBy* Parser::parse_limit_by(const Expr* limit, const Expr* offset) {
+  advance();  // BY
+  auto* limit_by = arena_.make<LimitBy>();
+  limit_by->limit = limit;
+  limit_by->offset = offset;
+  limit_by->by = parse_expr_list();
+  return failed_ ? nullptr : limit_by;
+}
+
+// Clauses that end a query: locking (FOR UPDATE ..., LOCK IN SHARE MODE), FOR XML and
+// FOR JSON, OPTION (...), SETTINGS and FORMAT.
+void Parser::parse_query_clauses(Query& query) {
+  NodeList<QueryClause> clauses(*this);
+  for (;;) {
+    if (failed_) return;
+    bool clause = (at(Keyword::For) && (at(Keyword::Update, 1) || at_word("SHARE", 1) || at_word("NO", 1) ||
+                                        at_word("KEY", 1) || at_word("XML", 1) || at_word("JSON", 1) ||
+                                        at_word("BROWSE", 1))) ||
+                  (at_word("LOCK") && at(Keyword::In, 1)) || (at_word("OPTION") && at(TokenKind::LParen, 1));
+    if (clause) {
+      auto* item = arena_.make<QueryClause>();
+      item->position = peek().position;
+      item->text = verbatim_clause();
+      clauses.push(item);
+      continue;
+    }
+    if (query.settings.empty() && at_word("SETTINGS") && is_name(peek(1), NameRule::AnyWord)) {
+      advance();
+      query.settings = parse_expr_list();
+      continue;
+    }
+    if (!query.format && at_word("FORMAT") && is_name(peek(1), NameRule::AnyWord)) {
+      advance();
+      query.format = parse_ident_node(NameRule::AnyWord);
+      continue;
+    }
+    break;
+  }
+  query.clauses = clauses.finish();
+}
+
+// A clause kept as written: from here up to the end of the query (a ';', a ')' that
+// closes an enclosing parenthesis, a set operator or the start of another such clause).
+std::string_view Parser::verbatim_clause() {
+  const Token& first = advance();
+  const Token* last = &first;
+  int depth = 0;
+  for (;;) {
+    const Token& token = peek();
+    if (token.kind == TokenKind::End || token.kind == TokenKind::PipeForward) break;
+    if (depth == 0) {
+      if (token.kind == TokenKind::Semicolon || token.kind == TokenKind::RParen || set_operator(token)) break;
+      if (at(Keyword::For) || (at_word("OPTION") && at(TokenKind::LParen, 1)) ||
+          (at_word("LOCK") && at(Keyword::In, 1))) {
+        break;
+      }
+    }
+    if (token.kind == TokenKind::LParen) ++depth;
+    if (token.kind == TokenKind::RParen) --depth;
+    last = &advance();
+  }
+  return span_text(first, *last);
 }
 
 const OrderBy* Parser::parse_order_by() {
   auto* order_by = arena_.make<OrderBy>();
-  order_by->position = advance().position;
-  advance();  // BY
+  order_by->position = advance().position;  // ORDER, or SORT of SORT BY
+  order_by->siblings = accept_word("SIBLINGS");
+  if (!expect(Keyword::By)) return nullptr;
   if (at(Keyword::All) && !at(TokenKind::LParen, 1)) {
     advance();
     order_by->all = true;
@@ -188,7 +585,23 @@ const OrderBy* Parser::parse_order_by() {
   do {
     auto* item = arena_.make<OrderByItem>();
     item->expr = parse_expr();
-    if (failed_ || !parse_sort_options(item->direction, item->nulls)) return nullptr;
+    if (failed_) return nullptr;
+    if (at(Keyword::Using) && (peek(1).kind != TokenKind::Word && peek(1).kind != TokenKind::LParen &&
+                               peek(1).kind != TokenKind::End)) {
+      advance();
+      item->using_operator = advance().text;  // ORDER BY a USING <
+    }
+    if (!parse_sort_options(item->direction, item->nulls)) return nullptr;
+    if (at(Keyword::With) && at_word("FILL", 1)) {
+      advance();
+      advance();
+      auto* fill = arena_.make<WithFill>();
+      if (accept(Keyword::From)) fill->from = parse_expr();
+      if (!failed_ && accept(Keyword::To)) fill->to = parse_expr();
+      if (!failed_ && accept_word("STEP")) fill->step = parse_expr();
+      if (failed_) return nullptr;
+      item->fill = fill;
+    }
     items.push(item);
   } while (accept(TokenKind::Comma));
   order_by->items = items.finish();
@@ -217,6 +630,11 @@ bool Parser::parse_sort_options(SortDirection& direction, NullsOrder& nulls) {
 const Fetch* Parser::parse_fetch() {
   advance();  // FETCH
   auto* fetch = arena_.make<Fetch>();
+  if (!at(Keyword::Next) && !at(Keyword::First)) {
+    fetch->bare = true;
+    fetch->quantity = parse_expr(kPrecOther);
+    return failed_ ? nullptr : fetch;
+  }
   if (accept(Keyword::Next)) {
     fetch->next = true;
   } else if (!expect(Keyword::First)) {

@@ -16,7 +16,7 @@ bool ends_select_list(const Token& token) {
     case Keyword::From: case Keyword::Where: case Keyword::Group: case Keyword::Having:
     case Keyword::Qualify: case Keyword::Window: case Keyword::Order: case Keyword::Limit:
     case Keyword::Union: case Keyword::Except: case Keyword::Intersect: case Keyword::Minus:
-    case Keyword::Into:
+    case Keyword::Into: case Keyword::Prewhere:
       return true;
     default:
       return false;
@@ -27,52 +27,172 @@ bool ends_select_list(const Token& token) {
 
 const Select* Parser::parse_select() {
   auto* select = set_node<Select>(advance().position);
+  if (!parse_select_head(*select) || !parse_select_items(*select)) return nullptr;
+  if (at(Keyword::Into)) select->into = parse_select_into();
+  if (failed_) return nullptr;
+  if (accept(Keyword::From) && !parse_from(*select)) return nullptr;
+  if (!parse_select_rest(*select)) return nullptr;
+  return select;
+}
+
+// FROM t [SELECT ...] [WHERE ...]: the FROM clause first; without SELECT it reads all
+// columns.
+const Select* Parser::parse_from_first() {
+  auto* select = set_node<Select>(advance().position);
+  select->from_first = true;
+  if (!parse_from(*select)) return nullptr;
+  if (accept(Keyword::Select) && (!parse_select_head(*select) || !parse_select_items(*select))) return nullptr;
+  if (!parse_select_rest(*select)) return nullptr;
+  return select;
+}
+
+// [ALL | DISTINCT [ON (...)]] [TOP n] [AS STRUCT | AS VALUE]
+bool Parser::parse_select_head(Select& select) {
   if (accept(Keyword::All)) {
-    select->quantifier = SelectQuantifier::All;
+    select.quantifier = SelectQuantifier::All;
   } else if (accept(Keyword::Distinct)) {
-    select->quantifier = SelectQuantifier::Distinct;
+    select.quantifier = SelectQuantifier::Distinct;
     if (accept(Keyword::On)) {
-      select->quantifier = SelectQuantifier::DistinctOn;
-      if (!expect(TokenKind::LParen, "'('")) return nullptr;
-      select->distinct_on = parse_expr_list();
-      if (!expect(TokenKind::RParen, "')'")) return nullptr;
+      select.quantifier = SelectQuantifier::DistinctOn;
+      if (!expect(TokenKind::LParen, "'('")) return false;
+      select.distinct_on = parse_expr_list();
+      if (!expect(TokenKind::RParen, "')'")) return false;
     }
   }
+  if (at_word("TOP") && (at(TokenKind::Number, 1) || at(TokenKind::LParen, 1) || at(TokenKind::Placeholder, 1))) {
+    advance();
+    auto* top = arena_.make<Top>();
+    top->parenthesized = accept(TokenKind::LParen);
+    top->quantity = top->parenthesized ? parse_expr() : parse_expr(kPrecPostfix - 1);
+    if (failed_ || (top->parenthesized && !expect(TokenKind::RParen, "')'"))) return false;
+    top->percent = accept(Keyword::Percent);
+    if (at(Keyword::With) && at(Keyword::Ties, 1)) {
+      advance();
+      advance();
+      top->with_ties = true;
+    }
+    select.top = top;
+  }
+  if (at(Keyword::As) && (at_word("STRUCT", 1) || at_word("VALUE", 1))) {
+    advance();
+    select.select_as = at_word("STRUCT") ? SelectAs::Struct : SelectAs::Value;
+    advance();
+  }
+  return true;
+}
+
+bool Parser::parse_select_items(Select& select) {
   NodeList<SelectItem> items(*this);
   // An empty SELECT list is allowed before FROM only: SELECT FROM t.
   if (!at(Keyword::From)) {
     do {
       if (ends_select_list(peek()) && items.size() > 0) break;
       const SelectItem* item = parse_select_item();
-      if (!item) return nullptr;
+      if (!item) return false;
       items.push(item);
     } while (accept(TokenKind::Comma));
   }
-  select->items = items.finish();
+  select.items = items.finish();
+  return true;
+}
 
-  if (accept(Keyword::From)) {
-    NodeList<TableWithJoins> from(*this);
-    do {
-      const TableWithJoins* item = parse_table_with_joins();
-      if (!item) return nullptr;
-      from.push(item);
-    } while (accept(TokenKind::Comma));
-    select->from = from.finish();
+// INTO [TEMPORARY | TEMP | UNLOGGED] [TABLE] name, or INTO @a, @b
+const SelectInto* Parser::parse_select_into() {
+  auto* into = arena_.make<SelectInto>();
+  into->position = advance().position;
+  size_t first = pos_;
+  while (at_word("TEMPORARY") || at_word("TEMP") || at_word("UNLOGGED") || (at_word("TABLE") && !at(TokenKind::Comma, 1) &&
+                                                                          !at(Keyword::From, 1))) {
+    advance();
   }
-  if (accept(Keyword::Where)) select->where = parse_expr();
-  if (at(Keyword::Group) && at(Keyword::By, 1)) select->group_by = parse_group_by();
-  if (accept(Keyword::Having)) select->having = parse_expr();
+  if (pos_ > first) into->words = upper_words(first, pos_);
+  into->targets = parse_expr_list();
+  return failed_ ? nullptr : into;
+}
+
+bool Parser::parse_from(Select& select) {
+  NodeList<TableWithJoins> from(*this);
+  do {
+    const TableWithJoins* item = parse_table_with_joins();
+    if (!item) return false;
+    from.push(item);
+  } while (accept(TokenKind::Comma) && !ends_select_list(peek()));
+  select.from = from.finish();
+  if (at(Keyword::Lateral) && at_word("VIEW", 1)) {
+    NodeList<LateralView> views(*this);
+    while (at(Keyword::Lateral) && at_word("VIEW", 1)) {
+      const LateralView* view = parse_lateral_view();
+      if (!view) return false;
+      views.push(view);
+    }
+    select.lateral_views = views.finish();
+  }
+  return true;
+}
+
+// LATERAL VIEW [OUTER] explode(x) [t] [AS a, b]
+const LateralView* Parser::parse_lateral_view() {
+  auto* view = arena_.make<LateralView>();
+  view->position = advance().position;
+  advance();  // VIEW
+  view->outer = accept(Keyword::Outer);
+  view->function = parse_expr(kPrecPostfix - 1);
+  if (failed_) return nullptr;
+  if (is_name(peek(), NameRule::Alias) && !clause_ahead() && !at(Keyword::As)) {
+    view->table_alias = arena_.make<Ident>(ident_of(advance()));
+  }
+  if (accept(Keyword::As)) {
+    Collector<Ident> columns(idents_, arena_);
+    do {
+      auto column = parse_ident(NameRule::AnyWord);
+      if (!column) return nullptr;
+      columns.push(*column);
+    } while (accept(TokenKind::Comma));
+    view->columns = columns.finish();
+  }
+  return failed_ ? nullptr : view;
+}
+
+// PREWHERE, WHERE, CONNECT BY, GROUP BY, HAVING, QUALIFY and WINDOW.
+bool Parser::parse_select_rest(Select& select) {
+  if (accept(Keyword::Prewhere)) select.prewhere = parse_expr();
+  if (accept(Keyword::Where)) select.where = parse_expr();
+  if (failed_ || !parse_connect_by(select)) return false;
+  if (at(Keyword::Group) && at(Keyword::By, 1)) select.group_by = parse_group_by();
+  if (accept(Keyword::Having)) select.having = parse_expr();
   for (;;) {
-    if (!select->qualify && accept(Keyword::Qualify)) {
-      select->qualify = parse_expr();
-    } else if (select->windows.empty() && at(Keyword::Window)) {
-      select->windows = parse_named_windows();
+    if (!select.qualify && accept(Keyword::Qualify)) {
+      select.qualify = parse_expr();
+    } else if (select.windows.empty() && at(Keyword::Window)) {
+      select.windows = parse_named_windows();
     } else {
       break;
     }
-    if (failed_) return nullptr;
+    if (failed_) return false;
   }
-  return failed_ ? nullptr : select;
+  return !failed_;
+}
+
+// START WITH a CONNECT BY [NOCYCLE] PRIOR b = c, in either order.
+bool Parser::parse_connect_by(Select& select) {
+  for (;;) {
+    if (!select.start_with && at_word("START") && at(Keyword::With, 1)) {
+      advance();
+      advance();
+      select.start_with_first = select.connect_by == nullptr;
+      select.start_with = parse_expr();
+    } else if (!select.connect_by && at_word("CONNECT") && at(Keyword::By, 1)) {
+      advance();
+      advance();
+      select.connect_by_nocycle = accept_word("NOCYCLE");
+      ++in_connect_by_;
+      select.connect_by = parse_expr();
+      --in_connect_by_;
+    } else {
+      return !failed_;
+    }
+    if (failed_) return false;
+  }
 }
 
 // t.*, "s"."t".* : a dotted name ending in '.' '*'.
@@ -126,6 +246,10 @@ List<StarModifier> Parser::parse_star_modifiers() {
     } else if (at(Keyword::Rename)) {
       modifier->modifier = StarModifierKind::Rename;
       with_alias = true;
+    } else if (at(Keyword::Ilike) && at(TokenKind::String, 1)) {
+      modifier->modifier = StarModifierKind::ILike;
+    } else if (at(Keyword::Apply)) {
+      modifier->modifier = StarModifierKind::Apply;
     } else {
       break;
     }
@@ -139,6 +263,17 @@ List<StarModifier> Parser::parse_star_modifiers() {
 // The items of one modifier; its list is finished before the caller pushes the modifier,
 // since lists share one stack.
 bool Parser::parse_star_modifier_items(StarModifier& modifier, bool with_alias) {
+  if (modifier.modifier == StarModifierKind::ILike || modifier.modifier == StarModifierKind::Apply) {
+    // ILIKE 'a%'; APPLY (sum), APPLY sum, APPLY (x -> x + 1)
+    modifier.parenthesized = modifier.modifier == StarModifierKind::Apply && accept(TokenKind::LParen);
+    NodeList<AliasedExpr> items(*this);
+    auto* item = arena_.make<AliasedExpr>();
+    item->expr = lambda_ahead() ? parse_arrow_lambda() : parse_expr(kPrecPostfix - 1);
+    if (failed_ || (modifier.parenthesized && !expect(TokenKind::RParen, "')'"))) return false;
+    items.push(item);
+    modifier.items = items.finish();
+    return true;
+  }
   modifier.parenthesized = accept(TokenKind::LParen);
   NodeList<AliasedExpr> items(*this);
   do {
@@ -171,11 +306,26 @@ const GroupBy* Parser::parse_group_by() {
   }
   NodeList<Expr> items(*this);
   do {
+    if (items.size() > 0 && ends_select_list(peek())) break;  // GROUP BY a, b,
     const Expr* item = parse_grouping_element();
     if (!item) return nullptr;
     items.push(item);
   } while (accept(TokenKind::Comma));
   group_by->items = items.finish();
+  // WITH ROLLUP, WITH CUBE, WITH TOTALS
+  while (at(Keyword::With)) {
+    if (at(Keyword::Rollup, 1)) {
+      group_by->with_rollup = true;
+    } else if (at(Keyword::Cube, 1)) {
+      group_by->with_cube = true;
+    } else if (at_word("TOTALS", 1)) {
+      group_by->with_totals = true;
+    } else {
+      break;
+    }
+    advance();
+    advance();
+  }
   return group_by;
 }
 

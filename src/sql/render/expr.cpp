@@ -1,4 +1,6 @@
-// Expressions.
+// Expressions: one method per kind.
+#include <vector>
+
 #include "sql/render/renderer.h"
 
 namespace sql::detail {
@@ -13,6 +15,7 @@ std::string_view like_text(LikeKind kind) {
     case LikeKind::RLike: return "RLIKE";
     case LikeKind::Regexp: return "REGEXP";
     case LikeKind::Glob: return "GLOB";
+    case LikeKind::Match: return "MATCH";
   }
   return "LIKE";
 }
@@ -53,6 +56,37 @@ std::string_view grouping_text(GroupingKind kind) {
   return "ROLLUP (";
 }
 
+std::string_view is_text(IsTest test) {
+  switch (test) {
+    case IsTest::Null: return "NULL";
+    case IsTest::True: return "TRUE";
+    case IsTest::False: return "FALSE";
+    case IsTest::Unknown: return "UNKNOWN";
+    case IsTest::DistinctFrom: return "DISTINCT FROM ";
+    case IsTest::Json: return "JSON";
+    case IsTest::Normalized: return "NORMALIZED";
+  }
+  return "NULL";
+}
+
+std::string_view unary_text(UnaryOp op) {
+  switch (op) {
+    case UnaryOp::Minus: return "-";
+    case UnaryOp::Plus: return "+";
+    case UnaryOp::Not: return "NOT ";
+    case UnaryOp::BitNot: return "~";
+    case UnaryOp::Bang: return "!";
+    case UnaryOp::Factorial: return "!";
+    case UnaryOp::Prior: return "PRIOR ";
+    case UnaryOp::ConnectByRoot: return "CONNECT_BY_ROOT ";
+    case UnaryOp::OuterJoin: return "(+)";
+  }
+  return "-";
+}
+
+// Two short chains fit in place; longer ones take the heap.
+constexpr size_t kInlineChain = 16;
+
 }  // namespace
 
 void Renderer::exprs(List<Expr> items) {
@@ -62,347 +96,428 @@ void Renderer::exprs(List<Expr> items) {
   }
 }
 
-void Renderer::unary(const Unary& unary) {
-  switch (unary.op) {
-    case UnaryOp::Not:
-      put("NOT ");
-      expr(*unary.operand);
-      return;
-    case UnaryOp::BitNot:
-      put('~');
-      break;
-    case UnaryOp::Plus:
-      put('+');
-      break;
-    case UnaryOp::Minus:
-      put('-');
-      break;
+void Renderer::node(const Identifier& node) { ident(node.ident); }
+
+void Renderer::node(const CompoundIdentifier& node) { object_name(ObjectName{node.parts}); }
+
+void Renderer::node(const Literal& node) { literal(node.value); }
+
+void Renderer::node(const TypedString& node) {
+  data_type(*node.type);
+  put(' ');
+  literal(node.value);
+}
+
+void Renderer::node(const Placeholder& node) { put(node.text); }
+
+void Renderer::node(const Wildcard& node) {
+  if (!node.qualifier.parts.empty()) {
+    object_name(node.qualifier);
+    put('.');
   }
-  // "- -1" must not become the comment "--1".
+  put('*');
+}
+
+void Renderer::operand_after(std::string_view op, const Expr& operand) {
+  put(op);
+  // "- -1" must not become the comment "--1", nor "~ ~x" the operator "~~".
   size_t at = out_.size();
-  expr(*unary.operand);
-  if (at < out_.size() && out_[at] == '-' && out_[at - 1] == '-') out_.insert(at, 1, ' ');
+  expr(operand);
+  if (at < out_.size() && at > 0 && op.back() != ' ' &&
+      std::string_view("-~=*").find(out_[at]) != std::string_view::npos) {
+    out_.insert(at, 1, ' ');
+  }
 }
 
-void Renderer::binary(const Binary& binary) {
-  expr(*binary.left);
-  put(' ');
-  put(binary_op_text(binary.op));
-  put(' ');
-  expr(*binary.right);
+void Renderer::node(const Unary& node) {
+  if (node.op == UnaryOp::Factorial || node.op == UnaryOp::OuterJoin) {
+    expr(*node.operand);
+    return put(unary_text(node.op));
+  }
+  operand_after(unary_text(node.op), *node.operand);
 }
 
-void Renderer::expr(const Expr& node) {
-  switch (node.kind) {
-    case ExprKind::Identifier:
-      return ident(static_cast<const Identifier&>(node).ident);
-    case ExprKind::CompoundIdentifier:
-      return object_name(ObjectName{static_cast<const CompoundIdentifier&>(node).parts});
-    case ExprKind::Literal:
-      return literal(static_cast<const Literal&>(node).value);
-    case ExprKind::TypedString: {
-      const auto& typed = static_cast<const TypedString&>(node);
-      data_type(*typed.type);
-      put(' ');
-      return literal(typed.value);
+// Left-deep chains (a + b + c ...) are rendered in a loop over their left operands, so
+// that a chain of any length takes one level of stack.
+void Renderer::node(const Binary& node) {
+  const Binary* inline_chain[kInlineChain];
+  std::vector<const Binary*> heap_chain;
+  size_t length = 0;
+  const Expr* leftmost = &node;
+  for (const Binary* link = &node; link; link = as<Binary>(link->left)) {
+    if (length < kInlineChain) {
+      inline_chain[length] = link;
+    } else {
+      if (heap_chain.empty()) heap_chain.assign(inline_chain, inline_chain + kInlineChain);
+      heap_chain.push_back(link);
     }
-    case ExprKind::Placeholder:
-      return put(static_cast<const Placeholder&>(node).text);
-    case ExprKind::Wildcard: {
-      const auto& wildcard = static_cast<const Wildcard&>(node);
-      if (!wildcard.qualifier.parts.empty()) {
-        object_name(wildcard.qualifier);
-        put('.');
-      }
-      return put('*');
-    }
-    case ExprKind::Unary:
-      return unary(static_cast<const Unary&>(node));
-    case ExprKind::Binary:
-      return binary(static_cast<const Binary&>(node));
-    case ExprKind::Nested:
+    ++length;
+    leftmost = link->left;
+  }
+  const Binary* const* chain = heap_chain.empty() ? inline_chain : heap_chain.data();
+  expr(*leftmost);
+  for (size_t i = length; i-- > 0;) {
+    const Binary& link = *chain[i];
+    put(' ');
+    put(link.op == BinaryOp::Custom ? link.op_text : binary_op_text(link.op));
+    put(' ');
+    expr(*link.right);
+  }
+}
+
+void Renderer::node(const Nested& node) {
+  put('(');
+  expr(*node.inner);
+  put(')');
+}
+
+void Renderer::node(const Tuple& node) {
+  put('(');
+  exprs(node.items);
+  put(')');
+}
+
+void Renderer::node(const Is& node) {
+  expr(*node.operand);
+  put(node.negated ? " IS NOT " : " IS ");
+  if (node.test == IsTest::Normalized && !node.form.empty()) {
+    put(node.form);
+    put(' ');
+  }
+  put(is_text(node.test));
+  if (node.test == IsTest::DistinctFrom) expr(*node.right);
+  if (node.test == IsTest::Json && !node.form.empty()) {
+    put(' ');
+    put(node.form);
+  }
+}
+
+void Renderer::node(const InList& node) {
+  expr(*node.operand);
+  if (node.global) put(" GLOBAL");
+  put(node.negated ? " NOT IN (" : " IN (");
+  exprs(node.items);
+  put(')');
+}
+
+void Renderer::node(const InSubquery& node) {
+  expr(*node.operand);
+  if (node.global) put(" GLOBAL");
+  put(node.negated ? " NOT IN (" : " IN (");
+  query(*node.subquery);
+  put(')');
+}
+
+void Renderer::node(const InUnnest& node) {
+  expr(*node.operand);
+  put(node.negated ? " NOT IN UNNEST(" : " IN UNNEST(");
+  expr(*node.array);
+  put(')');
+}
+
+void Renderer::node(const Between& node) {
+  expr(*node.operand);
+  put(node.negated ? " NOT BETWEEN " : " BETWEEN ");
+  expr(*node.low);
+  put(" AND ");
+  expr(*node.high);
+}
+
+void Renderer::node(const Like& node) {
+  expr(*node.operand);
+  put(node.negated ? " NOT " : " ");
+  put(like_text(node.like));
+  put(' ');
+  expr(*node.pattern);
+  if (node.escape) {
+    put(" ESCAPE ");
+    expr(*node.escape);
+  }
+}
+
+void Renderer::node(const Quantified& node) {
+  put(quantifier_text(node.quantifier));
+  put(" (");
+  if (node.subquery) {
+    query(*node.subquery);
+  } else {
+    exprs(node.items);
+  }
+  put(')');
+}
+
+void Renderer::node(const Case& node) {
+  put("CASE");
+  if (node.operand) {
+    put(' ');
+    expr(*node.operand);
+  }
+  for (const WhenClause* when : node.whens) {
+    put(" WHEN ");
+    expr(*when->condition);
+    put(" THEN ");
+    expr(*when->result);
+  }
+  if (node.otherwise) {
+    put(" ELSE ");
+    expr(*node.otherwise);
+  }
+  put(" END");
+}
+
+void Renderer::node(const Cast& node) {
+  if (node.cast == CastKind::DoubleColon) {
+    expr(*node.expr);
+    put("::");
+    return data_type(*node.type);
+  }
+  put(cast_name(node.cast));
+  expr(*node.expr);
+  put(" AS ");
+  data_type(*node.type);
+  if (node.format) {
+    put(" FORMAT ");
+    expr(*node.format);
+  }
+  put(')');
+}
+
+void Renderer::node(const Extract& node) {
+  put("EXTRACT(");
+  ident(node.field);
+  put(" FROM ");
+  expr(*node.source);
+  put(')');
+}
+
+void Renderer::node(const PositionOf& node) {
+  put("POSITION(");
+  expr(*node.needle);
+  put(" IN ");
+  expr(*node.haystack);
+  put(')');
+}
+
+void Renderer::node(const Substring& node) {
+  put("SUBSTRING(");
+  expr(*node.expr);
+  if (node.from) {
+    put(" FROM ");
+    expr(*node.from);
+  }
+  if (node.length) {
+    put(" FOR ");
+    expr(*node.length);
+  }
+  put(')');
+}
+
+void Renderer::node(const Trim& node) {
+  put("TRIM(");
+  put(trim_side(node.side));
+  if (node.characters) {
+    expr(*node.characters);
+    put(' ');
+  }
+  put("FROM ");
+  expr(*node.expr);
+  put(')');
+}
+
+void Renderer::node(const Overlay& node) {
+  put("OVERLAY(");
+  expr(*node.expr);
+  put(" PLACING ");
+  expr(*node.placing);
+  put(" FROM ");
+  expr(*node.from);
+  if (node.length) {
+    put(" FOR ");
+    expr(*node.length);
+  }
+  put(')');
+}
+
+void Renderer::node(const Interval& node) {
+  put("INTERVAL ");
+  expr(*node.value);
+  if (!node.unit.empty()) {
+    put(' ');
+    upper(node.unit);
+    if (!node.precision.empty()) {
       put('(');
-      expr(*static_cast<const Nested&>(node).inner);
-      return put(')');
-    case ExprKind::Tuple:
-      put('(');
-      exprs(static_cast<const Tuple&>(node).items);
-      return put(')');
-    case ExprKind::Is: {
-      const auto& is = static_cast<const Is&>(node);
-      expr(*is.operand);
-      put(is.negated ? " IS NOT " : " IS ");
-      switch (is.test) {
-        case IsTest::Null: return put("NULL");
-        case IsTest::True: return put("TRUE");
-        case IsTest::False: return put("FALSE");
-        case IsTest::Unknown: return put("UNKNOWN");
-        case IsTest::DistinctFrom:
-          put("DISTINCT FROM ");
-          return expr(*is.right);
-      }
-      return;
-    }
-    case ExprKind::InList: {
-      const auto& in = static_cast<const InList&>(node);
-      expr(*in.operand);
-      put(in.negated ? " NOT IN (" : " IN (");
-      exprs(in.items);
-      return put(')');
-    }
-    case ExprKind::InSubquery: {
-      const auto& in = static_cast<const InSubquery&>(node);
-      expr(*in.operand);
-      put(in.negated ? " NOT IN (" : " IN (");
-      query(*in.subquery);
-      return put(')');
-    }
-    case ExprKind::InUnnest: {
-      const auto& in = static_cast<const InUnnest&>(node);
-      expr(*in.operand);
-      put(in.negated ? " NOT IN UNNEST(" : " IN UNNEST(");
-      expr(*in.array);
-      return put(')');
-    }
-    case ExprKind::Between: {
-      const auto& between = static_cast<const Between&>(node);
-      expr(*between.operand);
-      put(between.negated ? " NOT BETWEEN " : " BETWEEN ");
-      expr(*between.low);
-      put(" AND ");
-      return expr(*between.high);
-    }
-    case ExprKind::Like: {
-      const auto& like = static_cast<const Like&>(node);
-      expr(*like.operand);
-      put(like.negated ? " NOT " : " ");
-      put(like_text(like.like));
-      put(' ');
-      expr(*like.pattern);
-      if (like.escape) {
-        put(" ESCAPE ");
-        expr(*like.escape);
-      }
-      return;
-    }
-    case ExprKind::Quantified: {
-      const auto& quantified = static_cast<const Quantified&>(node);
-      put(quantifier_text(quantified.quantifier));
-      put(" (");
-      if (quantified.subquery) {
-        query(*quantified.subquery);
-      } else {
-        exprs(quantified.items);
-      }
-      return put(')');
-    }
-    case ExprKind::Function:
-      return function(static_cast<const Function&>(node));
-    case ExprKind::Case: {
-      const auto& node_case = static_cast<const Case&>(node);
-      put("CASE");
-      if (node_case.operand) {
-        put(' ');
-        expr(*node_case.operand);
-      }
-      for (const WhenClause* when : node_case.whens) {
-        put(" WHEN ");
-        expr(*when->condition);
-        put(" THEN ");
-        expr(*when->result);
-      }
-      if (node_case.otherwise) {
-        put(" ELSE ");
-        expr(*node_case.otherwise);
-      }
-      return put(" END");
-    }
-    case ExprKind::Cast: {
-      const auto& cast = static_cast<const Cast&>(node);
-      if (cast.cast == CastKind::DoubleColon) {
-        expr(*cast.expr);
-        put("::");
-        return data_type(*cast.type);
-      }
-      put(cast_name(cast.cast));
-      expr(*cast.expr);
-      put(" AS ");
-      data_type(*cast.type);
-      return put(')');
-    }
-    case ExprKind::Extract: {
-      const auto& extract = static_cast<const Extract&>(node);
-      put("EXTRACT(");
-      ident(extract.field);
-      put(" FROM ");
-      expr(*extract.source);
-      return put(')');
-    }
-    case ExprKind::PositionOf: {
-      const auto& position = static_cast<const PositionOf&>(node);
-      put("POSITION(");
-      expr(*position.needle);
-      put(" IN ");
-      expr(*position.haystack);
-      return put(')');
-    }
-    case ExprKind::Substring: {
-      const auto& substring = static_cast<const Substring&>(node);
-      put("SUBSTRING(");
-      expr(*substring.expr);
-      if (substring.from) {
-        put(" FROM ");
-        expr(*substring.from);
-      }
-      if (substring.length) {
-        put(" FOR ");
-        expr(*substring.length);
-      }
-      return put(')');
-    }
-    case ExprKind::Trim: {
-      const auto& trim = static_cast<const Trim&>(node);
-      put("TRIM(");
-      put(trim_side(trim.side));
-      if (trim.characters) {
-        expr(*trim.characters);
-        put(' ');
-      }
-      put("FROM ");
-      expr(*trim.expr);
-      return put(')');
-    }
-    case ExprKind::Overlay: {
-      const auto& overlay = static_cast<const Overlay&>(node);
-      put("OVERLAY(");
-      expr(*overlay.expr);
-      put(" PLACING ");
-      expr(*overlay.placing);
-      put(" FROM ");
-      expr(*overlay.from);
-      if (overlay.length) {
-        put(" FOR ");
-        expr(*overlay.length);
-      }
-      return put(')');
-    }
-    case ExprKind::Interval: {
-      const auto& interval = static_cast<const Interval&>(node);
-      put("INTERVAL ");
-      expr(*interval.value);
-      if (!interval.unit.empty()) {
-        put(' ');
-        upper(interval.unit);
-        if (!interval.precision.empty()) {
-          put('(');
-          put(interval.precision);
-          put(')');
-        }
-      }
-      if (!interval.to_unit.empty()) {
-        put(" TO ");
-        upper(interval.to_unit);
-        if (!interval.to_precision.empty()) {
-          put('(');
-          put(interval.to_precision);
-          put(')');
-        }
-      }
-      return;
-    }
-    case ExprKind::Subquery:
-      put('(');
-      query(*static_cast<const Subquery&>(node).query);
-      return put(')');
-    case ExprKind::Exists:
-      put("EXISTS (");
-      query(*static_cast<const Exists&>(node).query);
-      return put(')');
-    case ExprKind::Array: {
-      const auto& array = static_cast<const Array&>(node);
-      put(array.keyword ? "ARRAY[" : "[");
-      exprs(array.items);
-      return put(']');
-    }
-    case ExprKind::Dict: {
-      const auto& dict = static_cast<const Dict&>(node);
-      put(dict.map ? "MAP {" : "{");
-      for (size_t i = 0; i < dict.entries.size(); ++i) {
-        if (i) put(", ");
-        expr(*dict.entries[i]->key);
-        put(": ");
-        expr(*dict.entries[i]->value);
-      }
-      return put('}');
-    }
-    case ExprKind::Subscript: {
-      const auto& subscript = static_cast<const Subscript&>(node);
-      expr(*subscript.base);
-      put('[');
-      if (subscript.index) expr(*subscript.index);
-      if (subscript.slice) {
-        put(':');
-        if (subscript.end) expr(*subscript.end);
-      }
-      return put(']');
-    }
-    case ExprKind::FieldAccess: {
-      const auto& access = static_cast<const FieldAccess&>(node);
-      expr(*access.base);
-      put('.');
-      return ident(access.field);
-    }
-    case ExprKind::JsonAccess: {
-      const auto& access = static_cast<const JsonAccess&>(node);
-      expr(*access.base);
-      put(':');
-      return ident(access.key);
-    }
-    case ExprKind::Lambda: {
-      const auto& lambda = static_cast<const Lambda&>(node);
-      switch (lambda.syntax) {
-        case LambdaSyntax::Arrow:
-          idents(lambda.params);
-          put(" -> ");
-          break;
-        case LambdaSyntax::ParenArrow:
-          put('(');
-          idents(lambda.params);
-          put(") -> ");
-          break;
-        case LambdaSyntax::Keyword:
-          put("LAMBDA ");
-          idents(lambda.params);
-          put(": ");
-          break;
-      }
-      return expr(*lambda.body);
-    }
-    case ExprKind::Collate: {
-      const auto& collate = static_cast<const Collate&>(node);
-      expr(*collate.expr);
-      put(" COLLATE ");
-      return object_name(collate.collation);
-    }
-    case ExprKind::AtTimeZone: {
-      const auto& at_zone = static_cast<const AtTimeZone&>(node);
-      expr(*at_zone.expr);
-      put(" AT TIME ZONE ");
-      return expr(*at_zone.zone);
-    }
-    case ExprKind::Grouping: {
-      const auto& grouping = static_cast<const Grouping&>(node);
-      put(grouping_text(grouping.grouping));
-      exprs(grouping.items);
-      return put(')');
+      put(node.precision);
+      put(')');
     }
   }
+  if (!node.to_unit.empty()) {
+    put(" TO ");
+    upper(node.to_unit);
+    if (!node.to_precision.empty()) {
+      put('(');
+      put(node.to_precision);
+      put(')');
+    }
+  }
+}
+
+void Renderer::node(const Subquery& node) {
+  put('(');
+  query(*node.query);
+  put(')');
+}
+
+void Renderer::node(const Exists& node) {
+  put("EXISTS (");
+  query(*node.query);
+  put(')');
+}
+
+void Renderer::node(const Array& node) {
+  if (node.type) {
+    data_type(*node.type);
+  } else if (node.keyword) {
+    put("ARRAY");
+  }
+  put('[');
+  exprs(node.items);
+  put(']');
+}
+
+void Renderer::node(const Dict& node) {
+  put(node.map ? "MAP {" : "{");
+  for (size_t i = 0; i < node.entries.size(); ++i) {
+    if (i) put(", ");
+    expr(*node.entries[i]->key);
+    put(": ");
+    expr(*node.entries[i]->value);
+  }
+  put('}');
+}
+
+void Renderer::node(const Subscript& node) {
+  expr(*node.base);
+  put('[');
+  if (node.index) expr(*node.index);
+  if (node.slice) {
+    put(':');
+    if (node.end) expr(*node.end);
+  }
+  put(']');
+}
+
+void Renderer::node(const FieldAccess& node) {
+  expr(*node.base);
+  put('.');
+  if (node.star) return put('*');
+  ident(node.field);
+}
+
+void Renderer::node(const JsonAccess& node) {
+  expr(*node.base);
+  put(':');
+  ident(node.key);
+}
+
+void Renderer::node(const Lambda& node) {
+  switch (node.syntax) {
+    case LambdaSyntax::Arrow:
+      idents(node.params);
+      put(" -> ");
+      break;
+    case LambdaSyntax::ParenArrow:
+      put('(');
+      idents(node.params);
+      put(") -> ");
+      break;
+    case LambdaSyntax::Keyword:
+      put("LAMBDA ");
+      idents(node.params);
+      put(": ");
+      break;
+  }
+  expr(*node.body);
+}
+
+void Renderer::node(const Collate& node) {
+  expr(*node.expr);
+  put(" COLLATE ");
+  object_name(node.collation);
+}
+
+void Renderer::node(const AtTimeZone& node) {
+  expr(*node.expr);
+  put(" AT TIME ZONE ");
+  expr(*node.zone);
+}
+
+void Renderer::node(const Grouping& node) {
+  put(grouping_text(node.grouping));
+  exprs(node.items);
+  put(')');
+}
+
+void Renderer::node(const AdjacentStrings& node) {
+  for (size_t i = 0; i < node.parts.size(); ++i) {
+    if (i) put(' ');
+    expr(*node.parts[i]);
+  }
+}
+
+void Renderer::node(const ListComprehension& node) {
+  put('[');
+  expr(*node.element);
+  put(" FOR ");
+  idents(node.variables);
+  put(" IN ");
+  expr(*node.source);
+  if (node.condition) {
+    put(" IF ");
+    expr(*node.condition);
+  }
+  put(']');
+}
+
+void Renderer::node(const MethodCall& node) {
+  expr(*node.base);
+  put('.');
+  this->node(*node.call);
+}
+
+void Renderer::node(const MatchAgainst& node) {
+  put("MATCH (");
+  exprs(node.columns);
+  put(") AGAINST (");
+  expr(*node.against);
+  if (!node.modifier.empty()) {
+    put(' ');
+    put(node.modifier);
+  }
+  put(')');
 }
 
 void Renderer::function_arg(const FunctionArg& arg) {
-  if (arg.name) {
-    ident(*arg.name);
-    put(arg.op == ArgOperator::Assign ? " := " : " => ");
+  switch (arg.op) {
+    case ArgOperator::Value:
+      expr(*arg.key);
+      put(" VALUE ");
+      return expr(*arg.value);
+    case ArgOperator::KeyValue:
+      put("KEY ");
+      expr(*arg.key);
+      put(" VALUE ");
+      return expr(*arg.value);
+    case ArgOperator::Colon:
+      expr(*arg.key);
+      put(": ");
+      return expr(*arg.value);
+    case ArgOperator::FatArrow:
+    case ArgOperator::Assign:
+      ident(*arg.name);
+      put(arg.op == ArgOperator::Assign ? " := " : " => ");
+      break;
+    case ArgOperator::None:
+      break;
   }
   expr(*arg.value);
   if (arg.alias) {
@@ -411,16 +526,43 @@ void Renderer::function_arg(const FunctionArg& arg) {
   }
 }
 
-void Renderer::function(const Function& function) {
-  object_name(function.name);
+void Renderer::function_args(List<FunctionArg> args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i) put(", ");
+    function_arg(*args[i]);
+  }
+}
+
+void Renderer::call_clause(const CallClause& clause) {
+  put(' ');
+  put(clause.words);
+  if (clause.type) {
+    put(' ');
+    data_type(*clause.type);
+  }
+  if (clause.value) {
+    put(' ');
+    expr(*clause.value);
+  }
+}
+
+void Renderer::node(const Function& function) {
+  if (function.constructor_type) {
+    data_type(*function.constructor_type);
+  } else {
+    object_name(function.name);
+  }
+  if (function.has_parameters) {
+    put('(');
+    function_args(function.parameters);
+    put(')');
+  }
   put('(');
   if (function.subquery) query(*function.subquery);
   if (function.quantifier == ArgQuantifier::Distinct) put("DISTINCT ");
   if (function.quantifier == ArgQuantifier::All) put("ALL ");
-  for (size_t i = 0; i < function.args.size(); ++i) {
-    if (i) put(", ");
-    function_arg(*function.args[i]);
-  }
+  function_args(function.args);
+  for (const CallClause* clause : function.clauses) call_clause(*clause);
   if (function.nulls_inside != NullTreatment::None) {
     put(function.nulls_inside == NullTreatment::Ignore ? " IGNORE NULLS" : " RESPECT NULLS");
   }
@@ -503,16 +645,37 @@ void Renderer::frame_bound(const FrameBound& bound) {
   }
 }
 
-void Renderer::order_by(const OrderBy& order) {
-  put("ORDER BY ");
+void Renderer::order_by(const OrderBy& order, std::string_view word) {
+  put(word);
+  put(order.siblings ? " SIBLINGS BY " : " BY ");
   if (order.all) {
     put("ALL");
     return sort_options(order.all_direction, order.all_nulls);
   }
   for (size_t i = 0; i < order.items.size(); ++i) {
+    const OrderByItem& item = *order.items[i];
     if (i) put(", ");
-    expr(*order.items[i]->expr);
-    sort_options(order.items[i]->direction, order.items[i]->nulls);
+    expr(*item.expr);
+    if (!item.using_operator.empty()) {
+      put(" USING ");
+      put(item.using_operator);
+    }
+    sort_options(item.direction, item.nulls);
+    if (item.fill) {
+      put(" WITH FILL");
+      if (item.fill->from) {
+        put(" FROM ");
+        expr(*item.fill->from);
+      }
+      if (item.fill->to) {
+        put(" TO ");
+        expr(*item.fill->to);
+      }
+      if (item.fill->step) {
+        put(" STEP ");
+        expr(*item.fill->step);
+      }
+    }
   }
 }
 

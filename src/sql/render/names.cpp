@@ -28,6 +28,7 @@ std::string_view string_prefix(StringKind kind) {
     case StringKind::Raw: return "R'";
     case StringKind::TripleSingle: return "'''";
     case StringKind::TripleDouble: return "\"\"\"";
+    case StringKind::Verbatim: return "";
     default: return "'";
   }
 }
@@ -36,6 +37,7 @@ std::string_view string_suffix(StringKind kind) {
   switch (kind) {
     case StringKind::TripleSingle: return "'''";
     case StringKind::TripleDouble: return "\"\"\"";
+    case StringKind::Verbatim: return "";
     default: return "'";
   }
 }
@@ -47,6 +49,16 @@ void Renderer::ident(const Ident& ident) {
     case QuoteStyle::None: put(ident.value); break;
     case QuoteStyle::Double: quoted(out_, ident.value, '"'); break;
     case QuoteStyle::Backtick: quoted(out_, ident.value, '`'); break;
+    case QuoteStyle::Bracket:
+      put('[');
+      put(ident.value);
+      put(']');
+      break;
+    case QuoteStyle::Single:  // kept with its escapes as written
+      put('\'');
+      put(ident.value);
+      put('\'');
+      break;
   }
 }
 
@@ -95,6 +107,11 @@ void Renderer::literal(const LiteralValue& value) {
   put(string_prefix(value.string_kind));
   put(value.text);
   put(string_suffix(value.string_kind));
+  if (!value.uescape.empty()) {
+    put(" UESCAPE '");
+    put(value.uescape);
+    put('\'');
+  }
 }
 
 void Renderer::data_type(const DataType& type) {

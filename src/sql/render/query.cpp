@@ -1,4 +1,6 @@
 // Queries, set expressions and SELECT.
+#include <vector>
+
 #include "sql/render/renderer.h"
 
 namespace sql::detail {
@@ -33,6 +35,8 @@ std::string_view star_modifier_text(StarModifierKind kind) {
     case StarModifierKind::Except: return " EXCEPT ";
     case StarModifierKind::Replace: return " REPLACE ";
     case StarModifierKind::Rename: return " RENAME ";
+    case StarModifierKind::ILike: return " ILIKE ";
+    case StarModifierKind::Apply: return " APPLY ";
   }
   return " EXCLUDE ";
 }
@@ -45,50 +49,221 @@ void Renderer::query(const Query& query) {
     put(' ');
   }
   set_expr(*query.body);
+  query_tail(query);
+  for (const PipeOperator* each : query.pipes) pipe(*each);
+}
+
+void Renderer::query_tail(const Query& query) {
   if (query.order_by) {
     put(' ');
     order_by(*query.order_by);
   }
-  if (query.limit_all) put(" LIMIT ALL");
-  if (query.limit) {
-    put(" LIMIT ");
-    expr(*query.limit);
+  if (!query.cluster_by.empty()) {
+    put(" CLUSTER BY ");
+    exprs(query.cluster_by);
   }
-  if (query.offset) {
-    put(" OFFSET ");
+  if (!query.distribute_by.empty()) {
+    put(" DISTRIBUTE BY ");
+    exprs(query.distribute_by);
+  }
+  if (query.sort_by) {
+    put(' ');
+    order_by(*query.sort_by, "SORT");
+  }
+  if (query.limit_by) {
+    put(" LIMIT ");
+    expr(*query.limit_by->limit);
+    if (query.limit_by->offset) {
+      put(" OFFSET ");
+      expr(*query.limit_by->offset);
+    }
+    put(" BY ");
+    exprs(query.limit_by->by);
+  }
+  if (query.limit_all) put(" LIMIT ALL");
+  if (query.limit_comma) {
+    put(" LIMIT ");
     expr(*query.offset);
-    if (query.offset_rows == OffsetRows::Row) put(" ROW");
-    if (query.offset_rows == OffsetRows::Rows) put(" ROWS");
+    put(", ");
+    expr(*query.limit);
+    if (query.limit_with_ties) put(" WITH TIES");
+  } else {
+    if (query.limit) {
+      put(" LIMIT ");
+      expr(*query.limit);
+    }
+    if (query.limit_with_ties) put(" WITH TIES");
+    if (query.offset) {
+      put(" OFFSET ");
+      expr(*query.offset);
+      if (query.offset_rows == OffsetRows::Row) put(" ROW");
+      if (query.offset_rows == OffsetRows::Rows) put(" ROWS");
+    }
   }
   if (query.fetch) {
     const Fetch& fetch = *query.fetch;
-    put(fetch.next ? " FETCH NEXT " : " FETCH FIRST ");
-    if (fetch.quantity) {
+    if (fetch.bare) {
+      put(" FETCH ");
       expr(*fetch.quantity);
-      put(fetch.percent ? " PERCENT " : " ");
+    } else {
+      put(fetch.next ? " FETCH NEXT " : " FETCH FIRST ");
+      if (fetch.quantity) {
+        expr(*fetch.quantity);
+        put(fetch.percent ? " PERCENT " : " ");
+      }
+      put(fetch.row ? "ROW" : "ROWS");
+      put(fetch.with_ties ? " WITH TIES" : " ONLY");
     }
-    put(fetch.row ? "ROW" : "ROWS");
-    put(fetch.with_ties ? " WITH TIES" : " ONLY");
+  }
+  for (const QueryClause* clause : query.clauses) {
+    put(' ');
+    put(clause->text);
+  }
+  if (!query.settings.empty()) {
+    put(" SETTINGS ");
+    exprs(query.settings);
+  }
+  if (query.format) {
+    put(" FORMAT ");
+    ident(*query.format);
+  }
+}
+
+void Renderer::pipe(const PipeOperator& pipe) {
+  put(" |> ");
+  auto items = [&](std::string_view word) {
+    put(word);
+    for (size_t i = 0; i < pipe.items.size(); ++i) {
+      put(i ? ", " : " ");
+      select_item(*pipe.items[i]);
+    }
+  };
+  switch (pipe.kind) {
+    case PipeKind::Select: return items("SELECT");
+    case PipeKind::Extend: return items("EXTEND");
+    case PipeKind::Set: return items("SET");
+    case PipeKind::Rename: return items("RENAME");
+    case PipeKind::Drop:
+      put("DROP ");
+      return idents(pipe.names);
+    case PipeKind::As:
+      put("AS ");
+      return ident(*pipe.alias);
+    case PipeKind::Where:
+      put("WHERE ");
+      return expr(*pipe.expr);
+    case PipeKind::Aggregate:
+      items("AGGREGATE");
+      if (pipe.group_by) {
+        put(' ');
+        group_by(*pipe.group_by);
+      }
+      return;
+    case PipeKind::OrderBy: return order_by(*pipe.order_by);
+    case PipeKind::Limit:
+      put("LIMIT ");
+      expr(*pipe.limit);
+      if (pipe.offset) {
+        put(" OFFSET ");
+        expr(*pipe.offset);
+      }
+      return;
+    case PipeKind::Join: {
+      size_t at = out_.size();
+      join(*pipe.join);
+      out_.erase(at, 1);  // join() opens with a space
+      return;
+    }
+    case PipeKind::SetOperation:
+      put(set_operator_text(pipe.set_op).substr(1));
+      put(set_quantifier_text(pipe.set_quantifier));
+      for (size_t i = 0; i < pipe.queries.size(); ++i) {
+        if (i) put(", ");
+        put('(');
+        query(*pipe.queries[i]);
+        put(')');
+      }
+      return;
+    case PipeKind::Call:
+      put("CALL ");
+      expr(*pipe.expr);
+      if (pipe.alias) {
+        put(" AS ");
+        ident(*pipe.alias);
+      }
+      return;
+    case PipeKind::Distinct: return put("DISTINCT");
+    case PipeKind::Pivot:
+    case PipeKind::Unpivot: {
+      size_t at = out_.size();
+      table_factor(*pipe.factor);
+      out_.erase(at, 1);  // a source-less PIVOT opens with a space
+      return;
+    }
+    case PipeKind::TableSample: {
+      size_t at = out_.size();
+      sample(*pipe.sample);
+      out_.erase(at, 1);
+      return;
+    }
   }
 }
 
 void Renderer::with(const With& with) {
   put(with.recursive ? "WITH RECURSIVE " : "WITH ");
-  for (size_t i = 0; i < with.ctes.size(); ++i) {
-    const Cte& cte = *with.ctes[i];
-    if (i) put(", ");
-    ident(cte.name);
-    if (!cte.columns.empty()) {
-      put(" (");
-      idents(cte.columns);
-      put(')');
+  size_t expression = 0;
+  bool first = true;
+  auto expressions_before = [&](size_t index) {
+    while (expression < with.expressions.size() && with.expressions[expression]->index <= index) {
+      const WithExpr& named = *with.expressions[expression++];
+      if (!first) put(", ");
+      first = false;
+      expr(*named.expr);
+      put(" AS ");
+      ident(named.name);
     }
-    put(" AS ");
-    if (cte.materialization == Materialization::Materialized) put("MATERIALIZED ");
-    if (cte.materialization == Materialization::NotMaterialized) put("NOT MATERIALIZED ");
-    put('(');
-    query(*cte.query);
+  };
+  for (size_t i = 0; i < with.ctes.size(); ++i) {
+    expressions_before(i);
+    if (!first) put(", ");
+    first = false;
+    cte(*with.ctes[i]);
+  }
+  expressions_before(with.ctes.size());
+}
+
+void Renderer::cte(const Cte& cte) {
+  ident(cte.name);
+  if (!cte.columns.empty()) {
+    put(" (");
+    idents(cte.columns);
     put(')');
+  }
+  put(" AS ");
+  if (cte.materialization == Materialization::Materialized) put("MATERIALIZED ");
+  if (cte.materialization == Materialization::NotMaterialized) put("NOT MATERIALIZED ");
+  put('(');
+  query(*cte.query);
+  put(')');
+  if (cte.search) {
+    put(cte.search->breadth ? " SEARCH BREADTH FIRST BY " : " SEARCH DEPTH FIRST BY ");
+    idents(cte.search->by);
+    put(" SET ");
+    ident(cte.search->set);
+  }
+  if (cte.cycle) {
+    put(" CYCLE ");
+    idents(cte.cycle->columns);
+    put(" SET ");
+    ident(cte.cycle->set);
+    if (cte.cycle->to) {
+      put(" TO ");
+      expr(*cte.cycle->to);
+      put(" DEFAULT ");
+      expr(*cte.cycle->default_value);
+    }
+    put(" USING ");
+    ident(cte.cycle->using_path);
   }
 }
 
@@ -97,16 +272,49 @@ void Renderer::set_expr(const SetExpr& body) {
     case SetExprKind::Select:
       return select(static_cast<const Select&>(body));
     case SetExprKind::SetOperation: {
-      const auto& operation = static_cast<const SetOperation&>(body);
-      set_expr(*operation.left);
-      put(set_operator_text(operation.op));
-      put(set_quantifier_text(operation.quantifier));
-      return set_expr(*operation.right);
+      // Left-deep like operator chains: a loop down the left branches.
+      const SetExpr* leftmost = &body;
+      std::vector<const SetOperation*> chain;
+      while (const auto* operation = as<SetOperation>(leftmost)) {
+        chain.push_back(operation);
+        leftmost = operation->left;
+      }
+      set_expr(*leftmost);
+      for (size_t i = chain.size(); i-- > 0;) {
+        put(set_operator_text(chain[i]->op));
+        put(set_quantifier_text(chain[i]->quantifier));
+        set_expr(*chain[i]->right);
+      }
+      return;
     }
     case SetExprKind::Parenthesized:
       put('(');
       query(*static_cast<const ParenthesizedQuery&>(body).query);
       return put(')');
+    case SetExprKind::PivotStatement: {
+      const auto& pivot = static_cast<const PivotStatement&>(body);
+      put(pivot.unpivot ? "UNPIVOT " : "PIVOT ");
+      table_factor(*pivot.source);
+      if (!pivot.on.empty()) {
+        put(" ON ");
+        exprs(pivot.on);
+      }
+      if (!pivot.using_values.empty()) {
+        put(" USING ");
+        aliased_list(pivot.using_values);
+      }
+      if (!pivot.group_by.empty()) {
+        put(" GROUP BY ");
+        exprs(pivot.group_by);
+      }
+      if (pivot.unpivot) {
+        put(" INTO NAME ");
+        ident(pivot.name_column);
+        put(" VALUE ");
+        idents(pivot.value_columns);
+      }
+      return;
+    }
     case SetExprKind::Values: {
       const auto& values = static_cast<const Values&>(body);
       put("VALUES ");
@@ -122,39 +330,51 @@ void Renderer::set_expr(const SetExpr& body) {
 }
 
 void Renderer::select(const Select& select) {
-  put("SELECT");
-  switch (select.quantifier) {
-    case SelectQuantifier::None: break;
-    case SelectQuantifier::All: put(" ALL"); break;
-    case SelectQuantifier::Distinct: put(" DISTINCT"); break;
-    case SelectQuantifier::DistinctOn:
-      put(" DISTINCT ON (");
-      exprs(select.distinct_on);
-      put(')');
-      break;
-  }
-  for (size_t i = 0; i < select.items.size(); ++i) {
-    put(i ? ", " : " ");
-    select_item(*select.items[i]);
-  }
-  if (!select.from.empty()) {
-    put(" FROM ");
-    for (size_t i = 0; i < select.from.size(); ++i) {
-      if (i) put(", ");
-      table_with_joins(*select.from[i]);
+  if (select.from_first) {
+    from(select);
+    if (!select.items.empty() || select.quantifier != SelectQuantifier::None || select.top ||
+        select.select_as != SelectAs::None) {
+      put(' ');
+      select_head(select);
+      select_items(select);
     }
+  } else {
+    select_head(select);
+    select_items(select);
+    if (select.into) {
+      put(" INTO ");
+      if (!select.into->words.empty()) {
+        put(select.into->words);
+        put(' ');
+      }
+      exprs(select.into->targets);
+    }
+    if (!select.from.empty()) {
+      put(' ');
+      from(select);
+    }
+  }
+  if (select.prewhere) {
+    put(" PREWHERE ");
+    expr(*select.prewhere);
   }
   if (select.where) {
     put(" WHERE ");
     expr(*select.where);
   }
+  auto start_with = [&] {
+    put(" START WITH ");
+    expr(*select.start_with);
+  };
+  if (select.start_with && select.start_with_first) start_with();
+  if (select.connect_by) {
+    put(select.connect_by_nocycle ? " CONNECT BY NOCYCLE " : " CONNECT BY ");
+    expr(*select.connect_by);
+  }
+  if (select.start_with && !select.start_with_first) start_with();
   if (select.group_by) {
-    put(" GROUP BY ");
-    if (select.group_by->all) {
-      put("ALL");
-    } else {
-      exprs(select.group_by->items);
-    }
+    put(' ');
+    group_by(*select.group_by);
   }
   if (select.having) {
     put(" HAVING ");
@@ -180,11 +400,81 @@ void Renderer::select(const Select& select) {
   }
 }
 
+void Renderer::select_head(const Select& select) {
+  put("SELECT");
+  switch (select.quantifier) {
+    case SelectQuantifier::None: break;
+    case SelectQuantifier::All: put(" ALL"); break;
+    case SelectQuantifier::Distinct: put(" DISTINCT"); break;
+    case SelectQuantifier::DistinctOn:
+      put(" DISTINCT ON (");
+      exprs(select.distinct_on);
+      put(')');
+      break;
+  }
+  if (select.top) {
+    put(" TOP ");
+    if (select.top->parenthesized) put('(');
+    expr(*select.top->quantity);
+    if (select.top->parenthesized) put(')');
+    if (select.top->percent) put(" PERCENT");
+    if (select.top->with_ties) put(" WITH TIES");
+  }
+  if (select.select_as == SelectAs::Struct) put(" AS STRUCT");
+  if (select.select_as == SelectAs::Value) put(" AS VALUE");
+}
+
+void Renderer::select_items(const Select& select) {
+  for (size_t i = 0; i < select.items.size(); ++i) {
+    put(i ? ", " : " ");
+    select_item(*select.items[i]);
+  }
+}
+
+void Renderer::from(const Select& select) {
+  put("FROM ");
+  for (size_t i = 0; i < select.from.size(); ++i) {
+    if (i) put(", ");
+    table_with_joins(*select.from[i]);
+  }
+  for (const LateralView* view : select.lateral_views) {
+    put(view->outer ? " LATERAL VIEW OUTER " : " LATERAL VIEW ");
+    expr(*view->function);
+    if (view->table_alias) {
+      put(' ');
+      ident(*view->table_alias);
+    }
+    if (!view->columns.empty()) {
+      put(" AS ");
+      idents(view->columns);
+    }
+  }
+}
+
+void Renderer::group_by(const GroupBy& group_by) {
+  put("GROUP BY ");
+  if (group_by.all) {
+    put("ALL");
+  } else {
+    exprs(group_by.items);
+  }
+  if (group_by.with_rollup) put(" WITH ROLLUP");
+  if (group_by.with_cube) put(" WITH CUBE");
+  if (group_by.with_totals) put(" WITH TOTALS");
+}
+
 void Renderer::aliased(const AliasedExpr& item) {
   expr(*item.expr);
   if (item.alias) {
     put(" AS ");
     ident(*item.alias);
+  }
+}
+
+void Renderer::aliased_list(List<AliasedExpr> items) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i) put(", ");
+    aliased(*items[i]);
   }
 }
 
@@ -205,10 +495,7 @@ void Renderer::select_item(const SelectItem& item) {
   for (const StarModifier* modifier : item.modifiers) {
     put(star_modifier_text(modifier->modifier));
     if (modifier->parenthesized) put('(');
-    for (size_t i = 0; i < modifier->items.size(); ++i) {
-      if (i) put(", ");
-      aliased(*modifier->items[i]);
-    }
+    aliased_list(modifier->items);
     if (modifier->parenthesized) put(')');
   }
 }

@@ -1,38 +1,8 @@
-// FROM items.
+// FROM items: one method per kind.
+#include "sql/join_words.h"
 #include "sql/render/renderer.h"
 
 namespace sql::detail {
-
-namespace {
-
-std::string_view join_text(JoinOperator op) {
-  switch (op) {
-    case JoinOperator::Join: return "JOIN ";
-    case JoinOperator::Inner: return "INNER JOIN ";
-    case JoinOperator::Left: return "LEFT JOIN ";
-    case JoinOperator::LeftOuter: return "LEFT OUTER JOIN ";
-    case JoinOperator::Right: return "RIGHT JOIN ";
-    case JoinOperator::RightOuter: return "RIGHT OUTER JOIN ";
-    case JoinOperator::Full: return "FULL JOIN ";
-    case JoinOperator::FullOuter: return "FULL OUTER JOIN ";
-    case JoinOperator::Cross: return "CROSS JOIN ";
-    case JoinOperator::Semi: return "SEMI JOIN ";
-    case JoinOperator::Anti: return "ANTI JOIN ";
-    case JoinOperator::LeftSemi: return "LEFT SEMI JOIN ";
-    case JoinOperator::RightSemi: return "RIGHT SEMI JOIN ";
-    case JoinOperator::LeftAnti: return "LEFT ANTI JOIN ";
-    case JoinOperator::RightAnti: return "RIGHT ANTI JOIN ";
-    case JoinOperator::Asof: return "ASOF JOIN ";
-    case JoinOperator::AsofLeft: return "ASOF LEFT JOIN ";
-    case JoinOperator::Positional: return "POSITIONAL JOIN ";
-    case JoinOperator::StraightJoin: return "STRAIGHT_JOIN ";
-    case JoinOperator::CrossApply: return "CROSS APPLY ";
-    case JoinOperator::OuterApply: return "OUTER APPLY ";
-  }
-  return "JOIN ";
-}
-
-}  // namespace
 
 void Renderer::table_with_joins(const TableWithJoins& item) {
   table_factor(*item.relation);
@@ -40,16 +10,31 @@ void Renderer::table_with_joins(const TableWithJoins& item) {
 }
 
 void Renderer::join(const Join& join) {
-  put(join.constraint == JoinConstraint::Natural ? " NATURAL " : " ");
-  put(join_text(join.op));
+  put(' ');
+  if (join.global) put("GLOBAL ");
+  if (join.constraint == JoinConstraint::Natural) put("NATURAL ");
+  const JoinWords& words = join_words_of(join.op, join.strictness);
+  for (Keyword word : words.words) {
+    if (word == Keyword::None) break;
+    put(keyword_text(word));
+    put(' ');
+  }
+  if (join.directed) put("DIRECTED ");
+  put(keyword_text(words.last));
+  put(' ');
   table_factor(*join.relation);
+  if (join.match_condition) {
+    put(" MATCH_CONDITION (");
+    expr(*join.match_condition);
+    put(')');
+  }
   if (join.constraint == JoinConstraint::On) {
     put(" ON ");
     expr(*join.on);
   } else if (join.constraint == JoinConstraint::Using) {
-    put(" USING (");
+    put(join.using_parenthesized ? " USING (" : " USING ");
     idents(join.using_columns);
-    put(')');
+    if (join.using_parenthesized) put(')');
   }
 }
 
@@ -64,6 +49,23 @@ void Renderer::table_alias(const TableAlias* alias) {
   }
 }
 
+void Renderer::table_clauses(List<TableClause> clauses, bool after_alias) {
+  for (const TableClause* clause : clauses) {
+    if (clause->after_alias != after_alias) continue;
+    put(' ');
+    put(clause->words);
+    if (clause->has_args) {
+      put(" (");
+      function_args(clause->args);
+      put(')');
+    }
+    if (clause->value) {
+      put(' ');
+      expr(*clause->value);
+    }
+  }
+}
+
 void Renderer::sample(const TableSample& sample) {
   switch (sample.syntax) {
     case SampleSyntax::Tablesample: put(" TABLESAMPLE "); break;
@@ -75,6 +77,18 @@ void Renderer::sample(const TableSample& sample) {
     put(' ');
   }
   if (sample.parenthesized) put('(');
+  if (sample.bucket) {
+    put("BUCKET ");
+    expr(*sample.quantity);
+    put(" OUT OF ");
+    expr(*sample.bucket_total);
+    if (sample.bucket_on) {
+      put(" ON ");
+      expr(*sample.bucket_on);
+    }
+    put(')');
+    return;
+  }
   expr(*sample.quantity);
   switch (sample.unit) {
     case SampleUnit::None: break;
@@ -83,6 +97,10 @@ void Renderer::sample(const TableSample& sample) {
     case SampleUnit::Rows: put(" ROWS"); break;
   }
   if (sample.parenthesized) put(')');
+  if (sample.offset) {
+    put(" OFFSET ");
+    expr(*sample.offset);
+  }
   if (sample.method_after) {
     put(" (");
     put(sample.method);
@@ -100,106 +118,150 @@ void Renderer::sample(const TableSample& sample) {
   }
 }
 
-void Renderer::table_factor(const TableFactor& relation) {
-  switch (relation.kind) {
-    case TableFactorKind::Table: {
-      const auto& table = static_cast<const Table&>(relation);
-      if (table.lateral) put("LATERAL ");
-      object_name(table.name);
-      if (table.has_args) {
-        put('(');
-        for (size_t i = 0; i < table.args.size(); ++i) {
-          if (i) put(", ");
-          function_arg(*table.args[i]);
-        }
-        put(')');
-      }
-      if (table.with_ordinality) put(" WITH ORDINALITY");
-      if (table.sample && table.sample->before_alias) sample(*table.sample);
-      table_alias(table.alias);
-      if (table.sample && !table.sample->before_alias) sample(*table.sample);
-      return;
-    }
-    case TableFactorKind::Derived: {
-      const auto& derived = static_cast<const Derived&>(relation);
-      if (derived.lateral) put("LATERAL ");
-      put('(');
-      query(*derived.subquery);
-      put(')');
-      if (derived.sample && derived.sample->before_alias) sample(*derived.sample);
-      table_alias(derived.alias);
-      if (derived.sample && !derived.sample->before_alias) sample(*derived.sample);
-      return;
-    }
-    case TableFactorKind::NestedJoin: {
-      const auto& nested = static_cast<const NestedJoin&>(relation);
-      put('(');
-      table_with_joins(*nested.inner);
-      put(')');
-      return table_alias(nested.alias);
-    }
-    case TableFactorKind::Unnest: {
-      const auto& unnest = static_cast<const Unnest&>(relation);
-      if (unnest.lateral) put("LATERAL ");
-      put("UNNEST(");
-      exprs(unnest.arrays);
-      put(')');
-      if (unnest.with_ordinality) put(" WITH ORDINALITY");
-      table_alias(unnest.alias);
-      if (unnest.with_offset) {
-        put(" WITH OFFSET");
-        if (unnest.offset_alias) {
-          put(" AS ");
-          ident(*unnest.offset_alias);
-        }
-      }
-      return;
-    }
-    case TableFactorKind::Pivot: {
-      const auto& pivot = static_cast<const Pivot&>(relation);
-      table_factor(*pivot.source);
-      put(" PIVOT (");
-      for (size_t i = 0; i < pivot.aggregates.size(); ++i) {
-        if (i) put(", ");
-        aliased(*pivot.aggregates[i]);
-      }
-      put(" FOR ");
-      expr(*pivot.column);
-      put(" IN (");
-      if (pivot.any) {
-        put("ANY");
-      } else if (pivot.values_query) {
-        query(*pivot.values_query);
-      } else {
-        for (size_t i = 0; i < pivot.values.size(); ++i) {
-          if (i) put(", ");
-          aliased(*pivot.values[i]);
-        }
-      }
-      put("))");
-      return table_alias(pivot.alias);
-    }
-    case TableFactorKind::Unpivot: {
-      const auto& unpivot = static_cast<const Unpivot&>(relation);
-      table_factor(*unpivot.source);
-      put(" UNPIVOT ");
-      if (unpivot.nulls == UnpivotNulls::Include) put("INCLUDE NULLS ");
-      if (unpivot.nulls == UnpivotNulls::Exclude) put("EXCLUDE NULLS ");
-      put('(');
-      if (unpivot.value_parenthesized) put('(');
-      idents(unpivot.value_columns);
-      if (unpivot.value_parenthesized) put(')');
-      put(" FOR ");
-      ident(unpivot.name_column);
-      put(" IN (");
-      for (size_t i = 0; i < unpivot.columns.size(); ++i) {
-        if (i) put(", ");
-        aliased(*unpivot.columns[i]);
-      }
-      put("))");
-      return table_alias(unpivot.alias);
+void Renderer::factor(const Table& table) {
+  if (table.lateral) put("LATERAL ");
+  object_name(table.name);
+  if (table.has_args) {
+    put('(');
+    function_args(table.args);
+    put(')');
+  }
+  if (table.with_ordinality) put(" WITH ORDINALITY");
+  table_clauses(table.clauses, false);
+  if (table.final && !table.alias) put(" FINAL");
+  if (table.sample && table.sample->before_alias) sample(*table.sample);
+  table_alias(table.alias);
+  table_clauses(table.clauses, true);
+  if (table.final && table.alias) put(" FINAL");
+  if (table.sample && !table.sample->before_alias) sample(*table.sample);
+}
+
+void Renderer::factor(const Derived& derived) {
+  if (derived.lateral) put("LATERAL ");
+  put('(');
+  query(*derived.subquery);
+  put(')');
+  if (derived.sample && derived.sample->before_alias) sample(*derived.sample);
+  table_alias(derived.alias);
+  if (derived.sample && !derived.sample->before_alias) sample(*derived.sample);
+}
+
+void Renderer::factor(const NestedJoin& nested) {
+  put('(');
+  table_with_joins(*nested.inner);
+  put(')');
+  table_alias(nested.alias);
+}
+
+void Renderer::factor(const Unnest& unnest) {
+  if (unnest.lateral) put("LATERAL ");
+  put("UNNEST(");
+  exprs(unnest.arrays);
+  put(')');
+  if (unnest.with_ordinality) put(" WITH ORDINALITY");
+  table_alias(unnest.alias);
+  if (unnest.with_offset) {
+    put(" WITH OFFSET");
+    if (unnest.offset_alias) {
+      put(" AS ");
+      ident(*unnest.offset_alias);
     }
   }
+}
+
+void Renderer::factor(const Pivot& pivot) {
+  if (pivot.source) table_factor(*pivot.source);
+  put(" PIVOT (");
+  aliased_list(pivot.aggregates);
+  put(" FOR ");
+  expr(*pivot.column);
+  put(" IN (");
+  if (pivot.any) {
+    put("ANY");
+    if (pivot.any_order_by) {
+      put(' ');
+      order_by(*pivot.any_order_by);
+    }
+  } else if (pivot.values_query) {
+    query(*pivot.values_query);
+  } else {
+    aliased_list(pivot.values);
+  }
+  put(')');
+  if (pivot.default_on_null) {
+    put(" DEFAULT ON NULL (");
+    expr(*pivot.default_on_null);
+    put(')');
+  }
+  put(')');
+  table_alias(pivot.alias);
+}
+
+void Renderer::factor(const Unpivot& unpivot) {
+  if (unpivot.source) table_factor(*unpivot.source);
+  put(" UNPIVOT ");
+  if (unpivot.nulls == UnpivotNulls::Include) put("INCLUDE NULLS ");
+  if (unpivot.nulls == UnpivotNulls::Exclude) put("EXCLUDE NULLS ");
+  put('(');
+  if (unpivot.value_parenthesized) put('(');
+  idents(unpivot.value_columns);
+  if (unpivot.value_parenthesized) put(')');
+  put(" FOR ");
+  ident(unpivot.name_column);
+  put(" IN (");
+  aliased_list(unpivot.columns);
+  put("))");
+  table_alias(unpivot.alias);
+}
+
+void Renderer::factor(const ArrayJoinItems& items) { aliased_list(items.items); }
+
+void Renderer::factor(const MatchRecognize& match) {
+  table_factor(*match.source);
+  put(" MATCH_RECOGNIZE (");
+  bool space = false;
+  auto separate = [&] {
+    if (space) put(' ');
+    space = true;
+  };
+  if (!match.partition_by.empty()) {
+    separate();
+    put("PARTITION BY ");
+    exprs(match.partition_by);
+  }
+  if (match.order_by) {
+    separate();
+    order_by(*match.order_by);
+  }
+  if (!match.measures.empty()) {
+    separate();
+    put("MEASURES ");
+    aliased_list(match.measures);
+  }
+  for (std::string_view words : {match.rows_per_match, match.after_match}) {
+    if (words.empty()) continue;
+    separate();
+    put(words);
+  }
+  separate();
+  put("PATTERN (");
+  put(match.pattern);
+  put(')');
+  if (!match.subset.empty()) {
+    put(" SUBSET ");
+    put(match.subset);
+  }
+  if (!match.defines.empty()) {
+    put(" DEFINE ");
+    for (size_t i = 0; i < match.defines.size(); ++i) {
+      if (i) put(", ");
+      ident(*match.defines[i]->alias);
+      put(" AS ");
+      expr(*match.defines[i]->expr);
+    }
+  }
+  put(')');
+  table_alias(match.alias);
 }
 
 }  // namespace sql::detail

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "sql/parse.h"
 #include "sql/render.h"
@@ -41,18 +42,53 @@ std::string typed_strings(size_t depth) { return "select " + repeat("(", depth) 
 std::string wildcards(size_t depth) { return "select " + repeat("f(", depth) + "count(t.*)" + repeat(")", depth); }
 std::string in_lists(size_t depth) { return "select " + repeat("a in (", depth) + "1" + repeat(")", depth); }
 
-using Shape = std::function<std::string(size_t)>;
-const Shape kShapes[] = {nested_parens, plus_chain, and_chain, not_chain, minus_chain, cast_chain,
-                         subscript_chain, calls, subqueries, unions, ctes, join_groups, derived,
-                         types, cases, arrays, pivots, in_lists, typed_strings, wildcards};
+std::string limit_unions(size_t terms) { return "select 1 limit 1" + repeat(" union select 1 limit 1", terms - 1); }
+std::string method_calls(size_t depth) { return "select " + repeat("(", depth) + "x" + repeat(").f()", depth); }
+std::string comprehensions(size_t depth) { return "select " + repeat("[x for x in ", depth) + "l" + repeat("]", depth); }
+std::string ternaries(size_t depth) { return "select " + repeat("c ? (", depth) + "1" + repeat(") : 2", depth); }
+std::string factorials(size_t depth) { return "select 5" + repeat("!", depth); }
+std::string bangs(size_t depth) { return "select " + repeat("!", depth) + "a"; }
+std::string pipes(size_t depth) { return repeat("from t |> where a in (", depth) + "select 1" + repeat(")", depth); }
+std::string lateral_views(size_t depth) { return "select * from t lateral view explode(" + repeat("f(", depth) + "x" + repeat(")", depth) + ") v"; }
 
+using Shape = std::function<std::string(size_t)>;
+struct NamedShape {
+  const char* name;
+  Shape shape;
+};
+const NamedShape kShapes[] = {
+    {"parens", nested_parens}, {"not", not_chain}, {"minus", minus_chain}, {"cast", cast_chain},
+    {"subscript", subscript_chain}, {"calls", calls}, {"subqueries", subqueries}, {"unions", unions},
+    {"ctes", ctes}, {"join groups", join_groups}, {"derived", derived}, {"types", types}, {"cases", cases},
+    {"arrays", arrays}, {"pivots", pivots}, {"in lists", in_lists}, {"typed strings", typed_strings},
+    {"wildcards", wildcards}, {"limit unions", limit_unions}, {"method calls", method_calls},
+    {"comprehensions", comprehensions}, {"ternaries", ternaries}, {"factorials", factorials},
+    {"bangs", bangs}, {"pipes", pipes}, {"lateral views", lateral_views}};
+
+// Operator chains are not nesting: generated SQL strings thousands of terms together.
+std::string or_chain(size_t terms) { return "select a" + repeat(" or a = 1", terms - 1); }
+std::string concat_chain(size_t terms) { return "select 'a'" + repeat(" || 'b'", terms - 1); }
+std::string mixed_chain(size_t terms) { return "select * from t where a = 1" + repeat(" and b > 2 or c + 1 - d < 3", terms - 1); }
+const NamedShape kChains[] = {{"plus", plus_chain}, {"and", and_chain}, {"or", or_chain},
+                              {"concat", concat_chain}, {"mixed", mixed_chain}};
+
+// How deep the walk nests, counting a chain of binary operators as one level, as the
+// walk itself does.
 class DepthProbe : public sql::ExprVisitor {
  public:
-  bool enter(const sql::Expr&) override {
-    deepest_ = std::max(deepest_, ++depth_);
+  bool enter(const sql::Expr& expr) override {
+    bool link = expr.kind == sql::ExprKind::Binary && chain_.size() > 0 && chain_.back() == &expr;
+    chain_.push_back(sql::as<sql::Binary>(&expr) ? sql::as<sql::Binary>(&expr)->left : nullptr);
+    if (!link) ++depth_;
+    counted_.push_back(!link);
+    deepest_ = std::max(deepest_, depth_);
     return true;
   }
-  void leave(const sql::Expr&) override { --depth_; }
+  void leave(const sql::Expr&) override {
+    chain_.pop_back();
+    if (counted_.back()) --depth_;
+    counted_.pop_back();
+  }
   bool enter_query(const sql::Query&) override {
     deepest_ = std::max(deepest_, ++depth_);
     return true;
@@ -63,13 +99,16 @@ class DepthProbe : public sql::ExprVisitor {
  private:
   int depth_ = 0;
   int deepest_ = 0;
+  std::vector<const sql::Expr*> chain_;  // per entered expression: the left operand of a Binary
+  std::vector<bool> counted_;
 };
 
 // Parses, renders, re-parses and walks; true when the text parsed.
 bool exercise(const std::string& text) {
   auto parsed = sql::parse(text);
   if (!parsed) {
-    EXPECT_NE(parsed.error().text().find("levels of nesting"), std::string::npos) << parsed.error().text();
+    EXPECT_NE(parsed.error().text().find("levels of nesting"), std::string::npos)
+        << parsed.error().text() << "\n" << text.substr(0, 80);
     return false;
   }
   for (const sql::Statement& statement : parsed->statements()) {
@@ -101,16 +140,16 @@ void run_with_stack(size_t bytes, const std::function<void()>& work) {
 }
 
 TEST(SqlDepth, HugeNestingIsAnErrorNotACrash) {
-  for (const Shape& shape : kShapes) {
-    std::string text = shape(100000);
-    EXPECT_FALSE(exercise(text)) << text.substr(0, 60);
+  for (const NamedShape& shape : kShapes) {
+    std::string text = shape.shape(100000);
+    EXPECT_FALSE(exercise(text)) << shape.name;
   }
 }
 
 TEST(SqlDepth, RealisticNestingParses) {
-  for (const Shape& shape : kShapes) {
-    std::string text = shape(40);
-    EXPECT_TRUE(exercise(text)) << text.substr(0, 60);
+  for (const NamedShape& shape : kShapes) {
+    std::string text = shape.shape(40);
+    EXPECT_TRUE(exercise(text)) << shape.name;
   }
 }
 
@@ -118,15 +157,41 @@ TEST(SqlDepth, RealisticNestingParses) {
 // in a thread with a 1 MB stack, as when Python calls from a small thread.
 TEST(SqlDepth, DeepestAcceptedTreesFitInOneMegabyteOfStack) {
   run_with_stack(size_t{1} << 20, [] {
-    for (const Shape& shape : kShapes) {
+    for (const NamedShape& shape : kShapes) {
       size_t low = 1;
       size_t high = sql::kMaxDepth + 1;
       while (low + 1 < high) {  // low parses; high does not
         size_t middle = (low + high) / 2;
-        (sql::parse(shape(middle)) ? low : high) = middle;
+        (sql::parse(shape.shape(middle)) ? low : high) = middle;
       }
-      EXPECT_TRUE(exercise(shape(low))) << shape(1);
-      EXPECT_FALSE(exercise(shape(high))) << shape(1);
+      EXPECT_TRUE(exercise(shape.shape(low))) << shape.name;
+      EXPECT_FALSE(exercise(shape.shape(high))) << shape.name;
+    }
+  });
+}
+
+// Ten thousand terms of a chain parse, render to a fixpoint and walk on a 128 KiB
+// stack; the walk meets every term.
+TEST(SqlDepth, LongOperatorChainsAreNotNesting) {
+  run_with_stack(size_t{128} << 10, [] {
+    for (const NamedShape& chain : kChains) {
+      std::string text = chain.shape(10000);
+      auto parsed = sql::parse(text);
+      ASSERT_TRUE(parsed) << chain.name << ": " << parsed.error().text();
+      const sql::Query& query = *parsed->statements()[0].query;
+      std::string rendered = sql::render(query);
+      auto again = sql::parse(rendered);
+      ASSERT_TRUE(again) << chain.name;
+      EXPECT_EQ(sql::render(*again->statements()[0].query), rendered) << chain.name;
+      struct Counter : sql::ExprVisitor {
+        size_t entered = 0;
+        size_t left = 0;
+        bool enter(const sql::Expr&) override { return ++entered > 0; }
+        void leave(const sql::Expr&) override { ++left; }
+      } counter;
+      sql::walk(query, counter);
+      EXPECT_GE(counter.entered, 10000u) << chain.name;
+      EXPECT_EQ(counter.entered, counter.left) << chain.name;
     }
   });
 }

@@ -37,7 +37,10 @@ TEST(SqlLexer, SplitsTextIntoTokensAsWritten) {
       {"x::int->'a'->>'b'=>1:=2", "[x] [::] [int] [->] ['a'] [->>] ['b'] [=>] [1] [:=] [2]"},
       {"a<=>b<>c!=d<=e>=f<@g@>h&&i||j", "[a] [<=>] [b] [<>] [c] [!=] [d] [<=] [e] [>=] [f] [<@] [g] [@>] [h] [&&] [i] [||] [j]"},
       {"a#>>b#>c!~*d!~e~*f~g", "[a] [#>>] [b] [#>] [c] [!~*] [d] [!~] [e] [~*] [f] [~] [g]"},
-      {"1 1. .5 1.5e-3 2E+4 0xFF 3e", "[1] [1.] [.5] [1.5e-3] [2E+4] [0xFF] [3] [e]"},
+      // A word that starts with digits is a name (3e, 1st), unless its letters are a
+      // number suffix (5D, 1.5BD); underscores may group digits.
+      {"1 1. .5 1.5e-3 2E+4 0xFF 3e", "[1] [1.] [.5] [1.5e-3] [2E+4] [0xFF] [3e]"},
+      {"5D 1.5BD 10l 1_000 2024_sales 1st", "[5D] [1.5BD] [10l] [1_000] [2024_sales] [1st]"},
       {"t.5 t .5 f(x).5", "[t] [.] [5] [t] [.5] [f] [(] [x] [)] [.] [5]"},
       {"'a''b' E'c\\'d' N'n' U&'u' X'ff' B'01' R'r'", "['a''b'] [E'c\\'d'] [N'n'] [U&'u'] [X'ff'] [B'01'] [R'r']"},
       {"'''a'b''' \"\"\"c\"d\"\"\" '''' ''", "['''a'b'''] [\"\"\"c\"d\"\"\"] [''''] ['']"},
