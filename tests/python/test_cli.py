@@ -305,3 +305,17 @@ def test_example_project_shows_faults_of_the_rules_that_report():
     tested = {"models/shop/mart/shop__mart__customers.sql",
               "models/finance/intermediate/clean/finance__int_clean__payments.sql"}
     assert not {(code, path) for code, path in faults if code == "ZEMTX002" and path in tested}
+
+
+def test_example_project_shows_every_rule_family_and_keeps_its_clean_models_clean():
+    result = run("check", EXAMPLE, "--format", "json", "--no-cache")
+    faults = json.loads(result.stdout)["faults"]
+    # ZEMT + the family letter: S query shape, L layers, R naming and layout, J joins,
+    # N column names, H decisions, T SQL tests, X audits and tests.
+    assert {fault["code"][4] for fault in faults} == set("SLRJNHTX")
+    clean = {"models/shop/staging/shop__stg__customers__shopify.sql",
+             "models/shop/intermediate/enriched/shop__int_enriched__customer_orders.sql",
+             "models/shop/mart/shop__mart__customers.sql",
+             "models/finance/staging/finance__stg__payments__stripe.sql",
+             "models/finance/intermediate/clean/finance__int_clean__payments.sql"}
+    assert not [fault for fault in faults if fault["path"] in clean]
