@@ -98,6 +98,17 @@ std::expected<void, Error> read_into(Reader& reader, Value& out);
 std::expected<void, Error> read_into(Reader& reader, std::vector<std::string>& out);
 // An object of any values, ordered by key; a repeated key: the last one wins.
 std::expected<void, Error> read_into(Reader& reader, Object& out);
+template <class T>
+concept Readable = requires(Reader& reader, T& value) { read_into(reader, value); };
+
+// An array of values, each read by the read_into of its type (records of other layers
+// provide theirs next to their types); elements are appended in order.
+template <Readable T>
+std::expected<void, Error> read_into(Reader& reader, std::vector<T>& out) {
+  out.clear();
+  return read_array(reader, [&] { return read_into(reader, out.emplace_back()); });
+}
+
 // `null` reads as nullopt; anything else as T.
 template <class T>
 std::expected<void, Error> read_into(Reader& reader, std::optional<T>& out) {
