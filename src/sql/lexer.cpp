@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "sql/ascii_case.h"
+
 namespace sql {
 
 namespace {
@@ -196,7 +198,7 @@ class Lexer {
     char first = text_[pos_];
     char second = peek(1);
     if (second == '\'') {
-      switch (first | 0x20) {
+      switch (ascii_lower(first)) {
         case 'e': return lex_quoted_string(token, StringKind::Escaped, 1);
         case 'n': return lex_quoted_string(token, StringKind::National, 1);
         case 'x': return lex_quoted_string(token, StringKind::Hex, 1);
@@ -205,7 +207,7 @@ class Lexer {
         default: break;
       }
     }
-    if ((first | 0x20) == 'u' && second == '&' && peek(2) == '\'') {
+    if (ascii_lower(first) == 'u' && second == '&' && peek(2) == '\'') {
       return lex_quoted_string(token, StringKind::Unicode, 2);
     }
     const auto* begin = reinterpret_cast<const unsigned char*>(text_.data());
@@ -226,7 +228,7 @@ class Lexer {
 
   void lex_number(Token& token) {
     token.kind = TokenKind::Number;
-    if (text_[pos_] == '0' && (peek(1) | 0x20) == 'x' && has(peek(2), kHex)) {
+    if (text_[pos_] == '0' && ascii_lower(peek(1)) == 'x' && has(peek(2), kHex)) {
       pos_ += 2;
       while (pos_ < text_.size() && has(text_[pos_], kHex)) ++pos_;
       return;
@@ -236,7 +238,7 @@ class Lexer {
       ++pos_;
       while (pos_ < text_.size() && has(text_[pos_], kDigit)) ++pos_;
     }
-    if ((peek() | 0x20) == 'e') {
+    if (ascii_lower(peek()) == 'e') {
       size_t digits = (peek(1) == '+' || peek(1) == '-') ? 2 : 1;
       if (has(peek(digits), kDigit)) {
         pos_ += digits;
