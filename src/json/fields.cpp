@@ -1,16 +1,8 @@
 #include "json/fields.h"
 
 namespace json {
-namespace detail {
-
-std::optional<unsigned> find_slot(std::span<const Field> fields, std::string_view key) {
-  for (const Field& field : fields) {
-    if (field.key == key) return field.slot;
-  }
-  return std::nullopt;
-}
-
 namespace {
+
 std::string backticked_list(std::span<const std::string_view> names) {
   std::string list;
   for (size_t i = 0; i < names.size(); ++i) {
@@ -22,24 +14,20 @@ std::string backticked_list(std::span<const std::string_view> names) {
   return list;
 }
 
+// What the reader wanted instead of an unknown key or value.
 std::string expected_one_of(std::span<const std::string_view> names) {
   if (names.empty()) return "there are no accepted values";
   if (names.size() == 1) return "expected " + backticked_list(names);
   return "expected one of " + backticked_list(names);
 }
+
 }  // namespace
 
-Error unknown_field(const Reader& reader, size_t offset, std::string_view key,
-                    std::span<const Field> fields) {
-  std::vector<std::string_view> names;
-  names.reserve(fields.size());
-  for (const Field& field : fields) names.push_back(field.key);
-  return reader.error_at(offset, "unknown field `" + std::string(key) + "`, " +
-                                     expected_one_of(names));
-}
-
-Error duplicate_field(const Reader& reader, size_t offset, std::string_view key) {
-  return reader.error_at(offset, "duplicate field `" + std::string(key) + "`");
+const Field* find_field(std::span<const Field> fields, std::string_view key) {
+  for (const Field& field : fields) {
+    if (field.key == key) return &field;
+  }
+  return nullptr;
 }
 
 const Field* missing_field(std::span<const Field> fields, uint64_t seen) {
@@ -47,6 +35,24 @@ const Field* missing_field(std::span<const Field> fields, uint64_t seen) {
     if (field.required && !(seen & (uint64_t{1} << field.slot))) return &field;
   }
   return nullptr;
+}
+
+std::string unknown_field_message(std::string_view key, std::span<const Field> fields) {
+  std::vector<std::string_view> names;
+  names.reserve(fields.size());
+  for (const Field& field : fields) names.push_back(field.key);
+  return "unknown field `" + std::string(key) + "`, " + expected_one_of(names);
+}
+
+namespace detail {
+
+Error unknown_field(const Reader& reader, size_t offset, std::string_view key,
+                    std::span<const Field> fields) {
+  return reader.error_at(offset, unknown_field_message(key, fields));
+}
+
+Error duplicate_field(const Reader& reader, size_t offset, std::string_view key) {
+  return reader.error_at(offset, "duplicate field `" + std::string(key) + "`");
 }
 
 }  // namespace detail
@@ -60,17 +66,8 @@ std::expected<size_t, Error> read_enum(Reader& reader, std::span<const std::stri
   for (size_t i = 0; i < names.size(); ++i) {
     if (names[i] == *text) return i;
   }
-  std::string message = "unknown variant `" + *text + "`, ";
-  if (names.size() == 1) {
-    message += "expected `" + std::string(names[0]) + "`";
-  } else {
-    message += "expected one of ";
-    for (size_t i = 0; i < names.size(); ++i) {
-      if (i) message += ", ";
-      message += "`" + std::string(names[i]) + "`";
-    }
-  }
-  return std::unexpected(reader.error_at(start, std::move(message)));
+  return std::unexpected(
+      reader.error_at(start, "unknown variant `" + *text + "`, " + expected_one_of(names)));
 }
 
 std::expected<void, Error> read_into(Reader& reader, std::string& out) {

@@ -22,14 +22,18 @@ struct Field {
   bool required = false;
 };
 
+// The row of `key`, or nullptr when the record does not define it.
+const Field* find_field(std::span<const Field> fields, std::string_view key);
+// The first required row whose slot is not in `seen`, if any.
+const Field* missing_field(std::span<const Field> fields, uint64_t seen);
+// "unknown field `k`, expected one of `a`, `b`", the keys in table order.
+std::string unknown_field_message(std::string_view key, std::span<const Field> fields);
+
 namespace detail {
-// Looks a key up; nullopt when the record does not define it.
-std::optional<unsigned> find_slot(std::span<const Field> fields, std::string_view key);
+// The errors of read_record, made out of line.
 Error unknown_field(const Reader& reader, size_t offset, std::string_view key,
                     std::span<const Field> fields);
 Error duplicate_field(const Reader& reader, size_t offset, std::string_view key);
-// The first required slot that was not seen, if any.
-const Field* missing_field(std::span<const Field> fields, uint64_t seen);
 }  // namespace detail
 
 // Reads one object whose keys must come from `fields` (at most 64 slots). For each key,
@@ -46,14 +50,14 @@ std::expected<void, Error> read_record(Reader& reader, std::span<const Field> fi
     if (!key) return std::unexpected(key.error());
     if (!*key) break;
     const size_t key_offset = reader.key_offset();
-    const auto slot = detail::find_slot(fields, **key);
-    if (!slot) return std::unexpected(detail::unknown_field(reader, key_offset, **key, fields));
-    const uint64_t bit = uint64_t{1} << *slot;
+    const Field* field = find_field(fields, **key);
+    if (!field) return std::unexpected(detail::unknown_field(reader, key_offset, **key, fields));
+    const uint64_t bit = uint64_t{1} << field->slot;
     if (seen & bit) return std::unexpected(detail::duplicate_field(reader, key_offset, **key));
     seen |= bit;
-    if (auto ok = read_field(*slot); !ok) return ok;
+    if (auto ok = read_field(field->slot); !ok) return ok;
   }
-  if (const Field* missing = detail::missing_field(fields, seen)) {
+  if (const Field* missing = missing_field(fields, seen)) {
     return std::unexpected(reader.error_at(reader.offset() - 1,
                                            "missing field `" + std::string(missing->key) + "`"));
   }
@@ -94,6 +98,17 @@ std::expected<void, Error> read_into(Reader& reader, Value& out);
 std::expected<void, Error> read_into(Reader& reader, std::vector<std::string>& out);
 // An object of any values, ordered by key; a repeated key: the last one wins.
 std::expected<void, Error> read_into(Reader& reader, Object& out);
+template <class T>
+concept Readable = requires(Reader& reader, T& value) { read_into(reader, value); };
+
+// An array of values, each read by the read_into of its type (records of other layers
+// provide theirs next to their types); elements are appended in order.
+template <Readable T>
+std::expected<void, Error> read_into(Reader& reader, std::vector<T>& out) {
+  out.clear();
+  return read_array(reader, [&] { return read_into(reader, out.emplace_back()); });
+}
+
 // `null` reads as nullopt; anything else as T.
 template <class T>
 std::expected<void, Error> read_into(Reader& reader, std::optional<T>& out) {

@@ -8,16 +8,20 @@
 #include <Python.h>
 
 #include <array>
+#include <cstddef>
 #include <exception>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "rilo/catalogue/catalogue.h"
 #include "rilo/catalogue/selection.h"
 #include "rilo/config/load.h"
 #include "rilo/engine/evaluate.h"
+#include "rilo/records/api_version.h"
 #include "rilo/skills/owned_skills.h"
 
 namespace {
@@ -130,12 +134,6 @@ PyObject* guarded(Operation&& operation) {
   return nullptr;
 }
 
-constexpr std::array<Parameter, 1> kRequestParameters{{{"request_json"}}};
-constexpr std::array<Parameter, 1> kProjectParameters{{{"project_dir"}}};
-constexpr std::array<Parameter, 2> kRenderParameters{{{"content"}, {"input_fingerprint"}}};
-constexpr std::array<Parameter, 2> kFreshnessParameters{
-    {{"content", /*accepts_none=*/true}, {"input_fingerprint"}}};
-
 // Binds and converts every argument of a text function, in parameter order. A None
 // accepted by its parameter converts to nullopt.
 template <size_t N>
@@ -155,25 +153,73 @@ bool text_arguments(const char* function, const std::array<Parameter, N>& parame
   return true;
 }
 
-PyObject* evaluate_json(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
+PyObject* to_python(std::string_view text) {
+  return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+}
+
+// A module function of text arguments: its name, its parameters, its docstring (only
+// the text signature, so __doc__ stays empty) and the operation it runs.
+template <size_t N, class Run>
+struct TextFunction {
+  const char* name;
+  std::array<Parameter, N> parameters;
+  const char* doc;
+  Run run;
+};
+
+constexpr TextFunction kEvaluateJson{"evaluate_json", std::array<Parameter, 1>{{{"request_json"}}},
+                                     "evaluate_json(request_json)\n--\n\n", &rilo::evaluate_json};
+constexpr TextFunction kLoadConfigJson{"load_config_json",
+                                       std::array<Parameter, 1>{{{"project_dir"}}},
+                                       "load_config_json(project_dir)\n--\n\n",
+                                       &rilo::load_config_json};
+constexpr TextFunction kSelectedCodesJson{"selected_codes_json",
+                                          std::array<Parameter, 1>{{{"request_json"}}},
+                                          "selected_codes_json(request_json)\n--\n\n",
+                                          &rilo::selected_codes_json};
+constexpr TextFunction kRenderOwnedSkill{
+    "render_owned_skill", std::array<Parameter, 2>{{{"content"}, {"input_fingerprint"}}},
+    "render_owned_skill(content, input_fingerprint)\n--\n\n", &rilo::render_owned_skill};
+constexpr TextFunction kSkillFreshness{
+    "skill_freshness",
+    std::array<Parameter, 2>{{{"content", /*accepts_none=*/true}, {"input_fingerprint"}}},
+    "skill_freshness(content, input_fingerprint)\n--\n\n", &rilo::skill_freshness};
+
+// What an operation receives for one argument: the text, or, where the parameter
+// accepts None, the text or nullopt.
+template <bool kAcceptsNone>
+auto operation_argument(const std::optional<std::string_view>& text) {
+  if constexpr (kAcceptsNone) {
+    return text;
+  } else {
+    return *text;
+  }
+}
+
+// Every text function: binds and converts its arguments, runs its operation and turns
+// the result into a str or an exception.
+template <const auto& kFunction>
+PyObject* call_text_function(PyObject*, PyObject* const* args, Py_ssize_t nargsf,
+                             PyObject* kwnames) {
   return guarded([&]() -> PyObject* {
-    std::array<std::optional<std::string_view>, 1> texts;
-    if (!text_arguments("evaluate_json", kRequestParameters, args, nargsf, kwnames, texts)) {
+    constexpr size_t kCount = kFunction.parameters.size();
+    std::array<std::optional<std::string_view>, kCount> texts;
+    if (!text_arguments(kFunction.name, kFunction.parameters, args, nargsf, kwnames, texts)) {
       return nullptr;
     }
-    return to_python(rilo::evaluate_json(*texts[0]));
+    return [&]<size_t... I>(std::index_sequence<I...>) {
+      return to_python(
+          kFunction.run(operation_argument<kFunction.parameters[I].accepts_none>(texts[I])...));
+    }(std::make_index_sequence<kCount>{});
   });
 }
 
-PyObject* load_config_json(PyObject*, PyObject* const* args, Py_ssize_t nargsf,
-                           PyObject* kwnames) {
-  return guarded([&]() -> PyObject* {
-    std::array<std::optional<std::string_view>, 1> texts;
-    if (!text_arguments("load_config_json", kProjectParameters, args, nargsf, kwnames, texts)) {
-      return nullptr;
-    }
-    return to_python(rilo::load_config_json(*texts[0]));
-  });
+template <const auto& kFunction>
+PyMethodDef text_method() {
+  return {kFunction.name,
+          reinterpret_cast<PyCFunction>(
+              reinterpret_cast<void (*)()>(call_text_function<kFunction>)),
+          METH_FASTCALL | METH_KEYWORDS, kFunction.doc};
 }
 
 PyObject* catalogue_json(PyObject*, PyObject*) {
@@ -182,58 +228,14 @@ PyObject* catalogue_json(PyObject*, PyObject*) {
   });
 }
 
-PyObject* selected_codes_json(PyObject*, PyObject* const* args, Py_ssize_t nargsf,
-                              PyObject* kwnames) {
-  return guarded([&]() -> PyObject* {
-    std::array<std::optional<std::string_view>, 1> texts;
-    if (!text_arguments("selected_codes_json", kRequestParameters, args, nargsf, kwnames,
-                        texts)) {
-      return nullptr;
-    }
-    return to_python(rilo::selected_codes_json(*texts[0]));
-  });
-}
-
-PyObject* render_owned_skill(PyObject*, PyObject* const* args, Py_ssize_t nargsf,
-                             PyObject* kwnames) {
-  return guarded([&]() -> PyObject* {
-    std::array<std::optional<std::string_view>, 2> texts;
-    if (!text_arguments("render_owned_skill", kRenderParameters, args, nargsf, kwnames, texts)) {
-      return nullptr;
-    }
-    return to_python(rilo::render_owned_skill(*texts[0], *texts[1]));
-  });
-}
-
-PyObject* skill_freshness(PyObject*, PyObject* const* args, Py_ssize_t nargsf,
-                          PyObject* kwnames) {
-  return guarded([&]() -> PyObject* {
-    std::array<std::optional<std::string_view>, 2> texts;
-    if (!text_arguments("skill_freshness", kFreshnessParameters, args, nargsf, kwnames, texts)) {
-      return nullptr;
-    }
-    const std::string_view state = rilo::skill_freshness(texts[0], *texts[1]);
-    return PyUnicode_FromStringAndSize(state.data(), static_cast<Py_ssize_t>(state.size()));
-  });
-}
-
-// The docstrings carry only the text signature, so __doc__ stays empty.
+// In the order of __all__.
 PyMethodDef kFunctions[] = {
-    {"evaluate_json", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(evaluate_json)),
-     METH_FASTCALL | METH_KEYWORDS, "evaluate_json(request_json)\n--\n\n"},
-    {"load_config_json",
-     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(load_config_json)),
-     METH_FASTCALL | METH_KEYWORDS, "load_config_json(project_dir)\n--\n\n"},
+    text_method<kEvaluateJson>(),
+    text_method<kLoadConfigJson>(),
     {"catalogue_json", catalogue_json, METH_NOARGS, "catalogue_json()\n--\n\n"},
-    {"selected_codes_json",
-     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(selected_codes_json)),
-     METH_FASTCALL | METH_KEYWORDS, "selected_codes_json(request_json)\n--\n\n"},
-    {"render_owned_skill",
-     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(render_owned_skill)),
-     METH_FASTCALL | METH_KEYWORDS, "render_owned_skill(content, input_fingerprint)\n--\n\n"},
-    {"skill_freshness",
-     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(skill_freshness)),
-     METH_FASTCALL | METH_KEYWORDS, "skill_freshness(content, input_fingerprint)\n--\n\n"},
+    text_method<kSelectedCodesJson>(),
+    text_method<kRenderOwnedSkill>(),
+    text_method<kSkillFreshness>(),
 };
 
 PyModuleDef kModule = {
@@ -248,48 +250,49 @@ PyModuleDef kModule = {
     nullptr,
 };
 
-// Adds `value` under `name` and appends the name to __all__; steals `value`.
+// A reference this code owns, given up when it goes out of scope.
+using Owned = std::unique_ptr<PyObject, decltype([](PyObject* object) { Py_XDECREF(object); })>;
+
+// Adds `value` (borrowed; null when making it failed) under `name` and appends the name
+// to __all__.
 bool add_public(PyObject* module, PyObject* all, const char* name, PyObject* value) {
-  if (value == nullptr) return false;
-  if (PyModule_AddObject(module, name, value) < 0) {
-    Py_DECREF(value);
+  if (value == nullptr || PyModule_AddObjectRef(module, name, value) < 0) return false;
+  Owned text(PyUnicode_FromString(name));
+  return text != nullptr && PyList_Append(all, text.get()) == 0;
+}
+
+// Fills a new module. On failure the caller drops the module, and with it everything
+// added so far; nothing else is kept.
+bool fill_module(PyObject* module) {
+  Owned module_name(PyUnicode_FromString(kModuleName));
+  Owned all(PyList_New(0));
+  if (module_name == nullptr || all == nullptr ||
+      PyModule_AddObjectRef(module, "__all__", all.get()) < 0) {
     return false;
   }
-  PyObject* text = PyUnicode_FromString(name);
-  if (text == nullptr) return false;
-  const int appended = PyList_Append(all, text);
-  Py_DECREF(text);
-  return appended == 0;
+  for (PyMethodDef& def : kFunctions) {
+    Owned function(PyCFunction_NewEx(&def, module, module_name.get()));
+    if (!add_public(module, all.get(), def.ml_name, function.get())) return false;
+  }
+  Owned api_version(PyLong_FromUnsignedLong(rilo::kApiVersion));
+  if (!add_public(module, all.get(), "API_VERSION", api_version.get())) return false;
+  Owned failure_type(PyErr_NewExceptionWithDoc(
+      "_rilo_native.InternalFailure",
+      "A broken invariant inside _rilo_native; the module stays usable.", PyExc_BaseException,
+      nullptr));
+  if (failure_type == nullptr ||
+      PyModule_AddObjectRef(module, "InternalFailure", failure_type.get()) < 0) {
+    return false;
+  }
+  // Kept for the life of the process, as the module is.
+  internal_failure_type = failure_type.release();
+  return true;
 }
 
 PyObject* create_module() {
-  PyObject* module = PyModule_Create2(&kModule, PYTHON_API_VERSION);
-  if (module == nullptr) return nullptr;
-  PyObject* module_name = PyUnicode_FromString(kModuleName);
-  PyObject* all = PyList_New(0);
-  // __all__ is filled after the module took its reference, so keep one of our own.
-  bool ok = module_name != nullptr && all != nullptr &&
-            PyModule_AddObject(module, "__all__", Py_NewRef(all)) == 0;
-  for (PyMethodDef& def : kFunctions) {
-    if (!ok) break;
-    ok = add_public(module, all, def.ml_name, PyCFunction_NewEx(&def, module, module_name));
-  }
-  ok = ok && add_public(module, all, "API_VERSION", PyLong_FromLong(1));
-  if (ok) {
-    internal_failure_type = PyErr_NewExceptionWithDoc(
-        "_rilo_native.InternalFailure",
-        "A broken invariant inside _rilo_native; the module stays usable.", PyExc_BaseException,
-        nullptr);
-    ok = internal_failure_type != nullptr &&
-         PyModule_AddObject(module, "InternalFailure", Py_NewRef(internal_failure_type)) == 0;
-  }
-  Py_XDECREF(all);
-  Py_XDECREF(module_name);
-  if (!ok) {
-    Py_DECREF(module);
-    return nullptr;
-  }
-  return module;
+  Owned module(PyModule_Create2(&kModule, PYTHON_API_VERSION));
+  if (module == nullptr || !fill_module(module.get())) return nullptr;
+  return module.release();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "sql/ascii_case.h"
+
 // Where dialects disagree on what characters mean, the lexer decides once, here:
 //   '...'   a backslash is an ordinary character (the standard reading). sql::parse reads
 //           the text again with backslash escapes (LexOptions) only when the standard
@@ -14,8 +16,8 @@
 //           neither a number alone nor characters or words an expression list needs
 //           (, ' ( ) operators, FOR / IN / IF); otherwise a list or a subscript.
 //   #       #temp and ##global are names and #1 a column position, except right after
-//           an operand (a #b is the operator); a # that is the first thing on its line and not followed by a
-//           name is a comment (MySQL); elsewhere it is an operator.
+//           an operand (a #b is the operator); a # that is the first thing on its line
+//           and not followed by a name is a comment (MySQL); elsewhere it is an operator.
 //   @       @name and @@scope.name are variables (placeholders); @> @@ @? and a lone @
 //           are operators.
 //   1abc    a word that starts with digits is a name, unless the letters are a number
@@ -296,10 +298,10 @@ class Lexer {
       while (end < body.size() && body[end] != ' ' && body[end] != '\t') ++end;
       std::string_view word = body.substr(at, end - at);
       if (word.size() == 2 || word.size() == 3) {
-        char a = static_cast<char>(word[0] | 0x20);
-        char b = static_cast<char>(word[1] | 0x20);
+        char a = ascii_lower(word[0]);
+        char b = ascii_lower(word[1]);
         if (word.size() == 2 && ((a == 'i' && b == 'n') || (a == 'i' && b == 'f'))) return true;
-        if (word.size() == 3 && a == 'f' && b == 'o' && (word[2] | 0x20) == 'r') return true;
+        if (word.size() == 3 && a == 'f' && b == 'o' && ascii_lower(word[2]) == 'r') return true;
       }
       at = end;
     }
@@ -336,7 +338,7 @@ class Lexer {
     char first = text_[pos_];
     char second = peek(1);
     if (second == '\'') {
-      switch (first | 0x20) {
+      switch (ascii_lower(first)) {
         case 'e': return lex_quoted_string(token, StringKind::Escaped, 1);
         case 'n': return lex_quoted_string(token, StringKind::National, 1);
         case 'x': return lex_quoted_string(token, StringKind::Hex, 1);
@@ -345,14 +347,14 @@ class Lexer {
         default: break;
       }
     }
-    char lower = static_cast<char>(first | 0x20);
+    char lower = ascii_lower(first);
     if (second == '"' && (lower == 'x' || lower == 'b' || lower == 'r')) return lex_verbatim_string(token, 1);
-    char lower_second = static_cast<char>(second | 0x20);
+    char lower_second = ascii_lower(second);
     if ((peek(2) == '\'' || peek(2) == '"') &&
         ((lower == 'b' && lower_second == 'r') || (lower == 'r' && lower_second == 'b'))) {
       return lex_verbatim_string(token, 2);
     }
-    if ((first | 0x20) == 'u' && second == '&' && peek(2) == '\'') {
+    if (lower == 'u' && second == '&' && peek(2) == '\'') {
       return lex_quoted_string(token, StringKind::Unicode, 2);
     }
     const auto* begin = reinterpret_cast<const unsigned char*>(text_.data());
@@ -382,18 +384,18 @@ class Lexer {
 
   static bool is_number_suffix(std::string_view word) {
     if (word.size() == 1) {
-      switch (word[0] | 0x20) {
+      switch ascii_lower(word[0]) {
         case 'l': case 's': case 'y': case 'd': case 'f': return true;
         default: return false;
       }
     }
-    return word.size() == 2 && (word[0] | 0x20) == 'b' && (word[1] | 0x20) == 'd';
+    return word.size() == 2 && ascii_lower(word[0]) == 'b' && ascii_lower(word[1]) == 'd';
   }
 
   void lex_number(Token& token) {
     token.kind = TokenKind::Number;
     size_t start = pos_;
-    if (text_[pos_] == '0' && (peek(1) | 0x20) == 'x' && has(peek(2), kHex)) {
+    if (text_[pos_] == '0' && ascii_lower(peek(1)) == 'x' && has(peek(2), kHex)) {
       pos_ += 2;
       while (pos_ < text_.size() && has(text_[pos_], kHex)) ++pos_;
       return;
@@ -407,7 +409,7 @@ class Lexer {
       ++pos_;
       skip_digits();
     }
-    if ((peek() | 0x20) == 'e') {
+    if (ascii_lower(peek()) == 'e') {
       size_t digits = (peek(1) == '+' || peek(1) == '-') ? 2 : 1;
       if (has(peek(digits), kDigit)) {
         integer = false;

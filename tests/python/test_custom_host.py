@@ -127,9 +127,9 @@ def test_the_host_gets_one_canonical_line_and_its_faults_join_the_evaluation(pro
     project.model("models/a.sql", FLAT_SQL)
     host_spec = host.answering(answer([fault("XZEMTB002", line=7), fault("XZEMTA001")]),
                           payload={"zeta": [2, 1], "selected_codes": ["stale"], "alpha": None})
-    # The selected custom rules pull in their coverage rule, which is not what this test is about.
-    faults = run(project, host_spec, {"select": ["ZEMTS001", "XZEMTA001", "XZEMTB002"],
-                                      "ignore": ["ZEMTX201"]})
+    # One test case each keeps quiet the coverage rule that selecting them brings in.
+    tested = [{**rule, "test_case_count": 1} for rule in (RULE_A, RULE_B)]
+    faults = run(project, host_spec, {"select": ["ZEMTS001", "XZEMTA001", "XZEMTB002"]}, tested)
     assert host.request == (
         '{"payload":{"alpha":null,"selected_codes":["XZEMTA001","XZEMTB002"],"zeta":[2,1]},'
         '"protocol":1,"runtime_version":"v1"}\n')

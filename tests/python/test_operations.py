@@ -1,4 +1,5 @@
 """The module's smaller operations, called through the real extension."""
+import importlib.metadata
 import json
 
 import pytest
@@ -23,6 +24,12 @@ def test_catalogue_lists_the_built_in_rules_in_code_order():
     assert len(codes) == 44 and codes == sorted(codes)
     assert codes[0] == "ZEMTH001" and codes[-1] == "ZEMTX201"
     assert json.dumps(catalogue, separators=(",", ":"), ensure_ascii=False) == text
+
+
+def test_built_in_rules_carry_the_installed_package_version():
+    version = importlib.metadata.version("rilo-native")
+    stamps = {rule["implementation_fingerprint"] for rule in json.loads(native.catalogue_json())["rules"]}
+    assert stamps == {version}
 
 
 @pytest.mark.parametrize("toml, outcome", [

@@ -1,33 +1,50 @@
 #include "rilo/catalogue/rule_metadata_json.h"
 
+#include "json/record_fields.h"
+
 namespace rilo {
+namespace {
+
+using json::field;
+using json::record_fields;
+
+constexpr auto kGuidanceFields = record_fields(
+    field("good_example", &RuleGuidance::good_example),
+    field("anti_tautology", &RuleGuidance::anti_tautology),
+    field("mutation_check", &RuleGuidance::mutation_check));
+
+constexpr auto kRuleFields = record_fields(
+    field("code", &RuleMetadata::code),
+    field("family", &RuleMetadata::family),
+    field("slug", &RuleMetadata::slug),
+    field("message", &RuleMetadata::message),
+    field("remediation", &RuleMetadata::remediation),
+    field("guidance", &RuleMetadata::guidance),
+    field("implementation_fingerprint", &RuleMetadata::implementation_fingerprint),
+    field("enabled_by_default", &RuleMetadata::enabled_by_default),
+    field("project_wide", &RuleMetadata::project_wide),
+    field("custom", &RuleMetadata::custom));
+
+constexpr auto kCatalogueFields = record_fields(
+    field("version", &CatalogueResponse::version),
+    field("rules", &CatalogueResponse::rules));
+
+}  // namespace
+
+void write_json(json::Writer& out, const RuleGuidance& guidance, json::KeyOrder order) {
+  json::write_fields(out, kGuidanceFields, guidance, order);
+}
+
+void write_json(json::Writer& out, const RuleMetadata& rule, json::KeyOrder order) {
+  json::write_fields(out, kRuleFields, rule, order);
+}
 
 void write_rule_guidance(json::Writer& out, const RuleGuidance& guidance) {
-  out.begin_object();
-  out.key("good_example").string(guidance.good_example);
-  out.key("anti_tautology").string(guidance.anti_tautology);
-  out.key("mutation_check").string(guidance.mutation_check);
-  out.end_object();
+  write_json(out, guidance, json::KeyOrder::Declared);
 }
 
 void write_rule_metadata(json::Writer& out, const RuleMetadata& rule) {
-  out.begin_object();
-  out.key("code").string(rule.code);
-  out.key("family").string(rule.family);
-  out.key("slug").string(rule.slug);
-  out.key("message").string(rule.message);
-  out.key("remediation").string(rule.remediation);
-  out.key("guidance");
-  if (rule.guidance) {
-    write_rule_guidance(out, *rule.guidance);
-  } else {
-    out.null();
-  }
-  out.key("implementation_fingerprint").string(rule.implementation_fingerprint);
-  out.key("enabled_by_default").boolean(rule.enabled_by_default);
-  out.key("project_wide").boolean(rule.project_wide);
-  out.key("custom").boolean(rule.custom);
-  out.end_object();
+  write_json(out, rule, json::KeyOrder::Declared);
 }
 
 void write_rule_list(json::Writer& out, std::span<const RuleMetadata> rules) {
@@ -37,11 +54,7 @@ void write_rule_list(json::Writer& out, std::span<const RuleMetadata> rules) {
 }
 
 void write_catalogue_response(json::Writer& out, const CatalogueResponse& response) {
-  out.begin_object();
-  out.key("version").number(uint64_t{response.version});
-  out.key("rules");
-  write_rule_list(out, response.rules);
-  out.end_object();
+  json::write_fields(out, kCatalogueFields, response, json::KeyOrder::Declared);
 }
 
 }  // namespace rilo

@@ -5,10 +5,15 @@
 #include <span>
 #include <string>
 
+#include "json/record_fields.h"
 #include "json/writer.h"
 #include "rilo/catalogue/rule_metadata.h"
 
 namespace rilo {
+
+// Each record's table drives these; declared order is the form above.
+void write_json(json::Writer& out, const RuleGuidance& guidance, json::KeyOrder order);
+void write_json(json::Writer& out, const RuleMetadata& rule, json::KeyOrder order);
 
 void write_rule_guidance(json::Writer& out, const RuleGuidance& guidance);
 void write_rule_metadata(json::Writer& out, const RuleMetadata& rule);

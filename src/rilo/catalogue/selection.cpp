@@ -18,10 +18,6 @@ std::expected<std::vector<size_t>, std::string> blocking_rules(
   return std::move(selection->blocking);
 }
 
-bool any_custom(std::span<const RuleMetadata> rules, std::span<const size_t> positions) {
-  return std::ranges::any_of(positions, [&](size_t i) { return rules[i].custom; });
-}
-
 }  // namespace
 
 std::expected<std::vector<RuleMetadata>, std::string> select(
@@ -35,7 +31,9 @@ std::expected<std::vector<RuleMetadata>, std::string> select(
   // coverage rule, which an ignore entry may then remove in turn.
   auto first = blocking_rules(rules, {.select = selectors, .warn = {}, .ignore = {}}, *grammar);
   if (!first) return std::unexpected(first.error());
-  if (any_custom(rules, *first) && std::ranges::find(selectors, kCustomRuleCoverageCode) == selectors.end()) {
+  const auto rule_at = [&](size_t i) -> const RuleMetadata& { return rules[i]; };
+  if (selects_custom_rule(*first, rule_at) &&
+      std::ranges::find(selectors, kCustomRuleCoverageCode) == selectors.end()) {
     selectors.emplace_back(kCustomRuleCoverageCode);
   }
 

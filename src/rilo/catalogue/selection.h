@@ -2,8 +2,11 @@
 // over the request's rule list (see custom_rules.h for building that list).
 #pragma once
 
+#include <algorithm>
 #include <expected>
+#include <functional>
 #include <map>
+#include <ranges>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +29,15 @@ std::expected<std::vector<RuleMetadata>, std::string> select(
     std::span<const std::string> ignore_list);
 
 SelectedRuleMap selected_rule_map(std::span<const RuleMetadata> selected);
+
+// Whether the rules hold a custom rule: selecting one also selects the coverage rule,
+// and keeps results out of the cache unless the project says they can be cached.
+// `rule_of` maps each element to its rule, for a selection held as positions.
+template <std::ranges::input_range Rules, class RuleOf = std::identity>
+bool selects_custom_rule(const Rules& rules, RuleOf rule_of = {}) {
+  return std::ranges::any_of(
+      rules, [&](const auto& element) { return std::invoke(rule_of, element).custom; });
+}
 
 // The message of a failed resolution.
 std::string policy_error(const policy::PolicyError& error);

@@ -2,8 +2,9 @@
 
 namespace rilo::config_reading {
 
-void reset_to_default(SqlTestPolicyConfig& out) { out = SqlTestPolicyConfig{}; }
-void reset_to_default(LayoutConfig& out) { out = LayoutConfig{}; }
-void reset_to_default(RiloConfig& out) { out = RiloConfig{}; }
+void start_record(SqlTestPolicyConfig& out) { out = SqlTestPolicyConfig{}; }
+void start_record(LayoutConfig& out) { out = LayoutConfig{}; }
+void start_record(RiloConfig& out) { out = RiloConfig{}; }
+void start_record(CacheConfig& out) { out = CacheConfig{.enabled = false, .require_cacheable = false}; }
 
 }  // namespace rilo::config_reading

@@ -1,11 +1,13 @@
 #include "rilo/config/toml_config.h"
 
 #include <algorithm>
-#include <array>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "json/error.h"
+#include "json/fields.h"
+#include "rilo/config/config_fields.h"
 #include "rilo/config/toml_library.h"
 #include "rilo/config/toml_nesting.h"
 #include "rilo/config/toml_source.h"
@@ -27,9 +29,9 @@ std::string syntax_error_text(const toml::parse_error& error) {
 std::expected<void, std::string> check_known_keys(const toml::table& rilo) {
   std::vector<std::string_view> unknown;
   for (const auto& [key, value] : rilo) {
-    const bool known = std::ranges::any_of(config_reading::kConfigFields,
-                                           [&](const json::Field& f) { return f.key == key.str(); });
-    if (!known) unknown.push_back(key.str());
+    if (!json::find_field(ConfigFields<RiloConfig>::table.keys, key.str())) {
+      unknown.push_back(key.str());
+    }
   }
   if (unknown.empty()) return {};
   std::ranges::sort(unknown);
@@ -41,34 +43,49 @@ std::expected<void, std::string> check_known_keys(const toml::table& rilo) {
   return std::unexpected("unknown rilo config keys: " + list);
 }
 
-struct EntrySection {
-  std::string_view name;
-  std::array<std::string_view, 3> keys;
-  size_t key_count;
+template <class T>
+struct ListOf {
+  using Entry = void;
+};
+template <class T>
+struct ListOf<std::vector<T>> {
+  using Entry = T;
 };
 
-// Entry keys are tested for presence before any typing, in this order.
-constexpr EntrySection kEntrySections[] = {
-    {"rule_exceptions", {"rule", "path", "reason"}, 3},
-    {"rule_ignores", {"rules", "paths", "reason"}, 3},
-    {"select_star_allow", {"paths", "reason", ""}, 2},
-    {"threshold_overrides", {"paths", "thresholds", "reason"}, 3},
-};
-
-std::expected<void, std::string> check_entry_keys(const toml::table& rilo) {
-  for (const EntrySection& section : kEntrySections) {
-    const toml::array* entries = rilo[section.name].as_array();
-    if (!entries) continue;
-    for (const toml::node& entry : *entries) {
-      const toml::table* table = entry.as_table();
-      if (!table) continue;
-      for (size_t i = 0; i < section.key_count; ++i) {
-        if (!table->contains(section.keys[i])) {
-          return std::unexpected("rilo." + std::string(section.name) + "." +
-                                 std::string(section.keys[i]) + " must be a non-empty value");
-        }
-      }
+// The first key of `Entry`'s table that `entry` lacks: "rilo.{section}.{key} must be a
+// non-empty value".
+template <ConfigRecord Entry>
+std::expected<void, std::string> check_entry_keys(std::string_view section,
+                                                  const toml::table& entry) {
+  for (const json::Field& key : ConfigFields<Entry>::table.keys) {
+    if (!entry.contains(key.key)) {
+      return std::unexpected("rilo." + std::string(section) + "." + std::string(key.key) +
+                             " must be a non-empty value");
     }
+  }
+  return {};
+}
+
+// Entry keys are tested for presence before any typing: the sections that are lists of
+// records, in the byte-wise order of their keys; in each, the table elements in order.
+std::expected<void, std::string> check_entry_keys(const toml::table& rilo) {
+  static constexpr const auto& fields = ConfigFields<RiloConfig>::table;
+  for (size_t i = 0; i < fields.written; ++i) {
+    auto checked = json::visit_member(
+        fields, fields.sorted[i], [&](const auto& row) -> std::expected<void, std::string> {
+          using Entry = typename ListOf<typename std::remove_cvref_t<decltype(row)>::value_type>::Entry;
+          if constexpr (ConfigRecord<Entry>) {
+            const toml::array* entries = rilo[row.key].as_array();
+            if (!entries) return {};
+            for (const toml::node& element : *entries) {
+              const toml::table* entry = element.as_table();
+              if (!entry) continue;
+              if (auto ok = check_entry_keys<Entry>(row.key, *entry); !ok) return ok;
+            }
+          }
+          return {};
+        });
+    if (!checked) return checked;
   }
   return {};
 }

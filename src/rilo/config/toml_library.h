@@ -1,7 +1,8 @@
 // toml++ as this library uses it: without exceptions (parse returns a parse_result).
 // The shared toml++ build is made with exceptions, so its implementation is compiled
 // into this library instead (toml_library.cpp). Include this header only from .cpp
-// files of this library: toml++ stays private to it.
+// files of this library: toml++ stays private to it. The patches below are written for
+// toml++ 3.3; the build refuses any other version (CMakeLists.txt).
 #pragma once
 
 #undef TOML_SHARED_LIB

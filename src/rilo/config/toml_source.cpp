@@ -27,30 +27,6 @@ json::Error toml_error(const toml::source_region& where, std::string message) {
   return json::Error{std::move(message), json::TextPosition{begin.line, begin.column}};
 }
 
-const json::Field* find_field(std::span<const json::Field> fields, std::string_view key) {
-  for (const json::Field& field : fields) {
-    if (field.key == key) return &field;
-  }
-  return nullptr;
-}
-
-const json::Field* missing_field(std::span<const json::Field> fields, uint64_t seen) {
-  for (const json::Field& field : fields) {
-    if (field.required && !(seen & (uint64_t{1} << field.slot))) return &field;
-  }
-  return nullptr;
-}
-
-std::string unknown_field_message(std::string_view key, std::span<const json::Field> fields) {
-  std::string message = "unknown field `" + std::string(key) + "`, ";
-  message += fields.size() == 1 ? "expected " : "expected one of ";
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (i) message += ", ";
-    message += "`" + std::string(fields[i].key) + "`";
-  }
-  return message;
-}
-
 namespace {
 
 std::string float_text(double value) {

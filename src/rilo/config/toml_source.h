@@ -24,11 +24,6 @@ struct TomlMember {
 std::vector<TomlMember> members_in_document_order(const toml::table& table);
 
 json::Error toml_error(const toml::source_region& where, std::string message);
-const json::Field* find_field(std::span<const json::Field> fields, std::string_view key);
-// The first required field whose slot is not in `seen`, if any.
-const json::Field* missing_field(std::span<const json::Field> fields, uint64_t seen);
-// "unknown field `k`, expected one of `a`, `b`"
-std::string unknown_field_message(std::string_view key, std::span<const json::Field> fields);
 
 class TomlSource {
  public:
@@ -40,15 +35,15 @@ class TomlSource {
     if (!table) return std::unexpected(type_error("an object"));
     uint64_t seen = 0;
     for (const TomlMember& member : members_in_document_order(*table)) {
-      const json::Field* field = find_field(fields, member.key->str());
+      const json::Field* field = json::find_field(fields, member.key->str());
       if (!field) {
         return std::unexpected(toml_error(member.key->source(),
-                                          unknown_field_message(member.key->str(), fields)));
+                                          json::unknown_field_message(member.key->str(), fields)));
       }
       seen |= uint64_t{1} << field->slot;
       if (auto ok = visit(*member.value, [&] { return read_field(field->slot); }); !ok) return ok;
     }
-    if (const json::Field* missing = missing_field(fields, seen)) {
+    if (const json::Field* missing = json::missing_field(fields, seen)) {
       return std::unexpected(
           toml_error(table->source(), "missing field `" + std::string(missing->key) + "`"));
     }

@@ -9,10 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "rilo/catalogue/custom_rules.h"
+#include "rilo/catalogue/request_selection.h"
 #include "rilo/catalogue/selection.h"
 #include "rilo/config/thresholds.h"
-#include "rilo/config/validate.h"
 #include "rilo/engine/custom_rules_step.h"
 #include "rilo/engine/exception_paths.h"
 #include "rilo/engine/model_cache_identity.h"
@@ -23,20 +22,15 @@
 #include "rilo/engine/rule_list_checks.h"
 #include "rilo/engine/ruleset_fingerprint.h"
 #include "rilo/engine/suppress_faults.h"
+#include "rilo/records/api_version.h"
 #include "rilo/records/fault_json.h"
-#include "rilo/records/request_reader.h"
 #include "rilo/rules/model/evaluate_model.h"
 
 namespace rilo {
 namespace {
 
-constexpr uint32_t kApiVersion = 1;
 // The tests-and-coverage family: its verdicts read project facts.
 constexpr std::string_view kProjectFactsFamily = "ZEMTX";
-
-bool selects_custom_rule(std::span<const RuleMetadata> selected) {
-  return std::ranges::any_of(selected, &RuleMetadata::custom);
-}
 
 // A custom rule's verdict may depend on more than the cache identity covers, so its
 // results are cached only when the project says they can be.
@@ -64,7 +58,7 @@ std::vector<const Model*> evaluation_order(const std::vector<Model>& models) {
 std::string response_json(std::vector<Fault> faults, uint64_t models, uint64_t hits,
                           uint64_t misses, std::string ruleset_fingerprint) {
   EvaluateResponse response;
-  response.version = kResponseVersion;
+  response.version = kApiVersion;
   response.faults = std::move(faults);
   response.evaluated_models = models;
   response.cache_hits = hits;
@@ -139,55 +133,51 @@ std::expected<ModelCounts, std::string> evaluate_models(std::span<const Model* c
 }  // namespace
 
 std::expected<std::string, std::string> evaluate_json(std::string_view request_text) {
-  auto request = read_evaluate_request(request_text);
-  if (!request) return std::unexpected("invalid rilo request: " + request.error().text());
-  if (request->version != kApiVersion) {
-    return std::unexpected("unsupported rilo native API version " +
-                           std::to_string(request->version) + "; expected " +
-                           std::to_string(kApiVersion));
+  auto opened = read_and_select_evaluate(request_text);
+  if (!opened) return std::unexpected(std::move(opened.error()));
+  const EvaluateRequest& request = opened->request;
+  const RiloConfig& config = request.config;
+  const std::vector<RuleMetadata>& selected = opened->selected;
+  if (auto ok = check_exception_rules(config, opened->rules); !ok) {
+    return std::unexpected(ok.error());
   }
-  const RiloConfig& config = request->config;
-  if (auto valid = validate(config); !valid) return std::unexpected(std::move(valid.error()));
-  auto rules = with_custom(request->custom_rules);
-  if (!rules) return std::unexpected(std::move(rules.error()));
-  auto selected = select(*rules, config.select, config.ignore);
-  if (!selected) return std::unexpected(std::move(selected.error()));
-  if (auto ok = check_exception_rules(config, *rules); !ok) return std::unexpected(ok.error());
-  if (auto ok = check_ignore_selectors(config, *rules); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_ignore_selectors(config, opened->rules); !ok) {
+    return std::unexpected(ok.error());
+  }
 
-  std::string fingerprint = ruleset_fingerprint(*selected, config);
-  const SelectedRuleMap selected_map = selected_rule_map(*selected);
-  auto custom_faults = evaluate_custom_rules(*request, selected_map);
+  std::string fingerprint = ruleset_fingerprint(selected, config);
+  const SelectedRuleMap selected_map = selected_rule_map(selected);
+  auto custom_faults = evaluate_custom_rules(request, selected_map);
   if (!custom_faults) return std::unexpected(std::move(custom_faults.error()));
   auto overrides = resolve_threshold_overrides(config);
   if (!overrides) return std::unexpected(std::move(overrides.error()));
-  if (selected->empty()) return answer_without_rules(*request, std::move(fingerprint));
+  if (selected.empty()) return answer_without_rules(request, std::move(fingerprint));
 
-  const bool cached = caching_on(config, *selected);
+  const bool cached = caching_on(config, selected);
   std::optional<std::string> project_fp;
-  if (needs_project_fingerprint(*selected)) {
-    auto computed = project_fingerprint(*request);
+  if (needs_project_fingerprint(selected)) {
+    auto computed = project_fingerprint(request);
     if (!computed) return std::unexpected(std::move(computed.error()));
     project_fp = std::move(*computed);
   }
   std::optional<Cache> cache;
-  if (cached) cache.emplace(join_path(request->project_dir, kCacheSubdirectory));
-  const std::vector<const Model*> order = evaluation_order(request->models);
+  if (cached) cache.emplace(join_path(request.project_dir, kCacheSubdirectory));
+  const std::vector<const Model*> order = evaluation_order(request.models);
 
-  auto project_faults = evaluate_project_rules(selected_map, *request);
+  auto project_faults = evaluate_project_rules(selected_map, request);
   if (!project_faults) return std::unexpected(std::move(project_faults.error()));
   std::vector<Fault> faults = std::move(*project_faults);
-  const ModelEvaluationContext context{config, selected_map, *request, *overrides};
+  const ModelEvaluationContext context{config, selected_map, request, *overrides};
   auto counts = evaluate_models(order, ModelRun{context, cache, fingerprint, project_fp}, faults);
   if (!counts) return std::unexpected(std::move(counts.error()));
   std::ranges::move(*custom_faults, std::back_inserter(faults));
 
-  if (auto ok = check_exception_paths(config, request->project_dir); !ok) {
+  if (auto ok = check_exception_paths(config, request.project_dir); !ok) {
     return std::unexpected(std::move(ok.error()));
   }
-  auto remaining = suppress_faults(std::move(faults), config, *selected);
+  auto remaining = suppress_faults(std::move(faults), config, selected);
   if (!remaining) return std::unexpected(std::move(remaining.error()));
-  return response_json(std::move(*remaining), request->models.size(), counts->hits,
+  return response_json(std::move(*remaining), request.models.size(), counts->hits,
                        counts->misses, std::move(fingerprint));
 }
 

@@ -9,12 +9,13 @@
 
 #include "policy/lifecycle/batch.h"
 #include "rilo/records/model.h"
+#include "rilo/version.h"
 
 namespace rilo {
 
 inline constexpr std::string_view kIdentityProducer = "vantrel-rilo";
 inline constexpr std::string_view kIdentityFactSchema = "vantrel-rilo-model-v1";
-inline constexpr std::string_view kIdentityRuntime = "0.82.0";
+inline constexpr std::string_view kIdentityRuntime = kPackageVersion;
 // The configuration identity when no project fingerprint is needed.
 inline constexpr std::string_view kModelLocalConfiguration = "model-local";
 inline constexpr std::string_view kCompiledModelFingerprint = "compiled-model-v1";

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rilo/records/api_version.h"
+
 namespace rilo {
 
 // Positions are 1-based; (1, 1) when a rule has no finer position.
@@ -20,11 +22,9 @@ struct Fault {
   friend bool operator==(const Fault&, const Fault&) = default;
 };
 
-inline constexpr uint32_t kResponseVersion = 1;
-
 // evaluated_models == cache_hits + cache_misses.
 struct EvaluateResponse {
-  uint32_t version = kResponseVersion;
+  uint32_t version = kApiVersion;
   std::vector<Fault> faults;
   uint64_t evaluated_models = 0;
   uint64_t cache_hits = 0;

@@ -1,28 +1,35 @@
 #include "rilo/records/fault_json.h"
 
-#include "json/fields.h"
-#include "rilo/records/read_support.h"
-#include "rilo/records/write_support.h"
+#include "json/record_fields.h"
 
 namespace rilo {
 namespace {
 
-using W = json::Writer;
+using json::field;
+using json::record_fields;
+using enum json::Presence;
 
-constexpr std::array<detail::FieldWriter<Fault>, 6> kFaultFields{{
-    {"code", [](W& w, const Fault& f, KeyOrder) { w.string(f.code); }},
-    {"path", [](W& w, const Fault& f, KeyOrder) { w.string(f.path); }},
-    {"line", [](W& w, const Fault& f, KeyOrder) { w.number(f.line); }},
-    {"column", [](W& w, const Fault& f, KeyOrder) { w.number(f.column); }},
-    {"message", [](W& w, const Fault& f, KeyOrder) { w.string(f.message); }},
-    {"remediation", [](W& w, const Fault& f, KeyOrder) { w.string(f.remediation); }},
-}};
-constexpr auto kFaultSorted = detail::sorted_positions(kFaultFields);
+// Faults read back (cache files, custom-host answers) must carry every key.
+constexpr auto kFaultFields = record_fields(
+    field("code", &Fault::code, Required),
+    field("path", &Fault::path, Required),
+    field("line", &Fault::line, Required),
+    field("column", &Fault::column, Required),
+    field("message", &Fault::message, Required),
+    field("remediation", &Fault::remediation, Required));
+
+constexpr auto kResponseFields = record_fields(
+    field("version", &EvaluateResponse::version),
+    field("faults", &EvaluateResponse::faults),
+    field("evaluated_models", &EvaluateResponse::evaluated_models),
+    field("cache_hits", &EvaluateResponse::cache_hits),
+    field("cache_misses", &EvaluateResponse::cache_misses),
+    field("ruleset_fingerprint", &EvaluateResponse::ruleset_fingerprint));
 
 }  // namespace
 
 void write_json(json::Writer& writer, const Fault& fault, KeyOrder order) {
-  detail::write_record(writer, fault, kFaultFields, kFaultSorted, order);
+  json::write_fields(writer, kFaultFields, fault, order);
 }
 
 void write_json(json::Writer& writer, std::span<const Fault> faults, KeyOrder order) {
@@ -32,13 +39,7 @@ void write_json(json::Writer& writer, std::span<const Fault> faults, KeyOrder or
 }
 
 void write_json(json::Writer& writer, const EvaluateResponse& response) {
-  writer.begin_object().key("version").number(uint64_t{response.version}).key("faults");
-  write_json(writer, std::span<const Fault>(response.faults));
-  writer.key("evaluated_models").number(response.evaluated_models)
-      .key("cache_hits").number(response.cache_hits)
-      .key("cache_misses").number(response.cache_misses)
-      .key("ruleset_fingerprint").string(response.ruleset_fingerprint)
-      .end_object();
+  json::write_fields(writer, kResponseFields, response, KeyOrder::Declared);
 }
 
 std::string fault_to_json(const Fault& fault) {
@@ -67,20 +68,7 @@ std::string response_to_json(const EvaluateResponse& response) {
 }
 
 std::expected<void, json::Error> read_into(json::Reader& reader, Fault& out) {
-  static constexpr json::Field kFields[] = {{"code", 0, true},   {"path", 1, true},
-                                            {"line", 2, true},   {"column", 3, true},
-                                            {"message", 4, true}, {"remediation", 5, true}};
-  return json::read_record(reader, kFields, [&](unsigned slot) -> std::expected<void, json::Error> {
-    switch (slot) {
-      case 0: return json::read_into(reader, out.code);
-      case 1: return json::read_into(reader, out.path);
-      case 2: return json::read_into(reader, out.line);
-      case 3: return json::read_into(reader, out.column);
-      case 4: return json::read_into(reader, out.message);
-      case 5: return json::read_into(reader, out.remediation);
-    }
-    detail::bad_slot(slot);
-  });
+  return json::read_fields(reader, kFaultFields, out);
 }
 
 std::expected<Fault, json::Error> read_fault(json::Reader& reader) {

@@ -4,8 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <expected>
-#include <stdexcept>
-#include <string>
 #include <string_view>
 
 #include "json/fields.h"
@@ -22,11 +20,6 @@ std::expected<void, json::Error> read_enum_into(json::Reader& reader,
   if (!index) return std::unexpected(index.error());
   out = static_cast<Enum>(*index);
   return {};
-}
-
-// read_record only hands out slots of its own table; anything else is a coding error.
-[[noreturn]] inline void bad_slot(unsigned slot) {
-  throw std::logic_error("record reader got a slot outside its table: " + std::to_string(slot));
 }
 
 }  // namespace rilo::detail

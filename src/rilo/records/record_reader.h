@@ -60,12 +60,6 @@ ReadResult read_into(json::Reader& reader, ScopeCompleteness& out);
 // A `schema_version` other than 2 stops the reader as soon as it is read.
 ReadResult read_into(json::Reader& reader, ScopeIndexFacts& out);
 
-// An array of records, each read by its read_into; elements are appended in order.
-template <class T>
-  requires requires(json::Reader& r, T& t) { read_into(r, t); }
-ReadResult read_into(json::Reader& reader, std::vector<T>& out) {
-  out.clear();
-  return json::read_array(reader, [&] { return read_into(reader, out.emplace_back()); });
-}
+// Arrays of records are read by json's array reader, in their given order.
 
 }  // namespace rilo

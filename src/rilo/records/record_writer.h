@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "json/record_fields.h"
 #include "json/writer.h"
 #include "rilo/records/custom_rule.h"
 #include "rilo/records/model.h"
@@ -16,7 +17,7 @@ namespace rilo {
 // Declared: keys in the order of each record's definition (Column's type as `type`).
 // Sorted: keys in byte-wise order at every depth, i.e. the canonical form, so that a
 // record can be fingerprinted canonically without first becoming a tree.
-enum class KeyOrder { Declared, Sorted };
+using KeyOrder = json::KeyOrder;
 
 void write_json(json::Writer& writer, const Reference& record, KeyOrder order = KeyOrder::Declared);
 void write_json(json::Writer& writer, const Column& record, KeyOrder order = KeyOrder::Declared);
@@ -26,6 +27,9 @@ void write_json(json::Writer& writer, const Declaration& record,
                 KeyOrder order = KeyOrder::Declared);
 void write_json(json::Writer& writer, const Model& record, KeyOrder order = KeyOrder::Declared);
 
+void write_json(json::Writer& writer, SqlTestMode mode, KeyOrder order = KeyOrder::Declared);
+void write_json(json::Writer& writer, DirectTestResourceKind kind,
+                KeyOrder order = KeyOrder::Declared);
 void write_json(json::Writer& writer, const SqlTestParameterFact& record,
                 KeyOrder order = KeyOrder::Declared);
 void write_json(json::Writer& writer, const SqlTestParameterValueFact& record,
@@ -42,20 +46,9 @@ void write_json(json::Writer& writer, const CustomRule& record,
 void write_json(json::Writer& writer, const CustomHostSpec& record,
                 KeyOrder order = KeyOrder::Declared);
 
-// An array of records in their given order.
-template <class Record>
-  requires requires(json::Writer& w, const Record& r) { write_json(w, r, KeyOrder::Declared); }
-void write_json(json::Writer& writer, const std::vector<Record>& records,
-                KeyOrder order = KeyOrder::Declared) {
-  writer.begin_array();
-  for (const Record& record : records) write_json(writer, record, order);
-  writer.end_array();
-}
-
+// Vectors of records are written by json's array writer, in their given order.
 template <class T>
-concept WritableRecord = requires(json::Writer& w, const T& value) {
-  write_json(w, value, KeyOrder::Declared);
-};
+concept WritableRecord = json::Writable<T>;
 
 // Appends the JSON of a record, or of a vector of records, to `out`.
 template <WritableRecord Recordish>

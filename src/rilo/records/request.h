@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rilo/config/config.h"
+#include "rilo/records/api_version.h"
 #include "rilo/records/custom_rule.h"
 #include "rilo/records/model.h"
 #include "rilo/records/scope_index.h"
@@ -16,7 +17,7 @@ namespace rilo {
 
 // Every key has a default, so `{}` is a valid request.
 struct EvaluateRequest {
-  uint32_t version = 1;
+  uint32_t version = kApiVersion;
   std::string project_dir = ".";
   RiloConfig config;
   std::vector<Model> models;
@@ -33,7 +34,7 @@ struct EvaluateRequest {
 
 // All three keys are required.
 struct ResolveRulesRequest {
-  uint32_t version = 1;
+  uint32_t version = kApiVersion;
   RiloConfig config;
   std::vector<CustomRule> custom_rules;
 };

@@ -1,21 +1,15 @@
 #include "rilo/records/request_reader.h"
 
-#include "json/fields.h"
+#include "json/record_fields.h"
 #include "rilo/config/config_json.h"
-#include "rilo/records/read_support.h"
 #include "rilo/records/record_reader.h"
 
 namespace rilo {
 namespace {
 
-using json::read_into;
-
-ReadResult read_config_into(json::Reader& reader, RiloConfig& out) {
-  auto config = read_config(reader);
-  if (!config) return std::unexpected(config.error());
-  out = std::move(*config);
-  return {};
-}
+using json::field;
+using json::record_fields;
+using enum json::Presence;
 
 // The project directory, below which the evaluation opens files. The system would read
 // a NUL as the end of the name and act on another directory, so such a text is refused
@@ -23,7 +17,7 @@ ReadResult read_config_into(json::Reader& reader, RiloConfig& out) {
 ReadResult read_project_dir(json::Reader& reader, std::string& out) {
   if (auto kind = reader.peek(); !kind) return std::unexpected(kind.error());
   const size_t start = reader.offset();
-  if (auto ok = read_into(reader, out); !ok) return ok;
+  if (auto ok = json::read_into(reader, out); !ok) return ok;
   if (out.find('\0') != std::string::npos) {
     return std::unexpected(reader.error_at(
         start, "invalid value: project_dir contains a NUL character, which no path can hold"));
@@ -31,44 +25,33 @@ ReadResult read_project_dir(json::Reader& reader, std::string& out) {
   return {};
 }
 
+constexpr auto kEvaluateRequestFields = record_fields(
+    field("version", &EvaluateRequest::version),
+    field("project_dir", &EvaluateRequest::project_dir, Optional, read_project_dir),
+    field("config", &EvaluateRequest::config),
+    field("models", &EvaluateRequest::models),
+    field("sql_tests", &EvaluateRequest::sql_tests),
+    field("sql_scenarios", &EvaluateRequest::sql_scenarios),
+    field("public_enums", &EvaluateRequest::public_enums),
+    field("public_constants", &EvaluateRequest::public_constants),
+    field("scope_index", &EvaluateRequest::scope_index),
+    field("custom_rules", &EvaluateRequest::custom_rules),
+    field("custom_host", &EvaluateRequest::custom_host),
+    field("project_fingerprint", &EvaluateRequest::project_fingerprint));
+
+constexpr auto kResolveRulesRequestFields = record_fields(
+    field("version", &ResolveRulesRequest::version, Required),
+    field("config", &ResolveRulesRequest::config, Required),
+    field("custom_rules", &ResolveRulesRequest::custom_rules, Required));
+
 }  // namespace
 
 ReadResult read_into(json::Reader& reader, EvaluateRequest& out) {
-  static constexpr json::Field kFields[] = {
-      {"version", 0},      {"project_dir", 1},   {"config", 2},
-      {"models", 3},       {"sql_tests", 4},     {"sql_scenarios", 5},
-      {"public_enums", 6}, {"public_constants", 7}, {"scope_index", 8},
-      {"custom_rules", 9}, {"custom_host", 10},  {"project_fingerprint", 11}};
-  return json::read_record(reader, kFields, [&](unsigned slot) -> ReadResult {
-    switch (slot) {
-      case 0: return read_into(reader, out.version);
-      case 1: return read_project_dir(reader, out.project_dir);
-      case 2: return read_config_into(reader, out.config);
-      case 3: return read_into(reader, out.models);
-      case 4: return read_into(reader, out.sql_tests);
-      case 5: return read_into(reader, out.sql_scenarios);
-      case 6: return read_into(reader, out.public_enums);
-      case 7: return read_into(reader, out.public_constants);
-      case 8: return read_into(reader, out.scope_index);
-      case 9: return read_into(reader, out.custom_rules);
-      case 10: return read_into(reader, out.custom_host);
-      case 11: return read_into(reader, out.project_fingerprint);
-    }
-    detail::bad_slot(slot);
-  });
+  return json::read_fields(reader, kEvaluateRequestFields, out);
 }
 
 ReadResult read_into(json::Reader& reader, ResolveRulesRequest& out) {
-  static constexpr json::Field kFields[] = {
-      {"version", 0, true}, {"config", 1, true}, {"custom_rules", 2, true}};
-  return json::read_record(reader, kFields, [&](unsigned slot) -> ReadResult {
-    switch (slot) {
-      case 0: return read_into(reader, out.version);
-      case 1: return read_config_into(reader, out.config);
-      case 2: return read_into(reader, out.custom_rules);
-    }
-    detail::bad_slot(slot);
-  });
+  return json::read_fields(reader, kResolveRulesRequestFields, out);
 }
 
 namespace {

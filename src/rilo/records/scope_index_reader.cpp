@@ -1,276 +1,182 @@
+// Reading the scope index: one table per record.
 #include <string>
 
-#include "json/fields.h"
-#include "rilo/records/read_support.h"
+#include "json/record_fields.h"
 #include "rilo/records/record_reader.h"
 
 namespace rilo {
-
-using json::read_into;
-
-ReadResult read_into(json::Reader& reader, ScopeOwnershipRoot& out) {
-  static constexpr json::Field kFields[] = {{"path", 0, true}, {"resource_kind", 1}};
-  return json::read_record(reader, kFields, [&](unsigned slot) -> ReadResult {
-    switch (slot) {
-      case 0: return read_into(reader, out.path);
-      case 1: return read_into(reader, out.resource_kind);
-    }
-    detail::bad_slot(slot);
-  });
-}
-
-ReadResult read_into(json::Reader& reader, ScopeResource& out) {
-  static constexpr json::Field kFields[] = {
-      {"identity", 0, true}, {"kind", 1, true},           {"name", 2, true},
-      {"path", 3, true},     {"ownership_root", 4, true}, {"ownership_root_kind", 5}};
-  return json::read_record(reader, kFields, [&](unsigned slot) -> ReadResult {
-    switch (slot) {
-      case 0: return read_into(reader, out.identity);
-      case 1: return read_into(reader, out.kind);
-      case 2: return read_into(reader, out.name);
-      case 3: return read_into(reader, out.path);
-      case 4: return read_into(reader, out.ownership_root);
-      case 5: return read_into(reader, out.ownership_root_kind);
-    }
-    detail::bad_slot(slot);
-  });
-}
-
-ReadResult read_into(json::Reader& reader, ScopeMacroMetadata& out) {
-  static constexpr json::Field kFields[] = {
-      {"parameters", 0, true}, {"dependencies", 1, true}, {"source_digest", 2, true}};
-  return json::read_record(reader, kFields, [&](unsigned slot) -> ReadResult {
-    switch (slot) {
-      case 0: return read_into(reader, out.parameters);
-      case 1: return read_into(reader, out.dependencies);
-      case 2: return read_into(reader, out.source_digest);
-    }
-    detail::bad_slot(slot);
-  });
-}
-
-ReadResult read_into(json::Reader& reader, ScopeEnumMember& out) {
-  static constexpr json::Field kFields[] = {{"name", 0, true}};
-  return json::read_record(reader, kFields, [&](unsigned slot) -> ReadResult {
-    if (slot == 0) return read_into(reader, out.name);
-    detail::bad_slot(slot);
-  });
-}
-
-ReadResult read_into(json::Reader& reader, ScopeEnumMetadata& out) {
-  static constexpr json::Field kFields[] = {{"members", 0, true}, {"scalar_type", 1, true}};
-  return json::read_record(reader, kFields, [&](unsigned slot) -> ReadResult {
-    switch (slot) {
-      case 0: return read_into(reader, out.members);
-      case 1: return read_into(reader, out.scalar_type);
-    }
-    detail::bad_slot(slot);
-  });
-}
-
-ReadResult read_into(json::Reader& reader, ScopeConstantMetadata& out) {
-  static constexpr json::Field kFields[] = {{"logical_type", 0, true},
-                                            {"collection_kind", 1},
-                                            {"item_count", 2},
-                                            {"nullable", 3, true},
-                                            {"render_as", 4}};
-  return json::read_record(reader, kFields, [&](unsigned slot) -> ReadResult {
-    switch (slot) {
-      case 0: return read_into(reader, out.logical_type);
-      case 1: return read_into(reader, out.collection_kind);
-      case 2: return read_into(reader, out.item_count);
-      case 3: return read_into(reader, out.nullable);
-      case 4: return read_into(reader, out.render_as);
-    }
-    detail::bad_slot(slot);
-  });
-}
-
-ReadResult read_into(json::Reader& reader, ScopeDeclarationMetadata& out) {
-  static constexpr json::Field kFields[] = {{"macro", 0}, {"enum", 1}, {"constant", 2}};
-  return json::read_record(reader, kFields, [&](unsigned slot) -> ReadResult {
-    switch (slot) {
-      case 0: return read_into(reader, out.macro);
-      case 1: return read_into(reader, out.enum_);
-      case 2: return read_into(reader, out.constant);
-    }
-    detail::bad_slot(slot);
-  });
-}
-
-ReadResult read_into(json::Reader& reader, ScopeDeclaration& out) {
-  static constexpr json::Field kFields[] = {
-      {"identity", 0, true},
-      {"kind", 1, true},
-      {"name", 2, true},
-      {"owner", 3},
-      {"path", 4, true},
-      {"line", 5, true},
-      {"column", 6, true},
-      {"scope", 7, true},
-      {"role", 8},
-      {"visibility", 9},
-      {"role_root", 10},
-      {"bucket_path", 11},
-      {"ownership_root", 12, true},
-      {"owning_path", 13},
-      {"metadata", 14, true},
-  };
-  return json::read_record(reader, kFields, [&](unsigned slot) -> ReadResult {
-    switch (slot) {
-      case 0: return read_into(reader, out.identity);
-      case 1: return read_into(reader, out.kind);
-      case 2: return read_into(reader, out.name);
-      case 3: return read_into(reader, out.owner);
-      case 4: return read_into(reader, out.path);
-      case 5: return read_into(reader, out.line);
-      case 6: return read_into(reader, out.column);
-      case 7: return read_into(reader, out.scope);
-      case 8: return read_into(reader, out.role);
-      case 9: return read_into(reader, out.visibility);
-      case 10: return read_into(reader, out.role_root);
-      case 11: return read_into(reader, out.bucket_path);
-      case 12: return read_into(reader, out.ownership_root);
-      case 13: return read_into(reader, out.owning_path);
-      case 14: return read_into(reader, out.metadata);
-    }
-    detail::bad_slot(slot);
-  });
-}
-
-ReadResult read_into(json::Reader& reader, ScopeUsage& out) {
-  static constexpr json::Field kFields[] = {{"consumer", 0, true},
-                                            {"declaration", 1, true},
-                                            {"kind", 2, true},
-                                            {"through", 3},
-                                            {"enum_member", 4}};
-  return json::read_record(reader, kFields, [&](unsigned slot) -> ReadResult {
-    switch (slot) {
-      case 0: return read_into(reader, out.consumer);
-      case 1: return read_into(reader, out.declaration);
-      case 2: return read_into(reader, out.kind);
-      case 3: return read_into(reader, out.through);
-      case 4: return read_into(reader, out.enum_member);
-    }
-    detail::bad_slot(slot);
-  });
-}
-
-ReadResult read_into(json::Reader& reader, ScopeGrant& out) {
-  static constexpr json::Field kFields[] = {
-      {"resource", 0, true}, {"declaration", 1, true}, {"through", 2, true}, {"kind", 3, true}};
-  return json::read_record(reader, kFields, [&](unsigned slot) -> ReadResult {
-    switch (slot) {
-      case 0: return read_into(reader, out.resource);
-      case 1: return read_into(reader, out.declaration);
-      case 2: return read_into(reader, out.through);
-      case 3: return read_into(reader, out.kind);
-    }
-    detail::bad_slot(slot);
-  });
-}
-
-ReadResult read_into(json::Reader& reader, ScopeVisibility& out) {
-  static constexpr json::Field kFields[] = {
-      {"resource", 0, true}, {"declaration", 1, true}, {"reason", 2, true}, {"through", 3}};
-  return json::read_record(reader, kFields, [&](unsigned slot) -> ReadResult {
-    switch (slot) {
-      case 0: return read_into(reader, out.resource);
-      case 1: return read_into(reader, out.declaration);
-      case 2: return read_into(reader, out.reason);
-      case 3: return read_into(reader, out.through);
-    }
-    detail::bad_slot(slot);
-  });
-}
-
-ReadResult read_into(json::Reader& reader, ScopeInaccessible& out) {
-  static constexpr json::Field kFields[] = {
-      {"resource", 0, true}, {"declaration", 1, true}, {"reason", 2, true}};
-  return json::read_record(reader, kFields, [&](unsigned slot) -> ReadResult {
-    switch (slot) {
-      case 0: return read_into(reader, out.resource);
-      case 1: return read_into(reader, out.declaration);
-      case 2: return read_into(reader, out.reason);
-    }
-    detail::bad_slot(slot);
-  });
-}
-
-ReadResult read_into(json::Reader& reader, ScopeDiagnostic& out) {
-  static constexpr json::Field kFields[] = {
-      {"code", 0, true}, {"message", 1, true}, {"severity", 2, true}, {"path", 3},
-      {"line", 4},       {"column", 5},        {"declaration", 6},    {"resource", 7}};
-  return json::read_record(reader, kFields, [&](unsigned slot) -> ReadResult {
-    switch (slot) {
-      case 0: return read_into(reader, out.code);
-      case 1: return read_into(reader, out.message);
-      case 2: return read_into(reader, out.severity);
-      case 3: return read_into(reader, out.path);
-      case 4: return read_into(reader, out.line);
-      case 5: return read_into(reader, out.column);
-      case 6: return read_into(reader, out.declaration);
-      case 7: return read_into(reader, out.resource);
-    }
-    detail::bad_slot(slot);
-  });
-}
-
-ReadResult read_into(json::Reader& reader, ScopeCompleteness& out) {
-  static constexpr json::Field kFields[] = {
-      {"discovery", 0, true},     {"static_visibility", 1, true}, {"runtime_usage", 2, true},
-      {"relationships", 3, true}, {"placement", 4, true},         {"promotion_impact", 5, true}};
-  return json::read_record(reader, kFields, [&](unsigned slot) -> ReadResult {
-    switch (slot) {
-      case 0: return read_into(reader, out.discovery);
-      case 1: return read_into(reader, out.static_visibility);
-      case 2: return read_into(reader, out.runtime_usage);
-      case 3: return read_into(reader, out.relationships);
-      case 4: return read_into(reader, out.placement);
-      case 5: return read_into(reader, out.promotion_impact);
-    }
-    detail::bad_slot(slot);
-  });
-}
-
 namespace {
+
+using json::field;
+using json::record_fields;
+using enum json::Presence;
 
 // The version is checked the moment it is read, before the rest of the index.
 ReadResult read_schema_version(json::Reader& reader, uint32_t& out) {
   auto kind = reader.peek();
   if (!kind) return std::unexpected(kind.error());
   const size_t start = reader.offset();
-  if (auto ok = read_into(reader, out); !ok) return ok;
+  if (auto ok = json::read_into(reader, out); !ok) return ok;
   if (out == kScopeIndexSchemaVersion) return {};
   return std::unexpected(reader.error_at(
       start, "unsupported scope metadata schema version " + std::to_string(out) + "; expected " +
                  std::to_string(kScopeIndexSchemaVersion)));
 }
 
+constexpr auto kOwnershipRootFields = record_fields(
+    field("path", &ScopeOwnershipRoot::path, Required),
+    field("resource_kind", &ScopeOwnershipRoot::resource_kind));
+
+constexpr auto kResourceFields = record_fields(
+    field("identity", &ScopeResource::identity, Required),
+    field("kind", &ScopeResource::kind, Required),
+    field("name", &ScopeResource::name, Required),
+    field("path", &ScopeResource::path, Required),
+    field("ownership_root", &ScopeResource::ownership_root, Required),
+    field("ownership_root_kind", &ScopeResource::ownership_root_kind));
+
+constexpr auto kMacroMetadataFields = record_fields(
+    field("parameters", &ScopeMacroMetadata::parameters, Required),
+    field("dependencies", &ScopeMacroMetadata::dependencies, Required),
+    field("source_digest", &ScopeMacroMetadata::source_digest, Required));
+
+constexpr auto kEnumMemberFields = record_fields(
+    field("name", &ScopeEnumMember::name, Required));
+
+constexpr auto kEnumMetadataFields = record_fields(
+    field("members", &ScopeEnumMetadata::members, Required),
+    field("scalar_type", &ScopeEnumMetadata::scalar_type, Required));
+
+constexpr auto kConstantMetadataFields = record_fields(
+    field("logical_type", &ScopeConstantMetadata::logical_type, Required),
+    field("collection_kind", &ScopeConstantMetadata::collection_kind),
+    field("item_count", &ScopeConstantMetadata::item_count),
+    field("nullable", &ScopeConstantMetadata::nullable, Required),
+    field("render_as", &ScopeConstantMetadata::render_as));
+
+constexpr auto kDeclarationMetadataFields = record_fields(
+    field("macro", &ScopeDeclarationMetadata::macro),
+    field("enum", &ScopeDeclarationMetadata::enum_),
+    field("constant", &ScopeDeclarationMetadata::constant));
+
+constexpr auto kDeclarationFields = record_fields(
+    field("identity", &ScopeDeclaration::identity, Required),
+    field("kind", &ScopeDeclaration::kind, Required),
+    field("name", &ScopeDeclaration::name, Required),
+    field("owner", &ScopeDeclaration::owner),
+    field("path", &ScopeDeclaration::path, Required),
+    field("line", &ScopeDeclaration::line, Required),
+    field("column", &ScopeDeclaration::column, Required),
+    field("scope", &ScopeDeclaration::scope, Required),
+    field("role", &ScopeDeclaration::role),
+    field("visibility", &ScopeDeclaration::visibility),
+    field("role_root", &ScopeDeclaration::role_root),
+    field("bucket_path", &ScopeDeclaration::bucket_path),
+    field("ownership_root", &ScopeDeclaration::ownership_root, Required),
+    field("owning_path", &ScopeDeclaration::owning_path),
+    field("metadata", &ScopeDeclaration::metadata, Required));
+
+constexpr auto kUsageFields = record_fields(
+    field("consumer", &ScopeUsage::consumer, Required),
+    field("declaration", &ScopeUsage::declaration, Required),
+    field("kind", &ScopeUsage::kind, Required),
+    field("through", &ScopeUsage::through),
+    field("enum_member", &ScopeUsage::enum_member));
+
+constexpr auto kGrantFields = record_fields(
+    field("resource", &ScopeGrant::resource, Required),
+    field("declaration", &ScopeGrant::declaration, Required),
+    field("through", &ScopeGrant::through, Required),
+    field("kind", &ScopeGrant::kind, Required));
+
+constexpr auto kVisibilityFields = record_fields(
+    field("resource", &ScopeVisibility::resource, Required),
+    field("declaration", &ScopeVisibility::declaration, Required),
+    field("reason", &ScopeVisibility::reason, Required),
+    field("through", &ScopeVisibility::through));
+
+constexpr auto kInaccessibleFields = record_fields(
+    field("resource", &ScopeInaccessible::resource, Required),
+    field("declaration", &ScopeInaccessible::declaration, Required),
+    field("reason", &ScopeInaccessible::reason, Required));
+
+constexpr auto kDiagnosticFields = record_fields(
+    field("code", &ScopeDiagnostic::code, Required),
+    field("message", &ScopeDiagnostic::message, Required),
+    field("severity", &ScopeDiagnostic::severity, Required),
+    field("path", &ScopeDiagnostic::path),
+    field("line", &ScopeDiagnostic::line),
+    field("column", &ScopeDiagnostic::column),
+    field("declaration", &ScopeDiagnostic::declaration),
+    field("resource", &ScopeDiagnostic::resource));
+
+constexpr auto kCompletenessFields = record_fields(
+    field("discovery", &ScopeCompleteness::discovery, Required),
+    field("static_visibility", &ScopeCompleteness::static_visibility, Required),
+    field("runtime_usage", &ScopeCompleteness::runtime_usage, Required),
+    field("relationships", &ScopeCompleteness::relationships, Required),
+    field("placement", &ScopeCompleteness::placement, Required),
+    field("promotion_impact", &ScopeCompleteness::promotion_impact, Required));
+
+constexpr auto kIndexFields = record_fields(
+    field("schema_version", &ScopeIndexFacts::schema_version, Required, read_schema_version),
+    field("ownership_roots", &ScopeIndexFacts::ownership_roots, Required),
+    field("resources", &ScopeIndexFacts::resources, Required),
+    field("declarations", &ScopeIndexFacts::declarations, Required),
+    field("usages", &ScopeIndexFacts::usages, Required),
+    field("grants", &ScopeIndexFacts::grants, Required),
+    field("visibility", &ScopeIndexFacts::visibility, Required),
+    field("inaccessible", &ScopeIndexFacts::inaccessible, Required),
+    field("diagnostics", &ScopeIndexFacts::diagnostics, Required),
+    field("complete", &ScopeIndexFacts::complete, Required),
+    field("completeness", &ScopeIndexFacts::completeness, Required));
+
 }  // namespace
 
+ReadResult read_into(json::Reader& reader, ScopeOwnershipRoot& out) {
+  return json::read_fields(reader, kOwnershipRootFields, out);
+}
+ReadResult read_into(json::Reader& reader, ScopeResource& out) {
+  return json::read_fields(reader, kResourceFields, out);
+}
+ReadResult read_into(json::Reader& reader, ScopeMacroMetadata& out) {
+  return json::read_fields(reader, kMacroMetadataFields, out);
+}
+ReadResult read_into(json::Reader& reader, ScopeEnumMember& out) {
+  return json::read_fields(reader, kEnumMemberFields, out);
+}
+ReadResult read_into(json::Reader& reader, ScopeEnumMetadata& out) {
+  return json::read_fields(reader, kEnumMetadataFields, out);
+}
+ReadResult read_into(json::Reader& reader, ScopeConstantMetadata& out) {
+  return json::read_fields(reader, kConstantMetadataFields, out);
+}
+ReadResult read_into(json::Reader& reader, ScopeDeclarationMetadata& out) {
+  return json::read_fields(reader, kDeclarationMetadataFields, out);
+}
+ReadResult read_into(json::Reader& reader, ScopeDeclaration& out) {
+  return json::read_fields(reader, kDeclarationFields, out);
+}
+ReadResult read_into(json::Reader& reader, ScopeUsage& out) {
+  return json::read_fields(reader, kUsageFields, out);
+}
+ReadResult read_into(json::Reader& reader, ScopeGrant& out) {
+  return json::read_fields(reader, kGrantFields, out);
+}
+ReadResult read_into(json::Reader& reader, ScopeVisibility& out) {
+  return json::read_fields(reader, kVisibilityFields, out);
+}
+ReadResult read_into(json::Reader& reader, ScopeInaccessible& out) {
+  return json::read_fields(reader, kInaccessibleFields, out);
+}
+ReadResult read_into(json::Reader& reader, ScopeDiagnostic& out) {
+  return json::read_fields(reader, kDiagnosticFields, out);
+}
+ReadResult read_into(json::Reader& reader, ScopeCompleteness& out) {
+  return json::read_fields(reader, kCompletenessFields, out);
+}
 ReadResult read_into(json::Reader& reader, ScopeIndexFacts& out) {
-  static constexpr json::Field kFields[] = {
-      {"schema_version", 0, true}, {"ownership_roots", 1, true}, {"resources", 2, true},
-      {"declarations", 3, true},   {"usages", 4, true},          {"grants", 5, true},
-      {"visibility", 6, true},     {"inaccessible", 7, true},    {"diagnostics", 8, true},
-      {"complete", 9, true},       {"completeness", 10, true}};
-  return json::read_record(reader, kFields, [&](unsigned slot) -> ReadResult {
-    switch (slot) {
-      case 0: return read_schema_version(reader, out.schema_version);
-      case 1: return read_into(reader, out.ownership_roots);
-      case 2: return read_into(reader, out.resources);
-      case 3: return read_into(reader, out.declarations);
-      case 4: return read_into(reader, out.usages);
-      case 5: return read_into(reader, out.grants);
-      case 6: return read_into(reader, out.visibility);
-      case 7: return read_into(reader, out.inaccessible);
-      case 8: return read_into(reader, out.diagnostics);
-      case 9: return read_into(reader, out.complete);
-      case 10: return read_into(reader, out.completeness);
-    }
-    detail::bad_slot(slot);
-  });
+  return json::read_fields(reader, kIndexFields, out);
 }
 
 }  // namespace rilo

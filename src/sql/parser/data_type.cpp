@@ -1,5 +1,6 @@
 // Data types: INT, DECIMAL(16, 2), DOUBLE PRECISION, TIMESTAMP(3) WITH TIME ZONE,
 // ARRAY<STRUCT<a INT>>, MAP(VARCHAR, INT), INT[].
+#include "sql/ascii_case.h"
 #include "sql/parser/parser.h"
 
 namespace sql::detail {
@@ -7,11 +8,7 @@ namespace sql::detail {
 namespace {
 
 bool word_is(const Ident& ident, std::string_view upper) {
-  if (ident.quote != QuoteStyle::None || ident.value.size() != upper.size()) return false;
-  for (size_t i = 0; i < upper.size(); ++i) {
-    if ((ident.value[i] & 0xDF) != upper[i]) return false;
-  }
-  return true;
+  return ident.quote == QuoteStyle::None && equals_ignoring_case(ident.value, upper);
 }
 
 // The word that may continue a type name after the given one: DOUBLE PRECISION, ...

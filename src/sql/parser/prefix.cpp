@@ -1,4 +1,5 @@
 // Expressions that start an operand: literals, names, calls, parentheses, CASE, ...
+#include "sql/ascii_case.h"
 #include "sql/parser/parser.h"
 
 namespace sql::detail {
@@ -411,10 +412,7 @@ bool is_interval_unit(std::string_view word) {
       "century", "centuries", "millennium", "millennia", "epoch", "dow", "doy", "isodow", "isoyear"};
   if (word.size() > 12) return false;
   char lower[12];
-  for (size_t i = 0; i < word.size(); ++i) {
-    char c = word[i];
-    lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-  }
+  for (size_t i = 0; i < word.size(); ++i) lower[i] = ascii_lower(word[i]);
   std::string_view folded(lower, word.size());
   for (std::string_view unit : kUnits) {
     if (unit == folded) return true;

@@ -1,4 +1,5 @@
 // Names, literals and data types.
+#include "sql/ascii_case.h"
 #include "sql/render/renderer.h"
 
 namespace sql::detail {
@@ -77,7 +78,7 @@ void Renderer::object_name(const ObjectName& name) {
 }
 
 void Renderer::upper(std::string_view word) {
-  for (char c : word) put((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c);
+  for (char c : word) put(ascii_upper(c));
 }
 
 void Renderer::literal(const LiteralValue& value) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shared_corpus.h"
 #include "sql/parse.h"
 #include "sql/render.h"
 
@@ -43,8 +44,8 @@ std::string render_all(const sql::ParseResult& parsed) {
 }
 
 TEST(SqlCorpus, EveryQueryParsesAndRendersToAFixpoint) {
+  REQUIRE_CORPUS(RILO_CORPUS_DIR);
   auto files = corpus_files();
-  if (files.empty()) GTEST_SKIP() << "no corpus at " << RILO_CORPUS_DIR;
   EXPECT_GE(files.size(), 246u);
   size_t failures = 0;
   for (const auto& path : files) {

@@ -3,18 +3,16 @@
 #include <cstddef>
 #include <optional>
 
+#include "sql/ascii_case.h"
+
 namespace rilo {
 namespace {
 
-constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+using sql::ascii_lower;
 
-// Whether `text` holds `lower_word` at `at`, ignoring ASCII case.
-bool holds_word_at(std::string_view text, size_t at, std::string_view lower_word) {
-  if (at > text.size() || text.size() - at < lower_word.size()) return false;
-  for (size_t i = 0; i < lower_word.size(); ++i) {
-    if (ascii_lower(text[at + i]) != lower_word[i]) return false;
-  }
-  return true;
+// Whether `text` holds `word` at `at`, ignoring ASCII case.
+bool holds_word_at(std::string_view text, size_t at, std::string_view word) {
+  return at <= text.size() && sql::equals_ignoring_case(text.substr(at, word.size()), word);
 }
 
 struct Keyword {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "sql/ascii_case.h"
 #include "sql/render.h"
 
 namespace rilo {
@@ -51,15 +52,6 @@ const sql::TableFactor* single_relation(const sql::Select& select) {
   return select.from.front()->relation;
 }
 
-bool equals_ascii_lower(std::string_view text, std::string_view lower_word) {
-  if (text.size() != lower_word.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != lower_word[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::vector<const sql::Query*> all_queries(const sql::Query& query) {
@@ -89,8 +81,8 @@ std::optional<std::string_view> dependency_name(const sql::TableFactor& relation
   const auto* table = sql::as<sql::Table>(&relation);
   if (table == nullptr || !table->has_args) return std::nullopt;
   const std::string name = sql::render(table->name);
-  if (equals_ascii_lower(name, "__ref")) return "__ref";
-  if (equals_ascii_lower(name, "__source")) return "__source";
+  if (sql::equals_ignoring_case(name, "__ref")) return "__ref";
+  if (sql::equals_ignoring_case(name, "__source")) return "__source";
   return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "model_fixture.h"
 #include "rilo/rules/model/checks.h"
+#include "shared_corpus.h"
 #include "sql/parse.h"
 
 namespace {
@@ -101,8 +103,25 @@ TEST(EvaluateModel, EveryRowOfTheTableNamesDistinctCatalogueCodes) {
       EXPECT_TRUE(seen_codes.insert(code).second) << code << " twice";
     }
   }
-  EXPECT_EQ(rilo::model_checks().size(), 22u);
-  EXPECT_EQ(seen_codes.size(), 30u);
+}
+
+// The project passes serve domain layout (ZEMTR5..), declaration containers (ZEMTH3..)
+// and SQL test placement (ZEMTT); the table serves every other catalogue code.
+TEST(EvaluateModel, EveryPerModelCatalogueCodeIsInExactlyOneRow) {
+  constexpr std::string_view kProjectPasses[] = {"ZEMTR5", "ZEMTH3", "ZEMTT"};
+  std::map<std::string, int, std::less<>> rows_of;
+  for (const rilo::ModelCheck& row : rilo::model_checks()) {
+    for (std::string_view code : row.codes) {
+      if (!code.empty()) ++rows_of[std::string(code)];
+    }
+  }
+  for (const rilo::RuleMetadata& rule : rilo::catalogue()) {
+    const bool project_pass = std::ranges::any_of(
+        kProjectPasses, [&](std::string_view prefix) { return rule.code.starts_with(prefix); });
+    const auto found = rows_of.find(rule.code);
+    const int rows = found == rows_of.end() ? 0 : found->second;
+    EXPECT_EQ(rows, project_pass ? 0 : 1) << rule.code;
+  }
 }
 
 std::string read_file(const std::filesystem::path& path) {
@@ -125,7 +144,7 @@ std::vector<std::string> table_codes() {
 
 TEST(EvaluateModel, EveryCorpusModelEvaluates) {
   const std::filesystem::path root = std::filesystem::path(RILO_CORPUS_DIR) / "models";
-  if (!std::filesystem::is_directory(root)) GTEST_SKIP() << "no corpus at " << root;
+  REQUIRE_CORPUS(root);
   const std::vector<std::string> codes = table_codes();
   size_t evaluated = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
