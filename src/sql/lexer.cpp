@@ -384,7 +384,7 @@ class Lexer {
 
   static bool is_number_suffix(std::string_view word) {
     if (word.size() == 1) {
-      switch ascii_lower(word[0]) {
+      switch (ascii_lower(word[0])) {
         case 'l': case 's': case 'y': case 'd': case 'f': return true;
         default: return false;
       }

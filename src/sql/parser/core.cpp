@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "sql/ascii_case.h"
 #include "sql/parser/parser.h"
 
 namespace sql::detail {
@@ -103,7 +104,7 @@ std::string_view Parser::upper_words(size_t first, size_t end) {
   std::string words;
   for (size_t i = first; i < end && i < tokens_.size(); ++i) {
     if (i > first) words += ' ';
-    for (char c : tokens_[i].text) words += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    words += ascii_upper(tokens_[i].text);
   }
   return arena_.copy(words);
 }

@@ -6,9 +6,12 @@
 
 #include "policy/text/quoted.h"
 #include "rilo/records/fault_makers.h"
+#include "sql/ascii_case.h"
 
 namespace rilo {
 namespace {
+
+using sql::ascii_upper;
 
 enum class ImpliedType { Boolean, Timestamp, Date };
 
@@ -38,14 +41,6 @@ bool type_fulfils(ImpliedType implied, std::string_view upper_type) {
     case ImpliedType::Date: return upper_type == "DATE";
   }
   return true;
-}
-
-std::string ascii_upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return upper;
 }
 
 // "column {} implies {} but is typed {}"

@@ -5,19 +5,14 @@
 
 #include "rilo/rules/model/query_facts.h"
 #include "rilo/rules/model/static_values.h"
+#include "sql/ascii_case.h"
 #include "sql/render.h"
 #include "sql/visit.h"
 
 namespace rilo {
 namespace {
 
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return lower;
-}
+using sql::ascii_lower;
 
 template <class T>
 void add_once(std::vector<T>& values, T value) {
