@@ -4,6 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "base/pass_error.h"
 #include "policy/lifecycle/batch_fingerprint.h"
 #include "policy/text/blank_text.h"
 #include "policy/lifecycle/paths.h"
@@ -45,7 +46,7 @@ Check check_capabilities(std::span<const std::string> required,
 Check check_input_paths(std::span<const AnalysisInput> inputs) {
   std::unordered_set<std::string_view> seen;
   for (const AnalysisInput& input : inputs) {
-    if (auto valid = validate_repository_path(input.path); !valid) return valid;
+    RETURN_IF_ERROR(validate_repository_path(input.path));
     if (!seen.insert(input.path).second) {
       return message("duplicate analysis input path: " + input.path);
     }
@@ -65,10 +66,10 @@ Check check_missing_capabilities(std::span<const std::string> required,
 }
 
 Check check_batch(const AnalysisBatchRequest& request, std::span<const std::string> supported) {
-  if (auto ok = check_schema(request.schema_version); !ok) return ok;
-  if (auto ok = check_identity(request.identity); !ok) return ok;
-  if (auto ok = check_capabilities(request.required_capabilities, supported); !ok) return ok;
-  if (auto ok = check_input_paths(request.inputs); !ok) return ok;
+  RETURN_IF_ERROR(check_schema(request.schema_version));
+  RETURN_IF_ERROR(check_identity(request.identity));
+  RETURN_IF_ERROR(check_capabilities(request.required_capabilities, supported));
+  RETURN_IF_ERROR(check_input_paths(request.inputs));
   return check_missing_capabilities(request.required_capabilities, supported);
 }
 
@@ -84,9 +85,7 @@ std::vector<std::string> sorted_unique(std::span<const std::string> texts) {
 std::expected<AnalysisBatchResult, LifecycleError> evaluate_batch(
     const AnalysisBatchRequest& request, std::span<const std::string> supported_capabilities,
     const Analyser& analyse) {
-  if (auto ok = check_batch(request, supported_capabilities); !ok) {
-    return std::unexpected(std::move(ok.error()));
-  }
+  RETURN_IF_ERROR(check_batch(request, supported_capabilities));
   AnalysisBatchResult result;
   result.capabilities = sorted_unique(supported_capabilities);
   result.fingerprint = batch_fingerprint(request, result.capabilities);

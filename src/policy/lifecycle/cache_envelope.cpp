@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/pass_error.h"
 #include "json/fields.h"
 #include "json/writer.h"
 
@@ -36,15 +37,14 @@ std::expected<CacheEnvelopeHead, json::Error> read_cache_envelope(
   return json::read_document(
       text, [&](json::Reader& reader) -> std::expected<CacheEnvelopeHead, json::Error> {
         CacheEnvelopeHead head;
-        auto read = json::read_record(
+        RETURN_IF_ERROR(json::read_record(
             reader, kEnvelopeFields, [&](unsigned slot) -> std::expected<void, json::Error> {
               switch (slot) {
                 case kIdentity: return json::read_into(reader, head.identity);
                 case kSchema: return json::read_into(reader, head.schema);
                 default: return read_value ? read_value(reader) : reader.skip_value();
               }
-            });
-        if (!read) return std::unexpected(std::move(read.error()));
+            }));
         return head;
       });
 }

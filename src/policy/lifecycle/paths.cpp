@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "base/pass_error.h"
+
 namespace policy {
 namespace {
 
@@ -55,9 +57,8 @@ std::expected<glob::GlobSet, LifecycleError> compile_paths(std::span<const std::
   std::vector<glob::Glob> members;
   members.reserve(patterns.size());
   for (const std::string& pattern : patterns) {
-    auto compiled = compile_pattern(pattern);
-    if (!compiled) return std::unexpected(std::move(compiled.error()));
-    members.push_back(std::move(*compiled));
+    ASSIGN_OR_RETURN(auto compiled, compile_pattern(pattern));
+    members.push_back(std::move(compiled));
   }
   return glob::GlobSet(std::move(members));
 }

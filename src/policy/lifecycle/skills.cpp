@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "base/pass_error.h"
 #include "json/fields.h"
 #include "json/writer.h"
 #include "policy/lifecycle/canonical.h"
@@ -64,7 +65,7 @@ std::expected<SkillOwnership, json::Error> read_ownership(std::string_view text,
                                                           std::span<const json::Field> fields) {
   return json::read_document(text, [&](json::Reader& reader) -> std::expected<SkillOwnership, json::Error> {
     SkillOwnership ownership;
-    auto ok = json::read_record(reader, fields, [&](unsigned slot) {
+    RETURN_IF_ERROR(json::read_record(reader, fields, [&](unsigned slot) {
       switch (slot) {
         case 0: return json::read_into(reader, ownership.schema);
         case 1: return json::read_into(reader, ownership.owner);
@@ -72,8 +73,7 @@ std::expected<SkillOwnership, json::Error> read_ownership(std::string_view text,
         case 3: return json::read_into(reader, ownership.input_fingerprint);
         default: return json::read_into(reader, ownership.content_fingerprint);
       }
-    });
-    if (!ok) return std::unexpected(ok.error());
+    }));
     return ownership;
   });
 }
@@ -184,13 +184,11 @@ std::expected<std::string, LifecycleError> render_owned_skill(std::string_view o
   }
   SkillOwnership ownership{2, std::string(owner), std::string(identity),
                            std::string(input_fingerprint), ""};
-  auto provisional = marker(ownership);
-  if (!provisional) return std::unexpected(provisional.error());
-  const std::string provisional_document = append_marker(document, *provisional);
+  ASSIGN_OR_RETURN(auto provisional, marker(ownership));
+  const std::string provisional_document = append_marker(document, provisional);
   ownership.content_fingerprint = document_fingerprint(provisional_document);
-  auto final_marker = marker(ownership);
-  if (!final_marker) return std::unexpected(final_marker.error());
-  auto rendered = replace_last(provisional_document, *provisional, *final_marker);
+  ASSIGN_OR_RETURN(auto final_marker, marker(ownership));
+  auto rendered = replace_last(provisional_document, provisional, final_marker);
   if (!rendered) {
     return std::unexpected(
         LifecycleError::Serialization{"could not replace provisional skill ownership marker"});

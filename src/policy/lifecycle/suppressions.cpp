@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/pass_error.h"
 #include "policy/text/blank_text.h"
 #include "policy/lifecycle/paths.h"
 
@@ -28,7 +29,7 @@ Check check_findings(std::span<const Finding> findings, const RuleCodeGrammar& g
   std::unordered_set<std::string_view> seen;
   for (const Finding& finding : findings) {
     if (!grammar.rule_code_is_exact(finding.code)) return not_exact(finding.code);
-    if (auto valid = validate_repository_path(finding.path); !valid) return valid;
+    RETURN_IF_ERROR(validate_repository_path(finding.path));
     if (seen.insert(finding.code).second) codes.push_back(finding.code);
   }
   return {};
@@ -46,9 +47,9 @@ Check index_suppressions(std::span<const ExactSuppression> suppressions,
   for (size_t i = 0; i < suppressions.size(); ++i) {
     const ExactSuppression& suppression = suppressions[i];
     if (!grammar.rule_code_is_exact(suppression.rule)) return not_exact(suppression.rule);
-    if (auto valid = validate_repository_path(suppression.path); !valid) return valid;
+    RETURN_IF_ERROR(validate_repository_path(suppression.path));
     if (is_blank(suppression.reason)) return message("suppression reason must be non-empty");
-    if (auto inserted = index.insert(i, suppression); !inserted) return inserted;
+    RETURN_IF_ERROR(index.insert(i, suppression));
   }
   return {};
 }
@@ -118,19 +119,14 @@ std::expected<PreparedSuppressions, LifecycleError> prepare_suppressions(
     const RuleCodeGrammar& grammar) {
   PreparedSuppressions prepared;
   std::vector<std::string_view> codes;
-  if (auto ok = check_findings(findings, grammar, codes); !ok) return std::unexpected(ok.error());
-  if (auto ok = check_evaluated_codes(evaluated_codes, grammar); !ok) {
-    return std::unexpected(ok.error());
-  }
-  if (auto ok = index_suppressions(suppressions, grammar, prepared.exact_); !ok) {
-    return std::unexpected(ok.error());
-  }
+  RETURN_IF_ERROR(check_findings(findings, grammar, codes));
+  RETURN_IF_ERROR(check_evaluated_codes(evaluated_codes, grammar));
+  RETURN_IF_ERROR(index_suppressions(suppressions, grammar, prepared.exact_));
   prepared.ignore_paths_.reserve(ignores.size());
   for (size_t j = 0; j < ignores.size(); ++j) {
-    if (auto ok = check_ignore(ignores[j], grammar); !ok) return std::unexpected(ok.error());
-    auto paths = compile_paths(ignores[j].paths);
-    if (!paths) return std::unexpected(std::move(paths.error()));
-    prepared.ignore_paths_.push_back(std::move(*paths));
+    RETURN_IF_ERROR(check_ignore(ignores[j], grammar));
+    ASSIGN_OR_RETURN(auto paths, compile_paths(ignores[j].paths));
+    prepared.ignore_paths_.push_back(std::move(paths));
     for (std::string_view code : codes) {
       if (any_selector_matches(ignores[j], code, grammar)) {
         prepared.ignores_by_code_[std::string(code)].push_back(j);
@@ -144,12 +140,12 @@ std::expected<SuppressionOutcome, LifecycleError> apply_suppressions(
     std::vector<Finding> findings, std::span<const std::string> evaluated_codes,
     std::span<const ExactSuppression> suppressions, std::span<const ScopedIgnore> ignores,
     const RuleCodeGrammar& grammar) {
-  auto prepared = prepare_suppressions(findings, evaluated_codes, suppressions, ignores, grammar);
-  if (!prepared) return std::unexpected(std::move(prepared.error()));
+  ASSIGN_OR_RETURN(auto prepared, prepare_suppressions(findings, evaluated_codes, suppressions,
+                                                       ignores, grammar));
 
   std::vector<bool> used(suppressions.size(), false);
   std::erase_if(findings, [&](const Finding& finding) {
-    const auto index = prepared->matching_exact_index(finding);
+    const auto index = prepared.matching_exact_index(finding);
     if (index) used[*index] = true;
     return index.has_value();
   });
@@ -164,7 +160,7 @@ std::expected<SuppressionOutcome, LifecycleError> apply_suppressions(
 
   SuppressionOutcome outcome;
   outcome.used_suppressions = static_cast<size_t>(std::ranges::count(used, true));
-  IgnoredPaths ignored(*prepared, ignores.size());
+  IgnoredPaths ignored(prepared, ignores.size());
   outcome.ignored_findings =
       std::erase_if(findings, [&](const Finding& finding) { return ignored.is_ignored(finding); });
   sort_findings(findings);

@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/pass_error.h"
+
 namespace policy::detail {
 namespace {
 
@@ -123,19 +125,16 @@ std::expected<PolicySelection, PolicyError> resolve_catalogue_policy(
   const std::pair<std::string_view, const std::vector<std::string>*> groups[] = {
       {"select", &selectors.select}, {"warn", &selectors.warn}, {"ignore", &selectors.ignore}};
   for (const auto& [name, group] : groups) {
-    if (auto valid = validate_selector_group(name, *group, all_rules, applicable, grammar); !valid) {
-      return std::unexpected(std::move(valid.error()));
-    }
+    RETURN_IF_ERROR(validate_selector_group(name, *group, all_rules, applicable, grammar));
   }
-  auto tiers = resolved_tiers(applicable, selectors, grammar);
-  if (!tiers) return std::unexpected(std::move(tiers.error()));
+  ASSIGN_OR_RETURN(auto tiers, resolved_tiers(applicable, selectors, grammar));
 
   PolicySelection selection;
   selection.rules.reserve(applicable.size());
   for (const RuleEntry& rule : applicable) selection.rules.push_back(rule.index);
-  selection.blocking = std::move(tiers->blocking);
-  selection.warning = std::move(tiers->warning);
-  selection.ignored = std::move(tiers->ignored);
+  selection.blocking = std::move(tiers.blocking);
+  selection.warning = std::move(tiers.warning);
+  selection.ignored = std::move(tiers.ignored);
   return selection;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/pass_error.h"
 #include "policy/policy/error.h"
 #include "policy/policy/grammar.h"
 #include "policy/policy/rule_facts.h"
@@ -95,11 +96,9 @@ std::expected<PolicySelection, PolicyError> resolve_policy(const Rules& rules,
                                                            const PolicySelectors& selectors,
                                                            const RuleCodeGrammar& grammar) {
   const std::vector<RuleEntry> entries = rule_entries(rules);
-  auto selection = detail::resolve_catalogue_policy(entries, entries, selectors, grammar);
-  if (!selection) return selection;
-  if (auto unique = detail::check_implementations(entries, *selection); !unique) {
-    return std::unexpected(std::move(unique.error()));
-  }
+  ASSIGN_OR_RETURN(auto selection,
+                   detail::resolve_catalogue_policy(entries, entries, selectors, grammar));
+  RETURN_IF_ERROR(detail::check_implementations(entries, selection));
   return selection;
 }
 

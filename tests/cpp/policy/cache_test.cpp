@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/pass_error.h"
 #include "json/fields.h"
 #include "policy/lifecycle/cache.h"
 #include "policy/lifecycle/cache_envelope.h"
@@ -55,11 +56,12 @@ TEST(CacheError, NamesThePathAndTheSystemError) {
 std::expected<std::vector<uint32_t>, json::Error> numbers(std::string_view text,
                                                           policy::CacheEnvelopeHead* head = nullptr) {
   std::vector<uint32_t> value;
-  auto read = policy::read_cache_envelope(text, [&](json::Reader& reader) {
+  const auto read_numbers = [&](json::Reader& reader) {
     return json::read_list(reader, value, [](json::Reader& r) { return r.read_u32(); });
-  });
-  if (!read) return std::unexpected(read.error());
-  if (head) *head = *read;
+  };
+  ASSIGN_OR_RETURN(const policy::CacheEnvelopeHead read,
+                   policy::read_cache_envelope(text, read_numbers));
+  if (head) *head = read;
   return value;
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/pass_error.h"
 #include "rilo/catalogue/catalogue.h"
 #include "rilo/catalogue/selection.h"
 #include "rilo/config/thresholds.h"
@@ -61,9 +62,10 @@ inline std::expected<std::vector<rilo::Fault>, std::string> evaluate(
   rilo::EvaluateRequest request;
   request.config = config;
   request.models = {model};
-  auto overrides = rilo::resolve_threshold_overrides(config);
-  if (!overrides) return std::unexpected("bad overrides in the fixture: " + overrides.error());
-  const rilo::ModelEvaluationContext context{config, selected, request, *overrides};
+  ASSIGN_OR_RETURN(
+      const auto overrides, rilo::resolve_threshold_overrides(config),
+      [](const std::string& error) { return "bad overrides in the fixture: " + error; });
+  const rilo::ModelEvaluationContext context{config, selected, request, overrides};
   return rilo::evaluate_model(model, context, project_flag);
 }
 
