@@ -2,7 +2,7 @@
 
 #include "base/pass_error.h"
 #include "json/fields.h"
-#include "policy/lifecycle/canonical.h"
+#include "policy/canonical/canonical.h"
 #include "policy/text/blank_text.h"
 #include "policy/text/lossy_utf8.h"
 #include "policy/text/white_space.h"

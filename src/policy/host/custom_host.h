@@ -14,8 +14,8 @@
 #include "base/pass_error.h"
 #include "json/error.h"
 #include "json/value.h"
+#include "policy/errors/lifecycle_error.h"
 #include "policy/host/exchange.h"
-#include "policy/lifecycle/error.h"
 
 namespace policy {
 

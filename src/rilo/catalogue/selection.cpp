@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "base/pass_error.h"
-#include "policy/policy/resolution.h"
-#include "rilo/config/rule_codes.h"
+#include "policy/rule_codes/resolution.h"
 #include "rilo/catalogue/rule_policy_facts.h"
+#include "rilo/config/rule_codes.h"
 
 namespace rilo {
 namespace {

@@ -7,7 +7,7 @@
 #include "base/pass_error.h"
 #include "glob/glob.h"
 #include "glob/options.h"
-#include "policy/policy/grammar.h"
+#include "policy/rule_codes/grammar.h"
 #include "policy/text/blank_text.h"
 #include "rilo/config/rule_codes.h"
 #include "rilo/config/thresholds.h"

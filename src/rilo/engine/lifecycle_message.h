@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "policy/lifecycle/error.h"
+#include "policy/errors/lifecycle_error.h"
 
 namespace rilo {
 

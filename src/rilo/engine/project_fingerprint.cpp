@@ -11,7 +11,7 @@
 
 #include "base/pass_error.h"
 #include "json/writer.h"
-#include "policy/lifecycle/digest.h"
+#include "policy/canonical/digest.h"
 #include "rilo/engine/file_descriptor.h"
 #include "rilo/engine/lossy_utf8.h"
 #include "rilo/engine/path_join.h"

@@ -12,8 +12,8 @@
 
 #include "base/pass_error.h"
 #include "json/writer.h"
-#include "policy/lifecycle/cache.h"
-#include "policy/lifecycle/cache_envelope.h"
+#include "policy/cache/cache.h"
+#include "policy/cache/cache_envelope.h"
 #include "rilo/engine/file_descriptor.h"
 #include "rilo/engine/system_error.h"
 #include "rilo/records/fault_json.h"

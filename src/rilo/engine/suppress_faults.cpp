@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "base/pass_error.h"
-#include "policy/lifecycle/suppressions.h"
+#include "policy/suppressions/suppressions.h"
 #include "rilo/config/rule_codes.h"
 #include "rilo/engine/finding_conversion.h"
 #include "rilo/engine/lifecycle_message.h"

@@ -1,7 +1,7 @@
 #include "rilo/skills/owned_skills.h"
 
 #include "base/pass_error.h"
-#include "policy/lifecycle/skills.h"
+#include "policy/skills/skills.h"
 
 namespace rilo {
 
