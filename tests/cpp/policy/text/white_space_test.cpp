@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 #include "policy/text/blank_text.h"
@@ -41,6 +42,23 @@ TEST(WhiteSpace, TrimsAndSplitsOnUnicodeWhiteSpace) {
         << c.text;
     EXPECT_EQ(policy::last_word(c.text), c.last_word) << c.text;
     EXPECT_EQ(policy::is_blank(c.text), c.trimmed.empty()) << c.text;
+  }
+}
+
+// Test and scenario names are trimmed with this too.
+TEST(TrimWhiteSpace, UnicodeWhiteSpaceAtBothEnds) {
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"  a b \t", "a b"},       {"\u3000x\u2003", "x"}, {"", ""},
+      {" \n\r\t ", ""},          {"x", "x"},            {"\u00a0y\u0085", "y"},
+      // A zero-width space is no white space.
+      {"\u200bz", "\u200bz"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(policy::trim_white_space(c.text), c.expected) << c.text;
   }
 }
 

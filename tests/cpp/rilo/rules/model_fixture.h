@@ -20,6 +20,7 @@
 #include "rilo/config/thresholds.h"
 #include "rilo/records/request.h"
 #include "rilo/rules/model/evaluate_model.h"
+#include "selected_codes_fixture.h"
 
 namespace rules_test {
 
@@ -34,17 +35,6 @@ inline rilo::Model model_with_sql(std::string sql, std::string relative_path =
   model.query_sql = std::move(sql);
   model.references = {rilo::Reference{"ref", "orders", std::nullopt}};
   return model;
-}
-
-inline rilo::SelectedRuleMap selected_codes(const std::vector<std::string>& codes) {
-  rilo::SelectedRuleMap selected;
-  for (rilo::RuleMetadata& rule : rilo::catalogue()) {
-    for (const std::string& code : codes) {
-      if (rule.code == code) selected.emplace(code, rule);
-    }
-  }
-  EXPECT_EQ(selected.size(), codes.size()) << "a code missing from the catalogue";
-  return selected;
 }
 
 inline const rilo::RuleMetadata& catalogue_rule(std::string_view code) {

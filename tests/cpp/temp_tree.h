@@ -1,4 +1,5 @@
-// A temporary directory tree per test, removed afterwards.
+// A temporary directory tree per test, removed afterwards; the files a test writes and
+// reads in it.
 #pragma once
 
 #include <stdlib.h>
@@ -11,8 +12,10 @@
 
 class TempTree {
  public:
-  TempTree() {
-    std::string name = (std::filesystem::temp_directory_path() / "rilo-engine-XXXXXX").string();
+  // `prefix` starts the directory's name, to tell whose directory is left behind.
+  explicit TempTree(std::string_view prefix = "rilo-test") {
+    std::string name =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
     if (!::mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed");
     root_ = name;
   }
