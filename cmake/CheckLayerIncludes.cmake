@@ -4,7 +4,8 @@
 # not use: one of a layer above it, or of a target its layer does not list. The manifest
 # (written by rilo_check_layers() in RiloLayer.cmake) names each layer's folder, the
 # include prefixes it may use, and which target owns each prefix. A project include
-# (in quotes) that no layer owns, and a source file outside every layer, fail too.
+# (in quotes) that no layer owns, and a source file outside every layer, fail too; the
+# folder of a layer this build leaves out (RILO_UNBUILT_FOLDERS) is not checked.
 # Includes in angle brackets that no target owns are the system's and are not checked.
 cmake_minimum_required(VERSION 3.24)
 
@@ -77,7 +78,16 @@ file(GLOB_RECURSE all_files "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
 foreach(file IN LISTS all_files)
   if(NOT file IN_LIST claimed)
     file(RELATIVE_PATH shown "${SOURCE_DIR}" "${file}")
-    list(APPEND violations "${shown}: belongs to no layer")
+    set(unbuilt FALSE)
+    foreach(folder IN LISTS RILO_UNBUILT_FOLDERS)
+      string(FIND "${shown}" "${folder}" at)
+      if(at EQUAL 0)
+        set(unbuilt TRUE)
+      endif()
+    endforeach()
+    if(NOT unbuilt)
+      list(APPEND violations "${shown}: belongs to no layer")
+    endif()
   endif()
 endforeach()
 
