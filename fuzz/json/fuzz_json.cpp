@@ -8,7 +8,7 @@
 
 #include "json/fields.h"
 #include "json/writer.h"
-#include "policy/lifecycle/skills.h"
+#include "policy/skills/skills.h"
 #include "rilo/records/fault_json.h"
 #include "rilo/records/request_reader.h"
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/pass_error.h"
+
 namespace glob {
 namespace {
 
@@ -16,24 +18,23 @@ std::string bytes_of(syntax::Sequence::const_iterator first, syntax::Sequence::c
 }  // namespace
 
 std::expected<Glob, Error> Glob::compile(std::string_view pattern, const Options& options) {
-  auto sequence = syntax::parse(pattern, options);
-  if (!sequence) return std::unexpected(sequence.error());
+  ASSIGN_OR_RETURN(auto sequence, syntax::parse(pattern, options));
 
   Glob glob;
   glob.pattern_ = pattern;
-  const auto prefix_end = std::find_if_not(sequence->begin(), sequence->end(), is_literal);
-  glob.required_prefix_ = bytes_of(sequence->begin(), prefix_end);
-  if (prefix_end == sequence->end()) {
+  const auto prefix_end = std::find_if_not(sequence.begin(), sequence.end(), is_literal);
+  glob.required_prefix_ = bytes_of(sequence.begin(), prefix_end);
+  if (prefix_end == sequence.end()) {
     // Byte equality equals unit equality only when every unit is a real character: an
     // invalid byte and a following escaped byte may spell a valid character in a path.
-    glob.is_literal_ = std::none_of(sequence->begin(), sequence->end(), [](const auto& node) {
+    glob.is_literal_ = std::none_of(sequence.begin(), sequence.end(), [](const auto& node) {
       return is_invalid_byte_unit(node.unit);
     });
   } else {
-    const auto suffix_begin = std::find_if_not(sequence->rbegin(), sequence->rend(), is_literal).base();
-    glob.required_suffix_ = bytes_of(suffix_begin, sequence->end());
+    const auto suffix_begin = std::find_if_not(sequence.rbegin(), sequence.rend(), is_literal).base();
+    glob.required_suffix_ = bytes_of(suffix_begin, sequence.end());
   }
-  glob.program_ = Program(*sequence, options);
+  glob.program_ = Program(sequence, options);
   if (!glob.is_literal_) glob.bit_matcher_ = BitMatcher::build(glob.program_);
   return glob;
 }

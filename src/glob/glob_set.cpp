@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/pass_error.h"
+
 namespace glob {
 
 std::expected<GlobSet, SetError> GlobSet::compile(std::span<const std::string> patterns,
@@ -9,9 +11,9 @@ std::expected<GlobSet, SetError> GlobSet::compile(std::span<const std::string> p
   std::vector<Glob> members;
   members.reserve(patterns.size());
   for (size_t index = 0; index < patterns.size(); ++index) {
-    auto glob = Glob::compile(patterns[index], options);
-    if (!glob) return std::unexpected(SetError{index, std::move(glob.error())});
-    members.push_back(std::move(*glob));
+    ASSIGN_OR_RETURN(Glob glob, Glob::compile(patterns[index], options),
+                     [index](Error error) { return SetError{index, std::move(error)}; });
+    members.push_back(std::move(glob));
   }
   return GlobSet(std::move(members));
 }

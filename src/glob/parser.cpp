@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "base/pass_error.h"
+
 namespace glob::syntax {
 namespace {
 
@@ -18,8 +20,7 @@ class Parser {
   Parser(std::string_view pattern, const Options& options) : pattern_(pattern), options_(options) {}
 
   std::expected<Sequence, Error> parse_all() {
-    auto sequence = parse_sequence(0);
-    if (!sequence) return std::unexpected(sequence.error());
+    ASSIGN_OR_RETURN(auto sequence, parse_sequence(0));
     if (pos_ < pattern_.size()) return fail(ErrorKind::UnmatchedCloseBrace, pos_);
     return sequence;
   }
@@ -50,9 +51,8 @@ class Parser {
       const char c = peek();
       if (depth > 0 && (c == ',' || c == '}')) break;
       if (c == '}') return fail(ErrorKind::UnmatchedCloseBrace, pos_);
-      auto node = parse_node(depth);
-      if (!node) return std::unexpected(node.error());
-      sequence.push_back(std::move(*node));
+      ASSIGN_OR_RETURN(auto node, parse_node(depth));
+      sequence.push_back(std::move(node));
     }
     return sequence;
   }
@@ -69,9 +69,8 @@ class Parser {
       case '{':
         return parse_alternation(depth);
       default: {
-        auto unit = read_unit();
-        if (!unit) return std::unexpected(unit.error());
-        return node_of(NodeKind::Literal, *unit);
+        ASSIGN_OR_RETURN(auto unit, read_unit());
+        return node_of(NodeKind::Literal, unit);
       }
     }
   }
@@ -91,9 +90,8 @@ class Parser {
     if (depth + 1 > kMaxAlternationDepth) return fail(ErrorKind::NestingTooDeep, open_at);
     Node node = node_of(NodeKind::Alternation);
     while (true) {
-      auto alternative = parse_sequence(depth + 1);
-      if (!alternative) return std::unexpected(alternative.error());
-      if (!alternative->empty()) node.alternatives.push_back(std::move(*alternative));
+      ASSIGN_OR_RETURN(auto alternative, parse_sequence(depth + 1));
+      if (!alternative.empty()) node.alternatives.push_back(std::move(alternative));
       if (at_end()) return fail(ErrorKind::UnclosedAlternation, open_at);
       if (pattern_[pos_++] == '}') break;
     }
@@ -119,17 +117,15 @@ class Parser {
       }
       first = false;
       const size_t member_at = pos_;
-      auto low = read_unit();
-      if (!low) return std::unexpected(low.error());
-      Unit high = *low;
+      ASSIGN_OR_RETURN(auto low, read_unit());
+      Unit high = low;
       if (pos_ + 1 < pattern_.size() && peek() == '-' && pattern_[pos_ + 1] != ']') {
         ++pos_;
-        auto last = read_unit();
-        if (!last) return std::unexpected(last.error());
-        if (*last < *low) return fail(ErrorKind::InvalidRange, member_at);
-        high = *last;
+        ASSIGN_OR_RETURN(auto last, read_unit());
+        if (last < low) return fail(ErrorKind::InvalidRange, member_at);
+        high = last;
       }
-      node.char_class.ranges.push_back(Range{*low, high});
+      node.char_class.ranges.push_back(Range{low, high});
     }
   }
 

@@ -1,5 +1,7 @@
 #include "json/fields.h"
 
+#include "base/pass_error.h"
+
 namespace json {
 namespace {
 
@@ -58,70 +60,55 @@ Error duplicate_field(const Reader& reader, size_t offset, std::string_view key)
 }  // namespace detail
 
 std::expected<size_t, Error> read_enum(Reader& reader, std::span<const std::string_view> names) {
-  auto kind = reader.peek();
-  if (!kind) return std::unexpected(kind.error());
+  RETURN_IF_ERROR(reader.peek());
   const size_t start = reader.offset();
-  auto text = reader.read_string();
-  if (!text) return std::unexpected(text.error());
+  ASSIGN_OR_RETURN(const std::string text, reader.read_string());
   for (size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == *text) return i;
+    if (names[i] == text) return i;
   }
   return std::unexpected(
-      reader.error_at(start, "unknown variant `" + *text + "`, " + expected_one_of(names)));
+      reader.error_at(start, "unknown variant `" + text + "`, " + expected_one_of(names)));
 }
 
 std::expected<void, Error> read_into(Reader& reader, std::string& out) {
-  auto value = reader.read_string();
-  if (!value) return std::unexpected(value.error());
-  out = std::move(*value);
+  ASSIGN_OR_RETURN(out, reader.read_string());
   return {};
 }
 
 std::expected<void, Error> read_into(Reader& reader, bool& out) {
-  auto value = reader.read_bool();
-  if (!value) return std::unexpected(value.error());
-  out = *value;
+  ASSIGN_OR_RETURN(out, reader.read_bool());
   return {};
 }
 
 std::expected<void, Error> read_into(Reader& reader, uint32_t& out) {
-  auto value = reader.read_u32();
-  if (!value) return std::unexpected(value.error());
-  out = *value;
+  ASSIGN_OR_RETURN(out, reader.read_u32());
   return {};
 }
 
 std::expected<void, Error> read_into(Reader& reader, uint64_t& out) {
-  auto value = reader.read_u64();
-  if (!value) return std::unexpected(value.error());
-  out = *value;
+  ASSIGN_OR_RETURN(out, reader.read_u64());
   return {};
 }
 
 std::expected<void, Error> read_into(Reader& reader, Value& out) {
-  auto value = reader.read_value();
-  if (!value) return std::unexpected(value.error());
-  out = std::move(*value);
+  ASSIGN_OR_RETURN(out, reader.read_value());
   return {};
 }
 
 std::expected<void, Error> read_into(Reader& reader, std::vector<std::string>& out) {
   out.clear();
   return read_array(reader, [&]() -> std::expected<void, Error> {
-    auto value = reader.read_string();
-    if (!value) return std::unexpected(value.error());
-    out.push_back(std::move(*value));
+    ASSIGN_OR_RETURN(std::string value, reader.read_string());
+    out.push_back(std::move(value));
     return {};
   });
 }
 
 std::expected<void, Error> read_into(Reader& reader, Object& out) {
-  auto kind = reader.peek();
-  if (!kind) return std::unexpected(kind.error());
-  if (*kind != Kind::Object) return std::unexpected(reader.type_error("an object"));
-  auto value = reader.read_value();
-  if (!value) return std::unexpected(value.error());
-  out = std::move(value->as_object());
+  ASSIGN_OR_RETURN(const Kind kind, reader.peek());
+  if (kind != Kind::Object) return std::unexpected(reader.type_error("an object"));
+  ASSIGN_OR_RETURN(Value value, reader.read_value());
+  out = std::move(value.as_object());
   return {};
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/pass_error.h"
 #include "json/reader.h"
 
 namespace json {
@@ -43,19 +44,18 @@ Error duplicate_field(const Reader& reader, size_t offset, std::string_view key)
 template <class ReadField>
 std::expected<void, Error> read_record(Reader& reader, std::span<const Field> fields,
                                        ReadField&& read_field) {
-  if (auto ok = reader.begin_object(); !ok) return ok;
+  RETURN_IF_ERROR(reader.begin_object());
   uint64_t seen = 0;
   for (;;) {
-    auto key = reader.next_key();
-    if (!key) return std::unexpected(key.error());
-    if (!*key) break;
+    ASSIGN_OR_RETURN(const std::optional<std::string_view> key, reader.next_key());
+    if (!key) break;
     const size_t key_offset = reader.key_offset();
-    const Field* field = find_field(fields, **key);
-    if (!field) return std::unexpected(detail::unknown_field(reader, key_offset, **key, fields));
+    const Field* field = find_field(fields, *key);
+    if (!field) return std::unexpected(detail::unknown_field(reader, key_offset, *key, fields));
     const uint64_t bit = uint64_t{1} << field->slot;
-    if (seen & bit) return std::unexpected(detail::duplicate_field(reader, key_offset, **key));
+    if (seen & bit) return std::unexpected(detail::duplicate_field(reader, key_offset, *key));
     seen |= bit;
-    if (auto ok = read_field(field->slot); !ok) return ok;
+    RETURN_IF_ERROR(read_field(field->slot));
   }
   if (const Field* missing = missing_field(fields, seen)) {
     return std::unexpected(reader.error_at(reader.offset() - 1,
@@ -70,12 +70,11 @@ std::expected<size_t, Error> read_enum(Reader& reader, std::span<const std::stri
 // Reads a JSON array, calling `read_element()` for every element.
 template <class ReadElement>
 std::expected<void, Error> read_array(Reader& reader, ReadElement&& read_element) {
-  if (auto ok = reader.begin_array(); !ok) return ok;
+  RETURN_IF_ERROR(reader.begin_array());
   for (;;) {
-    auto more = reader.next_element();
-    if (!more) return std::unexpected(more.error());
-    if (!*more) return {};
-    if (auto ok = read_element(); !ok) return ok;
+    ASSIGN_OR_RETURN(const bool more, reader.next_element());
+    if (!more) return {};
+    RETURN_IF_ERROR(read_element());
   }
 }
 
@@ -83,9 +82,8 @@ std::expected<void, Error> read_array(Reader& reader, ReadElement&& read_element
 template <class T, class ReadOne>
 std::expected<void, Error> read_list(Reader& reader, std::vector<T>& out, ReadOne&& read_one) {
   return read_array(reader, [&]() -> std::expected<void, Error> {
-    auto item = read_one(reader);
-    if (!item) return std::unexpected(item.error());
-    out.push_back(std::move(*item));
+    ASSIGN_OR_RETURN(auto item, read_one(reader));
+    out.push_back(std::move(item));
     return {};
   });
 }
@@ -112,14 +110,13 @@ std::expected<void, Error> read_into(Reader& reader, std::vector<T>& out) {
 // `null` reads as nullopt; anything else as T.
 template <class T>
 std::expected<void, Error> read_into(Reader& reader, std::optional<T>& out) {
-  auto kind = reader.peek();
-  if (!kind) return std::unexpected(kind.error());
-  if (*kind == Kind::Null) {
+  ASSIGN_OR_RETURN(const Kind kind, reader.peek());
+  if (kind == Kind::Null) {
     out.reset();
     return reader.read_null();
   }
   T value{};
-  if (auto ok = read_into(reader, value); !ok) return ok;
+  RETURN_IF_ERROR(read_into(reader, value));
   out = std::move(value);
   return {};
 }
@@ -129,9 +126,10 @@ template <class ReadOne>
 auto read_document(std::string_view text, ReadOne&& read_one)
     -> decltype(read_one(std::declval<Reader&>())) {
   Reader reader(text);
+  // The value may be void: the whole result is passed on, error or not.
   auto value = read_one(reader);
   if (!value) return value;
-  if (auto ok = reader.finish(); !ok) return std::unexpected(ok.error());
+  RETURN_IF_ERROR(reader.finish());
   return value;
 }
 

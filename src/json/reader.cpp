@@ -6,6 +6,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+#include "base/pass_error.h"
 #endif
 
 namespace json {
@@ -186,18 +188,16 @@ std::expected<void, Error> Reader::expect_literal(std::string_view literal) {
 }
 
 std::expected<void, Error> Reader::read_null() {
-  auto kind = peek();
-  if (!kind) return std::unexpected(kind.error());
-  if (*kind != Kind::Null) return std::unexpected(type_error("null"));
+  ASSIGN_OR_RETURN(const Kind kind, peek());
+  if (kind != Kind::Null) return std::unexpected(type_error("null"));
   return expect_literal("null");
 }
 
 std::expected<bool, Error> Reader::read_bool() {
-  auto kind = peek();
-  if (!kind) return std::unexpected(kind.error());
-  if (*kind != Kind::Bool) return std::unexpected(type_error("a boolean"));
+  ASSIGN_OR_RETURN(const Kind kind, peek());
+  if (kind != Kind::Bool) return std::unexpected(type_error("a boolean"));
   const bool value = text_[offset_] == 't';
-  if (auto ok = expect_literal(value ? "true" : "false"); !ok) return std::unexpected(ok.error());
+  RETURN_IF_ERROR(expect_literal(value ? "true" : "false"));
   return value;
 }
 
@@ -228,13 +228,10 @@ std::expected<std::string_view, Error> Reader::scan_number() {
 }
 
 std::expected<uint64_t, Error> Reader::read_unsigned(uint64_t max, std::string_view expected) {
-  auto kind = peek();
-  if (!kind) return std::unexpected(kind.error());
-  if (*kind != Kind::Number) return std::unexpected(type_error(expected));
+  ASSIGN_OR_RETURN(const Kind kind, peek());
+  if (kind != Kind::Number) return std::unexpected(type_error(expected));
   const size_t start = offset_;
-  auto number = scan_number();
-  if (!number) return std::unexpected(number.error());
-  const std::string_view text = *number;
+  ASSIGN_OR_RETURN(const std::string_view text, scan_number());
   if (text.find_first_of("-.eE") != std::string_view::npos) {
     return std::unexpected(
         error_at(start, "invalid type: number " + std::string(text) + ", expected " +
@@ -251,9 +248,8 @@ std::expected<uint64_t, Error> Reader::read_unsigned(uint64_t max, std::string_v
 }
 
 std::expected<uint32_t, Error> Reader::read_u32() {
-  auto value = read_unsigned(UINT32_MAX, "an unsigned 32-bit integer");
-  if (!value) return std::unexpected(value.error());
-  return static_cast<uint32_t>(*value);
+  ASSIGN_OR_RETURN(const uint64_t value, read_unsigned(UINT32_MAX, "an unsigned 32-bit integer"));
+  return static_cast<uint32_t>(value);
 }
 
 std::expected<uint64_t, Error> Reader::read_u64() {
@@ -288,7 +284,7 @@ std::expected<std::string_view, Error> Reader::parse_string_view() {
       // Escapes need decoding; the slow path starts over from the opening quote.
       key_buffer_.clear();
       offset_ = open;
-      if (auto ok = parse_string_into(key_buffer_); !ok) return std::unexpected(ok.error());
+      RETURN_IF_ERROR(parse_string_into(key_buffer_));
       return std::string_view(key_buffer_);
     }
     return std::unexpected(error_at(static_cast<size_t>(p - text_.data()),
@@ -370,12 +366,10 @@ std::expected<void, Error> Reader::parse_string_into(std::string& out) {
 }
 
 std::expected<std::string, Error> Reader::read_string() {
-  auto kind = peek();
-  if (!kind) return std::unexpected(kind.error());
-  if (*kind != Kind::String) return std::unexpected(type_error("a string"));
-  auto view = parse_string_view();
-  if (!view) return std::unexpected(view.error());
-  return std::string(*view);
+  ASSIGN_OR_RETURN(const Kind kind, peek());
+  if (kind != Kind::String) return std::unexpected(type_error("a string"));
+  ASSIGN_OR_RETURN(const std::string_view view, parse_string_view());
+  return std::string(view);
 }
 
 std::expected<void, Error> Reader::enter() {
@@ -386,16 +380,14 @@ std::expected<void, Error> Reader::enter() {
 }
 
 std::expected<void, Error> Reader::begin_object() {
-  auto kind = peek();
-  if (!kind) return std::unexpected(kind.error());
-  if (*kind != Kind::Object) return std::unexpected(type_error("an object"));
+  ASSIGN_OR_RETURN(const Kind kind, peek());
+  if (kind != Kind::Object) return std::unexpected(type_error("an object"));
   return enter();
 }
 
 std::expected<void, Error> Reader::begin_array() {
-  auto kind = peek();
-  if (!kind) return std::unexpected(kind.error());
-  if (*kind != Kind::Array) return std::unexpected(type_error("an array"));
+  ASSIGN_OR_RETURN(const Kind kind, peek());
+  if (kind != Kind::Array) return std::unexpected(type_error("an array"));
   return enter();
 }
 
@@ -418,13 +410,12 @@ std::expected<std::optional<std::string_view>, Error> Reader::next_key() {
   }
   if (text_[offset_] != '"') return std::unexpected(error("key must be a string"));
   key_offset_ = offset_;
-  auto key = parse_string_view();
-  if (!key) return std::unexpected(key.error());
+  ASSIGN_OR_RETURN(const std::string_view key, parse_string_view());
   skip_whitespace();
   if (offset_ >= text_.size()) return std::unexpected(error("EOF while parsing an object"));
   if (text_[offset_] != ':') return std::unexpected(error("expected `:`"));
   ++offset_;
-  return *key;
+  return key;
 }
 
 std::expected<bool, Error> Reader::next_element() {
@@ -449,30 +440,25 @@ std::expected<bool, Error> Reader::next_element() {
 }
 
 std::expected<void, Error> Reader::read_value_into(Value& out) {
-  auto kind = peek();
-  if (!kind) return std::unexpected(kind.error());
-  switch (*kind) {
+  ASSIGN_OR_RETURN(const Kind kind, peek());
+  switch (kind) {
     case Kind::Null: {
       out = nullptr;
       return expect_literal("null");
     }
     case Kind::Bool: {
-      auto b = read_bool();
-      if (!b) return std::unexpected(b.error());
-      out = *b;
+      ASSIGN_OR_RETURN(const bool b, read_bool());
+      out = b;
       return {};
     }
     case Kind::String: {
-      auto s = parse_string_view();
-      if (!s) return std::unexpected(s.error());
-      out = std::string(*s);
+      ASSIGN_OR_RETURN(const std::string_view s, parse_string_view());
+      out = std::string(s);
       return {};
     }
     case Kind::Number: {
       const size_t start = offset_;
-      auto number = scan_number();
-      if (!number) return std::unexpected(number.error());
-      const std::string_view text = *number;
+      ASSIGN_OR_RETURN(const std::string_view text, scan_number());
       const char* first = text.data();
       const char* last = text.data() + text.size();
       if (text.find_first_of(".eE") == std::string_view::npos) {
@@ -502,28 +488,26 @@ std::expected<void, Error> Reader::read_value_into(Value& out) {
       return {};
     }
     case Kind::Array: {
-      if (auto ok = enter(); !ok) return ok;
+      RETURN_IF_ERROR(enter());
       Array array;
       for (;;) {
-        auto more = next_element();
-        if (!more) return std::unexpected(more.error());
-        if (!*more) break;
+        ASSIGN_OR_RETURN(const bool more, next_element());
+        if (!more) break;
         array.emplace_back();
-        if (auto ok = read_value_into(array.back()); !ok) return ok;
+        RETURN_IF_ERROR(read_value_into(array.back()));
       }
       out = std::move(array);
       return {};
     }
     case Kind::Object: {
-      if (auto ok = enter(); !ok) return ok;
+      RETURN_IF_ERROR(enter());
       Object object;
       for (;;) {
-        auto key = next_key();
-        if (!key) return std::unexpected(key.error());
-        if (!*key) break;
-        std::string name(**key);
+        ASSIGN_OR_RETURN(const std::optional<std::string_view> key, next_key());
+        if (!key) break;
+        std::string name(*key);
         Value member;
-        if (auto ok = read_value_into(member); !ok) return ok;
+        RETURN_IF_ERROR(read_value_into(member));
         object.insert_or_assign(std::move(name), std::move(member));
       }
       out = std::move(object);
@@ -535,46 +519,40 @@ std::expected<void, Error> Reader::read_value_into(Value& out) {
 
 std::expected<Value, Error> Reader::read_value() {
   Value value;
-  if (auto ok = read_value_into(value); !ok) return std::unexpected(ok.error());
+  RETURN_IF_ERROR(read_value_into(value));
   return value;
 }
 
 std::expected<void, Error> Reader::skip_value() {
-  auto kind = peek();
-  if (!kind) return std::unexpected(kind.error());
-  switch (*kind) {
+  ASSIGN_OR_RETURN(const Kind kind, peek());
+  switch (kind) {
     case Kind::Null: return expect_literal("null");
     case Kind::Bool: {
-      auto b = read_bool();
-      if (!b) return std::unexpected(b.error());
+      RETURN_IF_ERROR(read_bool());
       return {};
     }
     case Kind::String: {
-      auto s = parse_string_view();
-      if (!s) return std::unexpected(s.error());
+      RETURN_IF_ERROR(parse_string_view());
       return {};
     }
     case Kind::Number: {
-      auto n = scan_number();
-      if (!n) return std::unexpected(n.error());
+      RETURN_IF_ERROR(scan_number());
       return {};
     }
     case Kind::Array: {
-      if (auto ok = enter(); !ok) return ok;
+      RETURN_IF_ERROR(enter());
       for (;;) {
-        auto more = next_element();
-        if (!more) return std::unexpected(more.error());
-        if (!*more) return {};
-        if (auto ok = skip_value(); !ok) return ok;
+        ASSIGN_OR_RETURN(const bool more, next_element());
+        if (!more) return {};
+        RETURN_IF_ERROR(skip_value());
       }
     }
     case Kind::Object: {
-      if (auto ok = enter(); !ok) return ok;
+      RETURN_IF_ERROR(enter());
       for (;;) {
-        auto key = next_key();
-        if (!key) return std::unexpected(key.error());
-        if (!*key) return {};
-        if (auto ok = skip_value(); !ok) return ok;
+        ASSIGN_OR_RETURN(const std::optional<std::string_view> key, next_key());
+        if (!key) return {};
+        RETURN_IF_ERROR(skip_value());
       }
     }
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/pass_error.h"
 #include "sql/lexer.h"
 #include "sql/parser/parser.h"
 #include "sql/stack.h"
@@ -12,15 +13,13 @@ namespace {
 
 std::expected<ParseResult, ParseError> parse_with(std::string_view text, LexOptions options,
                                                   const detail::DepthLimit& limit) {
-  auto tokens = tokenize(text, options);
-  if (!tokens) return std::unexpected(std::move(tokens.error()));
+  ASSIGN_OR_RETURN(auto tokens, tokenize(text, options));
   // Trees take four to eight times the size of their text; most texts fit in the first
   // block, whose untouched pages cost nothing.
   auto arena = std::make_unique<Arena>(std::clamp<size_t>(text.size() * 6, 4096, size_t{8} << 20));
-  detail::Parser parser(text, std::move(*tokens), *arena, limit);
-  auto statements = parser.parse_statements();
-  if (!statements) return std::unexpected(std::move(statements.error()));
-  return ParseResult(std::move(arena), std::move(*statements));
+  detail::Parser parser(text, std::move(tokens), *arena, limit);
+  ASSIGN_OR_RETURN(auto statements, parser.parse_statements());
+  return ParseResult(std::move(arena), std::move(statements));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include "policy/host/custom_host.h"
 
+#include "base/pass_error.h"
 #include "json/fields.h"
-#include "policy/lifecycle/canonical.h"
+#include "policy/canonical/canonical.h"
 #include "policy/text/blank_text.h"
 #include "policy/text/lossy_utf8.h"
 #include "policy/text/white_space.h"
@@ -14,14 +15,13 @@ using E = LifecycleError;
 // Keeps the text of a value that is not null; null reads as absent.
 std::expected<void, json::Error> read_raw_value(json::Reader& reader,
                                                 std::optional<std::string>& out) {
-  auto kind = reader.peek();
-  if (!kind) return std::unexpected(kind.error());
-  if (*kind == json::Kind::Null) {
+  ASSIGN_OR_RETURN(auto kind, reader.peek());
+  if (kind == json::Kind::Null) {
     out.reset();
     return reader.read_null();
   }
   const size_t start = reader.offset();
-  if (auto ok = reader.skip_value(); !ok) return ok;
+  RETURN_IF_ERROR(reader.skip_value());
   out = std::string(reader.text().substr(start, reader.offset() - start));
   return {};
 }
@@ -80,7 +80,7 @@ std::expected<RawCustomHostResponse, json::Error> read_raw_response(std::string_
                                               {"payload", 3, false},
                                               {"messages", 4, true}};
     RawCustomHostResponse response;
-    auto ok = json::read_record(reader, kFields, [&](unsigned slot) {
+    RETURN_IF_ERROR(json::read_record(reader, kFields, [&](unsigned slot) {
       switch (slot) {
         case 0: return json::read_into(reader, response.protocol);
         case 1: return json::read_into(reader, response.runtime_version);
@@ -88,29 +88,28 @@ std::expected<RawCustomHostResponse, json::Error> read_raw_response(std::string_
         case 3: return read_raw_value(reader, response.payload);
         default: return json::read_into(reader, response.messages);
       }
-    });
-    if (!ok) return std::unexpected(ok.error());
+    }));
     return response;
   });
 }
 
 std::expected<CheckedHostResponse, LifecycleError> run_checked_custom_host(
     const CustomHostSettings& settings, const CustomHostRequest& request) {
-  if (auto ok = check_request(settings, request); !ok) return std::unexpected(ok.error());
-  auto output = exchange({settings.program, settings.arguments, request_line(request),
-                          settings.timeout, settings.stdout_limit, settings.stderr_limit});
-  if (!output) return std::unexpected(std::move(output.error()));
-  const std::string stderr_text = lossy_utf8(output->stderr_bytes);
+  RETURN_IF_ERROR(check_request(settings, request));
+  ASSIGN_OR_RETURN(const ExchangeOutput output,
+                   exchange({settings.program, settings.arguments, request_line(request),
+                             settings.timeout, settings.stdout_limit, settings.stderr_limit}));
+  const std::string stderr_text = lossy_utf8(output.stderr_bytes);
   const std::string_view trimmed = trim_white_space(stderr_text);
-  if (!output->status.success()) {
+  if (!output.status.success()) {
     return std::unexpected(E::HostFailed{
-        trimmed.empty() ? "process exited with " + output->status.text() : std::string(trimmed)});
+        trimmed.empty() ? "process exited with " + output.status.text() : std::string(trimmed)});
   }
-  auto response = read_raw_response(output->stdout_bytes);
-  if (!response) return std::unexpected(E::InvalidHostResponse{response.error().text()});
-  if (auto ok = check_response(*response, request); !ok) return std::unexpected(ok.error());
-  CheckedHostResponse checked{std::move(response->runtime_version),
-                              std::move(response->messages), std::move(*response->payload)};
+  ASSIGN_OR_RETURN(RawCustomHostResponse response, read_raw_response(output.stdout_bytes),
+                   [](const json::Error& error) { return E::InvalidHostResponse{error.text()}; });
+  RETURN_IF_ERROR(check_response(response, request));
+  CheckedHostResponse checked{std::move(response.runtime_version),
+                              std::move(response.messages), std::move(*response.payload)};
   if (!trimmed.empty()) checked.messages.emplace_back(trimmed);
   return checked;
 }

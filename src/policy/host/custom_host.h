@@ -11,10 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/pass_error.h"
 #include "json/error.h"
 #include "json/value.h"
+#include "policy/errors/lifecycle_error.h"
 #include "policy/host/exchange.h"
-#include "policy/lifecycle/error.h"
 
 namespace policy {
 
@@ -75,14 +76,13 @@ template <class Payload, class ReadPayload>
 std::expected<CustomHostAnswer<Payload>, LifecycleError> run_custom_host(
     const CustomHostSettings& settings, const CustomHostRequest& request,
     ReadPayload&& read_payload) {
-  auto checked = run_checked_custom_host(settings, request);
-  if (!checked) return std::unexpected(std::move(checked.error()));
-  std::expected<Payload, std::string> payload = read_payload(std::string_view(checked->payload));
-  if (!payload) {
-    return std::unexpected(LifecycleError::InvalidHostResponse{std::move(payload.error())});
-  }
-  return CustomHostAnswer<Payload>{std::move(checked->runtime_version),
-                                   std::move(checked->messages), std::move(*payload)};
+  ASSIGN_OR_RETURN(auto checked, run_checked_custom_host(settings, request));
+  ASSIGN_OR_RETURN(Payload payload, read_payload(std::string_view(checked.payload)),
+                   [](std::string error) {
+                     return LifecycleError::InvalidHostResponse{std::move(error)};
+                   });
+  return CustomHostAnswer<Payload>{std::move(checked.runtime_version),
+                                   std::move(checked.messages), std::move(payload)};
 }
 
 }  // namespace policy

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "base/pass_error.h"
 #include "policy/host/host_run.h"
 #include "policy/host/pipe_workers.h"
 
@@ -66,15 +67,13 @@ struct CollectedStreams {
 std::expected<CollectedStreams, LifecycleError> collect_streams(HostChannels& channels,
                                                                 HostClock::time_point deadline,
                                                                 const ExecutionTimeout& timeout) {
-  auto stdout_bytes = receive_before(channels.stdout_bytes, deadline, timeout);
-  if (!stdout_bytes) return std::unexpected(std::move(stdout_bytes.error()));
-  if (!*stdout_bytes) return std::unexpected(std::move(stdout_bytes->error()));
-  auto stderr_bytes = receive_before(channels.stderr_bytes, deadline, timeout);
-  if (!stderr_bytes) return std::unexpected(std::move(stderr_bytes.error()));
-  if (!*stderr_bytes) return std::unexpected(std::move(stderr_bytes->error()));
-  auto written = receive_before(channels.stdin_written, deadline, timeout);
-  if (!written) return std::unexpected(std::move(written.error()));
-  return CollectedStreams{std::move(**stdout_bytes), std::move(**stderr_bytes), *written};
+  // A reader first has to report in time, then its read itself may have failed.
+  ASSIGN_OR_RETURN(auto stdout_read, receive_before(channels.stdout_bytes, deadline, timeout));
+  ASSIGN_OR_RETURN(std::string stdout_bytes, std::move(stdout_read));
+  ASSIGN_OR_RETURN(auto stderr_read, receive_before(channels.stderr_bytes, deadline, timeout));
+  ASSIGN_OR_RETURN(std::string stderr_bytes, std::move(stderr_read));
+  ASSIGN_OR_RETURN(auto written, receive_before(channels.stdin_written, deadline, timeout));
+  return CollectedStreams{std::move(stdout_bytes), std::move(stderr_bytes), written};
 }
 
 // Ends the run with `error`, unless the cleanup itself fails: then that is the news.
@@ -88,16 +87,13 @@ std::unexpected<LifecycleError> fail_after_cleanup(HostRun& run, LifecycleError 
 std::expected<ExchangeOutput, LifecycleError> finish_exited(HostRun& run, ExitStatus status,
                                                             HostClock::time_point deadline,
                                                             const ExecutionTimeout& timeout) {
-  if (auto cleaned = run.terminate_and_cleanup(); !cleaned) {
-    return std::unexpected(std::move(cleaned.error()));
-  }
-  auto streams = collect_streams(run.channels(), deadline, timeout);
-  if (!streams) return std::unexpected(std::move(streams.error()));
+  RETURN_IF_ERROR(run.terminate_and_cleanup());
+  ASSIGN_OR_RETURN(auto streams, collect_streams(run.channels(), deadline, timeout));
   // A failed host often stops reading first; its own failure is the better news then.
-  if (status.success() && !streams->stdin_written) {
-    return std::unexpected(launch_error(streams->stdin_written.error()));
+  if (status.success() && !streams.stdin_written) {
+    return std::unexpected(launch_error(streams.stdin_written.error()));
   }
-  return ExchangeOutput{std::move(streams->stdout_bytes), std::move(streams->stderr_bytes),
+  return ExchangeOutput{std::move(streams.stdout_bytes), std::move(streams.stderr_bytes),
                         status};
 }
 
@@ -134,13 +130,9 @@ std::expected<ExchangeOutput, LifecycleError> exchange(const ExchangeInput& inpu
   if (!deadline) {
     return std::unexpected(LifecycleError::Message{"custom host timeout is too large"});
   }
-  if (auto refused = refuse_nul_bytes(input); !refused) {
-    return std::unexpected(std::move(refused.error()));
-  }
+  RETURN_IF_ERROR(refuse_nul_bytes(input));
   HostRun run;
-  if (auto launched = run.launch(input); !launched) {
-    return std::unexpected(std::move(launched.error()));
-  }
+  RETURN_IF_ERROR(run.launch(input));
   run.start_workers(input.input, input.stdout_limit, input.stderr_limit);
   return supervise(run, *deadline, input.timeout);
 }

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "policy/errors/lifecycle_error.h"
 #include "policy/host/process.h"
-#include "policy/lifecycle/error.h"
 
 namespace policy {
 

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/pass_error.h"
 #include "policy/host/exchange.h"
 
 namespace policy {
@@ -68,27 +69,24 @@ HostRun::~HostRun() {
 }
 
 std::expected<void, LifecycleError> HostRun::launch(const ExchangeInput& input) {
-  auto stop = StopSignal::create();
-  if (!stop) return std::unexpected(launch_error(stop.error()));
-  stop_.emplace(std::move(*stop));
+  ASSIGN_OR_RETURN(StopSignal stop, StopSignal::create(), launch_error);
+  stop_.emplace(std::move(stop));
   std::array<Pipe, 3> pipes;
   for (Pipe& pipe : pipes) {
-    auto opened = open_pipe();
-    if (!opened) return std::unexpected(launch_error(opened.error()));
-    pipe = std::move(*opened);
+    ASSIGN_OR_RETURN(pipe, open_pipe(), launch_error);
   }
   auto& [input_pipe, output_pipe, error_pipe] = pipes;
   for (const UniqueFd* parent_end : {&input_pipe.write_end, &output_pipe.read_end,
                                      &error_pipe.read_end}) {
-    if (auto ok = set_nonblocking(parent_end->get()); !ok) {
-      return std::unexpected(launch_error(ok.error()));
-    }
+    RETURN_IF_ERROR(set_nonblocking(parent_end->get()), launch_error);
   }
-  auto leader = GroupLeader::start(
-      input.program, input.arguments,
-      {input_pipe.read_end.get(), output_pipe.write_end.get(), error_pipe.write_end.get()});
-  if (!leader) return std::unexpected(launch_error(leader.error()));
-  leader_.emplace(std::move(*leader));
+  ASSIGN_OR_RETURN(
+      GroupLeader leader,
+      GroupLeader::start(
+          input.program, input.arguments,
+          {input_pipe.read_end.get(), output_pipe.write_end.get(), error_pipe.write_end.get()}),
+      launch_error);
+  leader_.emplace(std::move(leader));
   // The child's ends close here as `pipes` goes out of scope, so that end of file and
   // broken pipes reach each side as soon as the other is done.
   stdin_ = std::move(input_pipe.write_end);

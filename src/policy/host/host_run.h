@@ -13,11 +13,11 @@
 #include <string_view>
 #include <thread>
 
+#include "policy/errors/lifecycle_error.h"
 #include "policy/host/pipe_workers.h"
 #include "policy/host/pipes.h"
 #include "policy/host/process.h"
 #include "policy/host/result_channel.h"
-#include "policy/lifecycle/error.h"
 
 namespace policy {
 

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <system_error>
 
+#include "base/pass_error.h"
+
 namespace policy {
 namespace {
 
@@ -52,9 +54,8 @@ std::optional<WriteResult> write_all(int descriptor, std::string_view bytes,
       if (failure == EPIPE) guard.consume_pending();
       return std::unexpected(failure);
     }
-    auto ready = wait_ready(descriptor, POLLOUT, stop);
-    if (!ready) return std::unexpected(ready.error());
-    if (*ready == Readiness::Stopped) return std::nullopt;
+    ASSIGN_OR_RETURN(const Readiness ready, wait_ready(descriptor, POLLOUT, stop));
+    if (ready == Readiness::Stopped) return std::nullopt;
   }
   return WriteResult{};
 }
@@ -86,9 +87,8 @@ std::optional<CaptureResult> read_bounded(int descriptor, HostOutputStream strea
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN) return std::unexpected(launch_error(errno));
-    auto ready = wait_ready(descriptor, POLLIN, stop);
-    if (!ready) return std::unexpected(launch_error(ready.error()));
-    if (*ready == Readiness::Stopped) return std::nullopt;
+    ASSIGN_OR_RETURN(const Readiness ready, wait_ready(descriptor, POLLIN, stop), launch_error);
+    if (ready == Readiness::Stopped) return std::nullopt;
   }
 }
 

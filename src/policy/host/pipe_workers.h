@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "policy/errors/lifecycle_error.h"
 #include "policy/host/pipes.h"
-#include "policy/lifecycle/error.h"
 
 namespace policy {
 

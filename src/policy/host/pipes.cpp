@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "base/pass_error.h"
+
 namespace policy {
 namespace {
 
@@ -28,11 +30,9 @@ std::expected<Pipe, int> open_pipe() {
   if (::pipe2(ends, O_CLOEXEC) != 0) return std::unexpected(errno);
   UniqueFd read_end(ends[0]);
   UniqueFd write_end(ends[1]);
-  auto read_moved = above_standard_streams(std::move(read_end));
-  if (!read_moved) return std::unexpected(read_moved.error());
-  auto write_moved = above_standard_streams(std::move(write_end));
-  if (!write_moved) return std::unexpected(write_moved.error());
-  return Pipe{std::move(*read_moved), std::move(*write_moved)};
+  ASSIGN_OR_RETURN(auto read_moved, above_standard_streams(std::move(read_end)));
+  ASSIGN_OR_RETURN(auto write_moved, above_standard_streams(std::move(write_end)));
+  return Pipe{std::move(read_moved), std::move(write_moved)};
 }
 
 std::expected<void, int> set_nonblocking(int descriptor) {
@@ -44,9 +44,8 @@ std::expected<void, int> set_nonblocking(int descriptor) {
 }
 
 std::expected<StopSignal, int> StopSignal::create() {
-  auto pipe = open_pipe();
-  if (!pipe) return std::unexpected(pipe.error());
-  return StopSignal(std::move(*pipe));
+  ASSIGN_OR_RETURN(auto pipe, open_pipe());
+  return StopSignal(std::move(pipe));
 }
 
 std::expected<Readiness, int> wait_ready(int descriptor, short events, const StopSignal& stop) {

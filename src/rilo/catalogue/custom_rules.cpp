@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/pass_error.h"
 #include "rilo/catalogue/catalogue.h"
 #include "rilo/config/rule_codes.h"
 
@@ -32,13 +33,12 @@ RuleMetadata custom_rule_metadata(const CustomRule& rule) {
 
 std::expected<std::vector<RuleMetadata>, std::string> with_custom(
     std::span<const CustomRule> custom_rules) {
-  auto grammar = product_grammar();
-  if (!grammar) return std::unexpected(grammar.error());
+  ASSIGN_OR_RETURN(auto grammar, product_grammar());
 
   std::vector<RuleMetadata> rules = catalogue();
   rules.reserve(rules.size() + custom_rules.size());
   for (const CustomRule& rule : custom_rules) {
-    if (!is_custom_code(*grammar, rule.code)) {
+    if (!is_custom_code(grammar, rule.code)) {
       return std::unexpected("invalid rilo rule code: " + rule.code);
     }
     rules.push_back(custom_rule_metadata(rule));

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/pass_error.h"
 #include "rilo/catalogue/custom_rules.h"
 #include "rilo/catalogue/selection.h"
 #include "rilo/config/validate.h"
@@ -14,20 +15,19 @@ namespace {
 template <class Request, class Read>
 std::expected<RequestSelection<Request>, std::string> read_and_select(
     std::string_view request_text, Read&& read, std::string_view unreadable) {
-  auto request = read(request_text);
-  if (!request) return std::unexpected(std::string(unreadable) + request.error().text());
-  if (request->version != kApiVersion) {
+  ASSIGN_OR_RETURN(Request request, read(request_text), [&](const json::Error& error) {
+    return std::string(unreadable) + error.text();
+  });
+  if (request.version != kApiVersion) {
     return std::unexpected("unsupported rilo native API version " +
-                           std::to_string(request->version) + "; expected " +
+                           std::to_string(request.version) + "; expected " +
                            std::to_string(kApiVersion));
   }
-  const RiloConfig& config = request->config;
-  if (auto valid = validate(config); !valid) return std::unexpected(std::move(valid.error()));
-  auto rules = with_custom(request->custom_rules);
-  if (!rules) return std::unexpected(std::move(rules.error()));
-  auto selected = select(*rules, config.select, config.ignore);
-  if (!selected) return std::unexpected(std::move(selected.error()));
-  return RequestSelection<Request>{std::move(*request), std::move(*rules), std::move(*selected)};
+  const RiloConfig& config = request.config;
+  RETURN_IF_ERROR(validate(config));
+  ASSIGN_OR_RETURN(auto rules, with_custom(request.custom_rules));
+  ASSIGN_OR_RETURN(auto selected, select(rules, config.select, config.ignore));
+  return RequestSelection<Request>{std::move(request), std::move(rules), std::move(selected)};
 }
 
 }  // namespace

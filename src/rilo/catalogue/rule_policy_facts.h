@@ -2,7 +2,7 @@
 // so any policy call over RuleMetadata lists must include this header.
 #pragma once
 
-#include "policy/policy/rule_facts.h"
+#include "policy/rule_codes/rule_facts.h"
 #include "rilo/catalogue/rule_metadata.h"
 
 namespace rilo {

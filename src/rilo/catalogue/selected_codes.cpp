@@ -1,5 +1,6 @@
 #include <string>
 
+#include "base/pass_error.h"
 #include "json/writer.h"
 #include "rilo/catalogue/request_selection.h"
 #include "rilo/catalogue/selection.h"
@@ -19,9 +20,8 @@ std::string codes_json(std::span<const RuleMetadata> rules) {
 }  // namespace
 
 std::expected<std::string, std::string> selected_codes_json(std::string_view request_text) {
-  auto opened = read_and_select_resolve_rules(request_text);
-  if (!opened) return std::unexpected(std::move(opened.error()));
-  return codes_json(opened->selected);
+  ASSIGN_OR_RETURN(auto opened, read_and_select_resolve_rules(request_text));
+  return codes_json(opened.selected);
 }
 
 }  // namespace rilo

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "policy/policy/resolution.h"
-#include "rilo/config/rule_codes.h"
+#include "base/pass_error.h"
+#include "policy/rule_codes/resolution.h"
 #include "rilo/catalogue/rule_policy_facts.h"
+#include "rilo/config/rule_codes.h"
 
 namespace rilo {
 namespace {
@@ -13,9 +14,9 @@ namespace {
 std::expected<std::vector<size_t>, std::string> blocking_rules(
     std::span<const RuleMetadata> rules, policy::PolicySelectors selectors,
     const policy::RuleCodeGrammar& grammar) {
-  auto selection = policy::resolve_policy(rules, selectors, grammar);
-  if (!selection) return std::unexpected(policy_error(selection.error()));
-  return std::move(selection->blocking);
+  ASSIGN_OR_RETURN(policy::PolicySelection selection,
+                   policy::resolve_policy(rules, selectors, grammar), policy_error);
+  return std::move(selection.blocking);
 }
 
 }  // namespace
@@ -23,29 +24,29 @@ std::expected<std::vector<size_t>, std::string> blocking_rules(
 std::expected<std::vector<RuleMetadata>, std::string> select(
     std::span<const RuleMetadata> rules, std::span<const std::string> select_list,
     std::span<const std::string> ignore_list) {
-  auto grammar = product_grammar();
-  if (!grammar) return std::unexpected(grammar.error());
+  ASSIGN_OR_RETURN(auto grammar, product_grammar());
 
   std::vector<std::string> selectors(select_list.begin(), select_list.end());
   // Ignores are left out here so that an ignored custom rule still pulls in the
   // coverage rule, which an ignore entry may then remove in turn.
-  auto first = blocking_rules(rules, {.select = selectors, .warn = {}, .ignore = {}}, *grammar);
-  if (!first) return std::unexpected(first.error());
+  ASSIGN_OR_RETURN(auto first,
+                   blocking_rules(rules, {.select = selectors, .warn = {}, .ignore = {}}, grammar));
   const auto rule_at = [&](size_t i) -> const RuleMetadata& { return rules[i]; };
-  if (selects_custom_rule(*first, rule_at) &&
+  if (selects_custom_rule(first, rule_at) &&
       std::ranges::find(selectors, kCustomRuleCoverageCode) == selectors.end()) {
     selectors.emplace_back(kCustomRuleCoverageCode);
   }
 
   std::vector<std::string> ignores(ignore_list.begin(), ignore_list.end());
-  auto second = blocking_rules(
-      rules, {.select = std::move(selectors), .warn = {}, .ignore = std::move(ignores)},
-      *grammar);
-  if (!second) return std::unexpected(second.error());
+  ASSIGN_OR_RETURN(
+      const std::vector<size_t> second,
+      blocking_rules(rules,
+                     {.select = std::move(selectors), .warn = {}, .ignore = std::move(ignores)},
+                     grammar));
 
   std::vector<RuleMetadata> selected;
-  selected.reserve(second->size());
-  for (const size_t i : *second) selected.push_back(rules[i]);
+  selected.reserve(second.size());
+  for (const size_t i : second) selected.push_back(rules[i]);
   return selected;
 }
 

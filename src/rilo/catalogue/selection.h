@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "policy/policy/error.h"
+#include "policy/errors/policy_error.h"
 #include "rilo/catalogue/custom_rules.h"
 #include "rilo/catalogue/rule_metadata.h"
 

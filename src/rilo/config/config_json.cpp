@@ -1,12 +1,13 @@
 #include "rilo/config/config_json.h"
 
+#include "base/pass_error.h"
 #include "rilo/config/json_source.h"
 
 namespace rilo {
 
 std::expected<RiloConfig, json::Error> read_config(json::Reader& reader) {
   RiloConfig config;
-  if (auto ok = read_into(reader, config); !ok) return std::unexpected(ok.error());
+  RETURN_IF_ERROR(read_into(reader, config));
   return config;
 }
 

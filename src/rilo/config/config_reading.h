@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/pass_error.h"
 #include "json/error.h"
 #include "json/fields.h"
 #include "json/record_fields.h"
@@ -83,7 +84,7 @@ ReadResult read(Source& source, std::vector<T>& out) {
   out.clear();
   return source.list([&]() -> ReadResult {
     T item{};
-    if (auto ok = read(source, item); !ok) return ok;
+    RETURN_IF_ERROR(read(source, item));
     out.push_back(std::move(item));
     return {};
   });
@@ -95,7 +96,7 @@ ReadResult read(Source& source, std::map<std::string, V>& out) {
   out.clear();
   return source.map([&](std::string key) -> ReadResult {
     V value{};
-    if (auto ok = read(source, value); !ok) return ok;
+    RETURN_IF_ERROR(read(source, value));
     out.insert_or_assign(std::move(key), std::move(value));
     return {};
   });

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "base/pass_error.h"
 #include "json/fields.h"
 #include "json/reader.h"
 #include "rilo/config/config_reading.h"
@@ -27,12 +28,11 @@ class JsonSource {
 
   template <class ReadMember>
   ReadResult map(ReadMember&& read_member) {
-    if (auto ok = reader_.begin_object(); !ok) return ok;
+    RETURN_IF_ERROR(reader_.begin_object());
     for (;;) {
-      auto key = reader_.next_key();
-      if (!key) return std::unexpected(key.error());
-      if (!*key) return {};
-      if (auto ok = read_member(std::string(**key)); !ok) return ok;
+      ASSIGN_OR_RETURN(const std::optional<std::string_view> key, reader_.next_key());
+      if (!key) return {};
+      RETURN_IF_ERROR(read_member(std::string(*key)));
     }
   }
 

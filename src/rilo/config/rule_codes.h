@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "policy/policy/grammar.h"
+#include "policy/rule_codes/grammar.h"
 
 namespace rilo {
 

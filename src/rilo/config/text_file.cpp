@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/pass_error.h"
+
 namespace rilo {
 namespace {
 
@@ -97,9 +99,7 @@ std::expected<std::string, std::string> read_text_file(const std::filesystem::pa
   if (S_ISDIR(info.st_mode)) return std::unexpected(os_error_text(EISDIR));
   if (!S_ISREG(info.st_mode)) return std::unexpected("not a regular file");
   std::string text;
-  if (auto ok = read_all(file.get(), static_cast<size_t>(info.st_size), text); !ok) {
-    return std::unexpected(ok.error());
-  }
+  RETURN_IF_ERROR(read_all(file.get(), static_cast<size_t>(info.st_size), text));
   if (!is_valid_utf8(text)) return std::unexpected("stream did not contain valid UTF-8");
   return text;
 }

@@ -1,5 +1,6 @@
 #include "rilo/config/thresholds.h"
 
+#include "base/pass_error.h"
 #include "glob/options.h"
 
 namespace rilo {
@@ -29,9 +30,10 @@ std::expected<std::vector<ResolvedThresholdOverride>, std::string> resolve_thres
   std::vector<ResolvedThresholdOverride> resolved;
   resolved.reserve(config.threshold_overrides.size());
   for (const ThresholdOverride& entry : config.threshold_overrides) {
-    auto paths = glob::GlobSet::compile(entry.paths, glob::kDefaultOptions);
-    if (!paths) return std::unexpected(paths.error().text());
-    resolved.push_back({std::move(*paths), entry.thresholds});
+    ASSIGN_OR_RETURN(glob::GlobSet paths,
+                     glob::GlobSet::compile(entry.paths, glob::kDefaultOptions),
+                     &glob::SetError::text);
+    resolved.push_back({std::move(paths), entry.thresholds});
   }
   return resolved;
 }

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/pass_error.h"
 #include "json/error.h"
 #include "json/fields.h"
 #include "rilo/config/config_fields.h"
@@ -71,7 +72,7 @@ std::expected<void, std::string> check_entry_keys(std::string_view section,
 std::expected<void, std::string> check_entry_keys(const toml::table& rilo) {
   static constexpr const auto& fields = ConfigFields<RiloConfig>::table;
   for (size_t i = 0; i < fields.written; ++i) {
-    auto checked = json::visit_member(
+    RETURN_IF_ERROR(json::visit_member(
         fields, fields.sorted[i], [&](const auto& row) -> std::expected<void, std::string> {
           using Entry = typename ListOf<typename std::remove_cvref_t<decltype(row)>::value_type>::Entry;
           if constexpr (ConfigRecord<Entry>) {
@@ -80,24 +81,22 @@ std::expected<void, std::string> check_entry_keys(const toml::table& rilo) {
             for (const toml::node& element : *entries) {
               const toml::table* entry = element.as_table();
               if (!entry) continue;
-              if (auto ok = check_entry_keys<Entry>(row.key, *entry); !ok) return ok;
+              RETURN_IF_ERROR(check_entry_keys<Entry>(row.key, *entry));
             }
           }
           return {};
-        });
-    if (!checked) return checked;
+        }));
   }
   return {};
 }
 
 std::expected<RiloConfig, std::string> read_rilo_table(const toml::table& rilo) {
-  if (auto ok = check_known_keys(rilo); !ok) return std::unexpected(ok.error());
-  if (auto ok = check_entry_keys(rilo); !ok) return std::unexpected(ok.error());
+  RETURN_IF_ERROR(check_known_keys(rilo));
+  RETURN_IF_ERROR(check_entry_keys(rilo));
   config_reading::TomlSource source(rilo);
   RiloConfig config;
-  if (auto ok = config_reading::read(source, config); !ok) {
-    return std::unexpected("invalid rilo config: " + ok.error().text());
-  }
+  RETURN_IF_ERROR(config_reading::read(source, config),
+                  [](const json::Error& error) { return "invalid rilo config: " + error.text(); });
   return config;
 }
 

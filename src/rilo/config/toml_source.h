@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/pass_error.h"
 #include "json/fields.h"
 #include "rilo/config/config_reading.h"
 #include "rilo/config/toml_library.h"
@@ -41,7 +42,7 @@ class TomlSource {
                                           json::unknown_field_message(member.key->str(), fields)));
       }
       seen |= uint64_t{1} << field->slot;
-      if (auto ok = visit(*member.value, [&] { return read_field(field->slot); }); !ok) return ok;
+      RETURN_IF_ERROR(visit(*member.value, [&] { return read_field(field->slot); }));
     }
     if (const json::Field* missing = json::missing_field(fields, seen)) {
       return std::unexpected(
@@ -55,7 +56,7 @@ class TomlSource {
     const toml::array* array = node_->as_array();
     if (!array) return std::unexpected(type_error("an array"));
     for (const toml::node& element : *array) {
-      if (auto ok = visit(element, read_element); !ok) return ok;
+      RETURN_IF_ERROR(visit(element, read_element));
     }
     return {};
   }
@@ -66,7 +67,7 @@ class TomlSource {
     if (!table) return std::unexpected(type_error("an object"));
     for (const TomlMember& member : members_in_document_order(*table)) {
       auto read_value = [&] { return read_member(std::string(member.key->str())); };
-      if (auto ok = visit(*member.value, read_value); !ok) return ok;
+      RETURN_IF_ERROR(visit(*member.value, read_value));
     }
     return {};
   }

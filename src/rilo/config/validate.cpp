@@ -4,9 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/pass_error.h"
 #include "glob/glob.h"
 #include "glob/options.h"
-#include "policy/policy/grammar.h"
+#include "policy/rule_codes/grammar.h"
 #include "policy/text/blank_text.h"
 #include "rilo/config/rule_codes.h"
 #include "rilo/config/thresholds.h"
@@ -25,7 +26,7 @@ Check check_directory_list(const std::vector<std::string>& paths, std::string_vi
                            std::string_view duplicate_message) {
   std::set<std::string_view> seen;
   for (const std::string& path : paths) {
-    if (auto ok = validate_relative_path(path, label); !ok) return ok;
+    RETURN_IF_ERROR(validate_relative_path(path, label));
     if (!seen.insert(path).second) return fail(std::string(duplicate_message) + path);
   }
   return validate_non_overlapping_paths(paths, label);
@@ -35,11 +36,8 @@ Check check_layout(const RiloConfig& config) {
   if (config.layout.levels.empty()) {
     return fail("rilo.layout.levels must contain at least one normalized relative path");
   }
-  if (auto ok = check_directory_list(config.layout.levels, "rilo.layout.levels",
-                                     "duplicate rilo layout level: ");
-      !ok) {
-    return ok;
-  }
+  RETURN_IF_ERROR(check_directory_list(config.layout.levels, "rilo.layout.levels",
+                                       "duplicate rilo layout level: "));
   return check_directory_list(config.layout.domain_roots, "rilo.layout.domain_roots",
                               "duplicate rilo layout domain root: ");
 }
@@ -68,9 +66,10 @@ Check check_threshold_override(const ThresholdOverride& entry) {
   }
   for (const std::string& path : entry.paths) {
     if (policy::is_blank(path)) return fail("rilo threshold override paths must be non-empty globs");
-    if (auto glob = glob::Glob::compile(path, glob::kDefaultOptions); !glob) {
-      return fail("invalid rilo threshold override path " + path + ": " + glob.error().text());
-    }
+    RETURN_IF_ERROR(glob::Glob::compile(path, glob::kDefaultOptions),
+                    [&](const glob::Error& error) {
+                      return "invalid rilo threshold override path " + path + ": " + error.text();
+                    });
   }
   return {};
 }
@@ -86,8 +85,8 @@ Check check_selectors(const policy::RuleCodeGrammar& grammar,
 }
 
 Check check_rule_codes(const policy::RuleCodeGrammar& grammar, const RiloConfig& config) {
-  if (auto ok = check_selectors(grammar, config.select); !ok) return ok;
-  if (auto ok = check_selectors(grammar, config.ignore); !ok) return ok;
+  RETURN_IF_ERROR(check_selectors(grammar, config.select));
+  RETURN_IF_ERROR(check_selectors(grammar, config.ignore));
   for (const auto& [code, options] : config.rule_options) {
     if (!grammar.rule_code_is_exact(code)) return fail("invalid rilo rule code: " + code);
   }
@@ -101,7 +100,7 @@ Check check_rule_codes(const policy::RuleCodeGrammar& grammar, const RiloConfig&
     if (entry.rules.empty() || entry.paths.empty() || policy::is_blank(entry.reason)) {
       return fail("rilo.rule_ignores requires rules, paths, and reason");
     }
-    if (auto ok = check_selectors(grammar, entry.rules); !ok) return ok;
+    RETURN_IF_ERROR(check_selectors(grammar, entry.rules));
   }
   return {};
 }
@@ -118,16 +117,15 @@ Check check_select_star_allow(const RiloConfig& config) {
 }  // namespace
 
 std::expected<void, std::string> validate(const RiloConfig& config) {
-  if (auto ok = check_layout(config); !ok) return ok;
-  if (auto ok = check_pipeline_directory(config); !ok) return ok;
-  if (auto ok = check_threshold_names(config); !ok) return ok;
+  RETURN_IF_ERROR(check_layout(config));
+  RETURN_IF_ERROR(check_pipeline_directory(config));
+  RETURN_IF_ERROR(check_threshold_names(config));
   for (const ThresholdOverride& entry : config.threshold_overrides) {
-    if (auto ok = check_threshold_override(entry); !ok) return ok;
+    RETURN_IF_ERROR(check_threshold_override(entry));
   }
   // The namespaces of the product's rules and of project-defined rules.
-  auto grammar = product_grammar();
-  if (!grammar) return fail(grammar.error());
-  if (auto ok = check_rule_codes(*grammar, config); !ok) return ok;
+  ASSIGN_OR_RETURN(const auto grammar, product_grammar());
+  RETURN_IF_ERROR(check_rule_codes(grammar, config));
   return check_select_star_allow(config);
 }
 

@@ -3,8 +3,10 @@
 #include <set>
 #include <string_view>
 
+#include "base/pass_error.h"
 #include "json/value.h"
 #include "policy/host/custom_host.h"
+#include "rilo/engine/lifecycle_message.h"
 #include "rilo/records/fault_json.h"
 
 namespace rilo {
@@ -32,9 +34,8 @@ json::Value host_payload(const json::Object& payload,
 }
 
 std::expected<std::vector<Fault>, std::string> read_fault_payload(std::string_view text) {
-  auto faults = read_faults(text);
-  if (!faults) return std::unexpected(faults.error().text());
-  return std::move(*faults);
+  ASSIGN_OR_RETURN(std::vector<Fault> faults, read_faults(text), &json::Error::text);
+  return faults;
 }
 
 }  // namespace
@@ -56,19 +57,20 @@ std::expected<std::vector<Fault>, std::string> evaluate_custom_rules(
   const policy::CustomHostSettings settings{
       host.program, host.arguments, policy::ExecutionTimeout::from_millis(host.timeout_millis),
       kHostStdoutLimit, kHostStderrLimit};
-  auto answer =
-      policy::run_custom_host<std::vector<Fault>>(settings, host_request, read_fault_payload);
-  if (!answer) return std::unexpected("invalid rilo lifecycle: " + answer.error().display());
-  if (!answer->payload) {
+  ASSIGN_OR_RETURN(
+      auto answer,
+      policy::run_custom_host<std::vector<Fault>>(settings, host_request, read_fault_payload),
+      lifecycle_error_message);
+  if (!answer.payload) {
     return std::unexpected(
         std::string("custom rilo host returned no fault payload after successful validation"));
   }
-  for (const Fault& fault : *answer->payload) {
+  for (const Fault& fault : *answer.payload) {
     if (!codes.contains(fault.code)) {
       return std::unexpected("custom rilo host returned a fault for unselected rule " + fault.code);
     }
   }
-  return std::move(*answer->payload);
+  return std::move(*answer.payload);
 }
 
 }  // namespace rilo

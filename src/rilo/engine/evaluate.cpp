@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/pass_error.h"
 #include "rilo/catalogue/request_selection.h"
 #include "rilo/catalogue/selection.h"
 #include "rilo/config/thresholds.h"
@@ -71,12 +72,8 @@ std::string response_json(std::vector<Fault> faults, uint64_t models, uint64_t h
 // still checked, and suppression still validates them.
 std::expected<std::string, std::string> answer_without_rules(const EvaluateRequest& request,
                                                              std::string ruleset_fingerprint) {
-  if (auto ok = check_exception_paths(request.config, request.project_dir); !ok) {
-    return std::unexpected(std::move(ok.error()));
-  }
-  if (auto none = suppress_faults({}, request.config, {}); !none) {
-    return std::unexpected(std::move(none.error()));
-  }
+  RETURN_IF_ERROR(check_exception_paths(request.config, request.project_dir));
+  RETURN_IF_ERROR(suppress_faults({}, request.config, {}));
   return response_json({}, 0, 0, 0, std::move(ruleset_fingerprint));
 }
 
@@ -104,27 +101,21 @@ std::expected<ModelCounts, std::string> evaluate_models(std::span<const Model* c
     const Model& model = *order[i];
     std::string identity;
     if (run.cache) {
-      auto computed = identities.of(model);
-      if (!computed) return std::unexpected(std::move(computed.error()));
-      identity = std::move(*computed);
-      auto cached = run.cache->get(model.relative_path, identity);
-      if (!cached) return std::unexpected(std::move(cached.error()));
-      if (*cached) {
-        std::ranges::move(**cached, std::back_inserter(faults));
+      ASSIGN_OR_RETURN(identity, identities.of(model));
+      ASSIGN_OR_RETURN(auto cached, run.cache->get(model.relative_path, identity));
+      if (cached) {
+        std::ranges::move(*cached, std::back_inserter(faults));
         ++counts.hits;
         continue;
       }
     }
     // Only the first model in order runs the project-wide checks; when it was answered
     // from the cache, its stored faults already hold theirs.
-    auto model_faults = evaluate_model(model, run.context, i == 0);
-    if (!model_faults) return std::unexpected(std::move(model_faults.error()));
+    ASSIGN_OR_RETURN(auto model_faults, evaluate_model(model, run.context, i == 0));
     if (run.cache) {
-      if (auto stored = run.cache->put(model.relative_path, identity, *model_faults); !stored) {
-        return std::unexpected(std::move(stored.error()));
-      }
+      RETURN_IF_ERROR(run.cache->put(model.relative_path, identity, model_faults));
     }
-    std::ranges::move(*model_faults, std::back_inserter(faults));
+    std::ranges::move(model_faults, std::back_inserter(faults));
     ++counts.misses;
   }
   return counts;
@@ -133,52 +124,38 @@ std::expected<ModelCounts, std::string> evaluate_models(std::span<const Model* c
 }  // namespace
 
 std::expected<std::string, std::string> evaluate_json(std::string_view request_text) {
-  auto opened = read_and_select_evaluate(request_text);
-  if (!opened) return std::unexpected(std::move(opened.error()));
-  const EvaluateRequest& request = opened->request;
+  ASSIGN_OR_RETURN(auto opened, read_and_select_evaluate(request_text));
+  const EvaluateRequest& request = opened.request;
   const RiloConfig& config = request.config;
-  const std::vector<RuleMetadata>& selected = opened->selected;
-  if (auto ok = check_exception_rules(config, opened->rules); !ok) {
-    return std::unexpected(ok.error());
-  }
-  if (auto ok = check_ignore_selectors(config, opened->rules); !ok) {
-    return std::unexpected(ok.error());
-  }
+  const std::vector<RuleMetadata>& selected = opened.selected;
+  RETURN_IF_ERROR(check_exception_rules(config, opened.rules));
+  RETURN_IF_ERROR(check_ignore_selectors(config, opened.rules));
 
   std::string fingerprint = ruleset_fingerprint(selected, config);
   const SelectedRuleMap selected_map = selected_rule_map(selected);
-  auto custom_faults = evaluate_custom_rules(request, selected_map);
-  if (!custom_faults) return std::unexpected(std::move(custom_faults.error()));
-  auto overrides = resolve_threshold_overrides(config);
-  if (!overrides) return std::unexpected(std::move(overrides.error()));
+  ASSIGN_OR_RETURN(auto custom_faults, evaluate_custom_rules(request, selected_map));
+  ASSIGN_OR_RETURN(auto overrides, resolve_threshold_overrides(config));
   if (selected.empty()) return answer_without_rules(request, std::move(fingerprint));
 
   const bool cached = caching_on(config, selected);
   std::optional<std::string> project_fp;
   if (needs_project_fingerprint(selected)) {
-    auto computed = project_fingerprint(request);
-    if (!computed) return std::unexpected(std::move(computed.error()));
-    project_fp = std::move(*computed);
+    ASSIGN_OR_RETURN(project_fp, project_fingerprint(request));
   }
   std::optional<Cache> cache;
   if (cached) cache.emplace(join_path(request.project_dir, kCacheSubdirectory));
   const std::vector<const Model*> order = evaluation_order(request.models);
 
-  auto project_faults = evaluate_project_rules(selected_map, request);
-  if (!project_faults) return std::unexpected(std::move(project_faults.error()));
-  std::vector<Fault> faults = std::move(*project_faults);
-  const ModelEvaluationContext context{config, selected_map, request, *overrides};
-  auto counts = evaluate_models(order, ModelRun{context, cache, fingerprint, project_fp}, faults);
-  if (!counts) return std::unexpected(std::move(counts.error()));
-  std::ranges::move(*custom_faults, std::back_inserter(faults));
+  ASSIGN_OR_RETURN(std::vector<Fault> faults, evaluate_project_rules(selected_map, request));
+  const ModelEvaluationContext context{config, selected_map, request, overrides};
+  const ModelRun run{context, cache, fingerprint, project_fp};
+  ASSIGN_OR_RETURN(const ModelCounts counts, evaluate_models(order, run, faults));
+  std::ranges::move(custom_faults, std::back_inserter(faults));
 
-  if (auto ok = check_exception_paths(config, request.project_dir); !ok) {
-    return std::unexpected(std::move(ok.error()));
-  }
-  auto remaining = suppress_faults(std::move(faults), config, selected);
-  if (!remaining) return std::unexpected(std::move(remaining.error()));
-  return response_json(std::move(*remaining), request.models.size(), counts->hits,
-                       counts->misses, std::move(fingerprint));
+  RETURN_IF_ERROR(check_exception_paths(config, request.project_dir));
+  ASSIGN_OR_RETURN(auto remaining, suppress_faults(std::move(faults), config, selected));
+  return response_json(std::move(remaining), request.models.size(), counts.hits,
+                       counts.misses, std::move(fingerprint));
 }
 
 }  // namespace rilo

@@ -5,7 +5,7 @@
 #include <expected>
 #include <string>
 
-#include "policy/lifecycle/findings.h"
+#include "policy/findings/findings.h"
 #include "rilo/records/fault.h"
 
 namespace rilo {

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "base/pass_error.h"
 #include "json/writer.h"
+#include "rilo/engine/lifecycle_message.h"
 #include "rilo/records/record_writer.h"
 
 namespace rilo {
@@ -32,7 +34,7 @@ std::expected<std::string, std::string> ModelCacheIdentity::of(const Model& mode
   batch_.inputs.front().path = model.relative_path;
   auto result = policy::evaluate_batch(batch_, {}, policy::Analyser());
   model_ = nullptr;
-  if (!result) return std::unexpected("invalid rilo lifecycle: " + result.error().display());
+  RETURN_IF_ERROR(result, lifecycle_error_message);
   return std::move(result->fingerprint);
 }
 

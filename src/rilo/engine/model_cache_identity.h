@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "policy/lifecycle/batch.h"
+#include "policy/batch/batch.h"
 #include "rilo/records/model.h"
 #include "rilo/version.h"
 

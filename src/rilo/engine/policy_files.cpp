@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/pass_error.h"
 #include "rilo/engine/path_join.h"
 #include "rilo/engine/system_error.h"
 
@@ -75,7 +76,7 @@ class PolicyFileWalk {
   explicit PolicyFileWalk(std::vector<std::string>& files) : files_(files) {}
 
   std::expected<void, std::string> walk(const std::string& root) {
-    if (auto ok = enter(root, "", directory_id(root, DT_UNKNOWN)); !ok) return ok;
+    RETURN_IF_ERROR(enter(root, "", directory_id(root, DT_UNKNOWN)));
     while (!descent_.empty()) {
       Directory& directory = descent_.back();
       if (directory.next == directory.entries.size()) {
@@ -89,9 +90,7 @@ class PolicyFileWalk {
       if (const auto child_id = directory_id(child_path, entry.type)) {
         if (entry.name == kSkippedDirectory || on_descent(*child_id)) continue;
         // Invalidates `directory` and `entry`: the stack may grow.
-        if (auto ok = enter(std::move(child_path), std::move(child_relative), child_id); !ok) {
-          return ok;
-        }
+        RETURN_IF_ERROR(enter(std::move(child_path), std::move(child_relative), child_id));
       } else if (is_policy_file_name(entry.name)) {
         files_.push_back(std::move(child_relative));
       }
@@ -111,9 +110,8 @@ class PolicyFileWalk {
 
   std::expected<void, std::string> enter(std::string path, std::string relative,
                                          std::optional<DirectoryId> id) {
-    auto entries = list_directory(path);
-    if (!entries) return std::unexpected(std::move(entries.error()));
-    descent_.push_back({std::move(path), std::move(relative), id, std::move(*entries), 0});
+    ASSIGN_OR_RETURN(auto entries, list_directory(path));
+    descent_.push_back({std::move(path), std::move(relative), id, std::move(entries), 0});
     return {};
   }
 
@@ -157,9 +155,7 @@ std::expected<std::vector<std::string>, std::string> collect_policy_files(
     const std::string& project_dir) {
   std::vector<std::string> files;
   PolicyFileWalk walk(files);
-  if (auto ok = walk.walk(project_dir); !ok) {
-    return std::unexpected(std::move(ok.error()));
-  }
+  RETURN_IF_ERROR(walk.walk(project_dir));
   return files;
 }
 

@@ -9,8 +9,9 @@
 #include <optional>
 #include <vector>
 
+#include "base/pass_error.h"
 #include "json/writer.h"
-#include "policy/lifecycle/digest.h"
+#include "policy/canonical/digest.h"
 #include "rilo/engine/file_descriptor.h"
 #include "rilo/engine/lossy_utf8.h"
 #include "rilo/engine/path_join.h"
@@ -63,13 +64,12 @@ std::string fingerprint_request_facts(std::string_view seed, const EvaluateReque
 
 std::expected<std::string, std::string> fingerprint_project(const std::string& project_dir,
                                                             const EvaluateRequest& request) {
-  auto files = collect_policy_files(project_dir);
-  if (!files) return std::unexpected(std::move(files.error()));
-  std::sort(files->begin(), files->end(), component_less);
+  ASSIGN_OR_RETURN(auto files, collect_policy_files(project_dir));
+  std::sort(files.begin(), files.end(), component_less);
   policy::Sha256 digest;
   std::vector<char> buffer(64 * 1024);
   std::string relative_text;
-  for (const std::string& relative : *files) {
+  for (const std::string& relative : files) {
     relative_text.clear();
     append_lossy_utf8(relative_text, relative);
     digest.update(relative_text);

@@ -10,9 +10,10 @@
 #include <system_error>
 #include <utility>
 
+#include "base/pass_error.h"
 #include "json/writer.h"
-#include "policy/lifecycle/cache.h"
-#include "policy/lifecycle/cache_envelope.h"
+#include "policy/cache/cache.h"
+#include "policy/cache/cache_envelope.h"
 #include "rilo/engine/file_descriptor.h"
 #include "rilo/engine/system_error.h"
 #include "rilo/records/fault_json.h"
@@ -94,6 +95,10 @@ std::expected<void, std::error_code> write_new_file(const std::filesystem::path&
   return {};
 }
 
+std::string read_error(const policy::LifecycleError& error) {
+  return "could not read rilo cache: " + error.display();
+}
+
 std::string write_error(const policy::LifecycleError& error) {
   return "could not write rilo cache: " + error.display();
 }
@@ -117,17 +122,15 @@ std::expected<void, std::error_code> rename_into_place(const std::filesystem::pa
 std::expected<std::optional<std::vector<Fault>>, std::string> Cache::get(
     std::string_view relative_path, std::string_view identity) const {
   const std::filesystem::path path = policy::cache_path(directory_, relative_path);
-  auto bytes = read_cache_file(path, read_buffer_);
-  if (!bytes) return std::unexpected("could not read rilo cache: " + bytes.error().display());
-  if (!*bytes) return std::nullopt;
+  ASSIGN_OR_RETURN(const std::optional<std::string_view> bytes,
+                   read_cache_file(path, read_buffer_), read_error);
+  if (!bytes) return std::nullopt;
 
   std::vector<Fault> faults;
   auto head = policy::read_cache_envelope(
-      **bytes,
+      *bytes,
       [&](json::Reader& reader) -> std::expected<void, json::Error> {
-        auto read = read_faults(reader);
-        if (!read) return std::unexpected(std::move(read.error()));
-        faults = std::move(*read);
+        ASSIGN_OR_RETURN(faults, read_faults(reader));
         return {};
       });
   // Unreadable or foreign content is left alone: the next put replaces it.

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "policy/lifecycle/cache.h"
+#include "policy/cache/cache.h"
 #include "rilo/records/fault.h"
 
 namespace rilo {

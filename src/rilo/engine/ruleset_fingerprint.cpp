@@ -1,7 +1,7 @@
 #include "rilo/engine/ruleset_fingerprint.h"
 
 #include "json/writer.h"
-#include "policy/lifecycle/digest.h"
+#include "policy/canonical/digest.h"
 #include "rilo/catalogue/rule_metadata_json.h"
 #include "rilo/config/config_json.h"
 

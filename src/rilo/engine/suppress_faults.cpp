@@ -2,9 +2,11 @@
 
 #include <utility>
 
-#include "policy/lifecycle/suppressions.h"
+#include "base/pass_error.h"
+#include "policy/suppressions/suppressions.h"
 #include "rilo/config/rule_codes.h"
 #include "rilo/engine/finding_conversion.h"
+#include "rilo/engine/lifecycle_message.h"
 
 namespace rilo {
 namespace {
@@ -32,7 +34,7 @@ std::string suppression_error(const policy::LifecycleError& error) {
     return "stale rilo exception suppresses no fault: " + stale->suppression.rule + " at " +
            stale->suppression.path;
   }
-  return "invalid rilo lifecycle: " + error.display();
+  return lifecycle_error_message(error);
 }
 
 }  // namespace
@@ -42,9 +44,8 @@ std::expected<std::vector<Fault>, std::string> suppress_faults(
   std::vector<policy::Finding> findings;
   findings.reserve(faults.size());
   for (Fault& fault : faults) {
-    auto finding = fault_to_finding(std::move(fault));
-    if (!finding) return std::unexpected(std::move(finding.error()));
-    findings.push_back(std::move(*finding));
+    ASSIGN_OR_RETURN(auto finding, fault_to_finding(std::move(fault)));
+    findings.push_back(std::move(finding));
   }
   faults.clear();
 
@@ -53,14 +54,14 @@ std::expected<std::vector<Fault>, std::string> suppress_faults(
   for (const RuleMetadata& rule : evaluated) evaluated_codes.push_back(rule.code);
   const auto suppressions = exact_suppressions(config);
   const auto ignores = scoped_ignores(config);
-  auto grammar = product_grammar();
-  if (!grammar) return std::unexpected(std::move(grammar.error()));
+  ASSIGN_OR_RETURN(auto grammar, product_grammar());
 
-  auto outcome = policy::apply_suppressions(std::move(findings), evaluated_codes, suppressions,
-                                            ignores, *grammar);
-  if (!outcome) return std::unexpected(suppression_error(outcome.error()));
-  faults.reserve(outcome->findings.size());
-  for (policy::Finding& finding : outcome->findings) {
+  ASSIGN_OR_RETURN(auto outcome,
+                   policy::apply_suppressions(std::move(findings), evaluated_codes, suppressions,
+                                              ignores, grammar),
+                   suppression_error);
+  faults.reserve(outcome.findings.size());
+  for (policy::Finding& finding : outcome.findings) {
     faults.push_back(finding_to_fault(std::move(finding)));
   }
   return faults;

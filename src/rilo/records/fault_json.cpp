@@ -1,5 +1,6 @@
 #include "rilo/records/fault_json.h"
 
+#include "base/pass_error.h"
 #include "json/record_fields.h"
 
 namespace rilo {
@@ -73,15 +74,14 @@ std::expected<void, json::Error> read_into(json::Reader& reader, Fault& out) {
 
 std::expected<Fault, json::Error> read_fault(json::Reader& reader) {
   Fault fault;
-  if (auto ok = read_into(reader, fault); !ok) return std::unexpected(ok.error());
+  RETURN_IF_ERROR(read_into(reader, fault));
   return fault;
 }
 
 std::expected<std::vector<Fault>, json::Error> read_faults(json::Reader& reader) {
   std::vector<Fault> faults;
-  auto ok = json::read_array(
-      reader, [&] { return read_into(reader, faults.emplace_back()); });
-  if (!ok) return std::unexpected(ok.error());
+  RETURN_IF_ERROR(
+      json::read_array(reader, [&] { return read_into(reader, faults.emplace_back()); }));
   return faults;
 }
 

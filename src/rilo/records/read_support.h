@@ -6,6 +6,7 @@
 #include <expected>
 #include <string_view>
 
+#include "base/pass_error.h"
 #include "json/fields.h"
 #include "json/reader.h"
 
@@ -16,9 +17,8 @@ template <class Enum, size_t N>
 std::expected<void, json::Error> read_enum_into(json::Reader& reader,
                                                 const std::array<std::string_view, N>& names,
                                                 Enum& out) {
-  auto index = json::read_enum(reader, names);
-  if (!index) return std::unexpected(index.error());
-  out = static_cast<Enum>(*index);
+  ASSIGN_OR_RETURN(auto index, json::read_enum(reader, names));
+  out = static_cast<Enum>(index);
   return {};
 }
 

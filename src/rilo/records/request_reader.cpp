@@ -1,5 +1,6 @@
 #include "rilo/records/request_reader.h"
 
+#include "base/pass_error.h"
 #include "json/record_fields.h"
 #include "rilo/config/config_json.h"
 #include "rilo/records/record_reader.h"
@@ -15,9 +16,9 @@ using enum json::Presence;
 // a NUL as the end of the name and act on another directory, so such a text is refused
 // where it stands.
 ReadResult read_project_dir(json::Reader& reader, std::string& out) {
-  if (auto kind = reader.peek(); !kind) return std::unexpected(kind.error());
+  RETURN_IF_ERROR(reader.peek());
   const size_t start = reader.offset();
-  if (auto ok = json::read_into(reader, out); !ok) return ok;
+  RETURN_IF_ERROR(json::read_into(reader, out));
   if (out.find('\0') != std::string::npos) {
     return std::unexpected(reader.error_at(
         start, "invalid value: project_dir contains a NUL character, which no path can hold"));
@@ -60,7 +61,7 @@ template <class Request>
 std::expected<Request, json::Error> read_request(std::string_view text) {
   return json::read_document(text, [](json::Reader& reader) -> std::expected<Request, json::Error> {
     Request request;
-    if (auto ok = read_into(reader, request); !ok) return std::unexpected(ok.error());
+    RETURN_IF_ERROR(read_into(reader, request));
     return request;
   });
 }

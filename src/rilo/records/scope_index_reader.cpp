@@ -1,6 +1,7 @@
 // Reading the scope index: one table per record.
 #include <string>
 
+#include "base/pass_error.h"
 #include "json/record_fields.h"
 #include "rilo/records/record_reader.h"
 
@@ -13,10 +14,9 @@ using enum json::Presence;
 
 // The version is checked the moment it is read, before the rest of the index.
 ReadResult read_schema_version(json::Reader& reader, uint32_t& out) {
-  auto kind = reader.peek();
-  if (!kind) return std::unexpected(kind.error());
+  RETURN_IF_ERROR(reader.peek());
   const size_t start = reader.offset();
-  if (auto ok = json::read_into(reader, out); !ok) return ok;
+  RETURN_IF_ERROR(json::read_into(reader, out));
   if (out == kScopeIndexSchemaVersion) return {};
   return std::unexpected(reader.error_at(
       start, "unsupported scope metadata schema version " + std::to_string(out) + "; expected " +

@@ -1,15 +1,17 @@
 #include "rilo/skills/owned_skills.h"
 
-#include "policy/lifecycle/skills.h"
+#include "base/pass_error.h"
+#include "policy/skills/skills.h"
 
 namespace rilo {
 
 std::expected<std::string, std::string> render_owned_skill(std::string_view content,
                                                            std::string_view input_fingerprint) {
-  auto rendered =
-      policy::render_owned_skill(kSkillOwner, kSkillIdentity, input_fingerprint, content);
-  if (!rendered) return std::unexpected(rendered.error().display());
-  return std::move(*rendered);
+  ASSIGN_OR_RETURN(
+      std::string rendered,
+      policy::render_owned_skill(kSkillOwner, kSkillIdentity, input_fingerprint, content),
+      &policy::LifecycleError::display);
+  return rendered;
 }
 
 std::string_view skill_freshness(std::optional<std::string_view> content,

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "base/pass_error.h"
 #include "json/fields.h"
 #include "json/reader.h"
 #include "json/writer.h"
@@ -159,14 +160,13 @@ constexpr std::array<json::Field, 4> kPairFields{{
 
 std::expected<Pair, json::Error> read_pair(json::Reader& reader) {
   Pair pair;
-  auto ok = json::read_record(reader, kPairFields, [&](unsigned slot) {
+  RETURN_IF_ERROR(json::read_record(reader, kPairFields, [&](unsigned slot) {
     switch (slot) {
       case 0: return json::read_into(reader, pair.name);
       case 1: return json::read_into(reader, pair.kind);
       default: return json::read_into(reader, pair.count);
     }
-  });
-  if (!ok) return std::unexpected(ok.error());
+  }));
   return pair;
 }
 

@@ -1,24 +1,20 @@
 // Deep input never overflows the stack: it parses within the bound or is an error, and
 // the deepest trees that parse render and walk inside a small thread stack.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "deep_nesting.h"
 #include "sql/parse.h"
 #include "sql/render.h"
 #include "sql/visit.h"
 
 namespace {
 
-std::string repeat(std::string_view part, size_t times) {
-  std::string out;
-  out.reserve(part.size() * times);
-  for (size_t i = 0; i < times; ++i) out += part;
-  return out;
-}
+using deep_nesting::repeat;
+using deep_nesting::run_with_stack;
 
 // Deep shapes: nesting `depth` levels of one construct.
 std::string nested_parens(size_t depth) { return "select " + repeat("(", depth) + "1" + repeat(")", depth); }
@@ -125,20 +121,6 @@ bool exercise(const std::string& text) {
   return true;
 }
 
-void run_with_stack(size_t bytes, const std::function<void()>& work) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, bytes);
-  pthread_t thread;
-  auto trampoline = [](void* argument) -> void* {
-    (*static_cast<const std::function<void()>*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, trampoline, const_cast<std::function<void()>*>(&work)), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
-}
-
 TEST(SqlDepth, HugeNestingIsAnErrorNotACrash) {
   for (const NamedShape& shape : kShapes) {
     std::string text = shape.shape(100000);
@@ -158,14 +140,9 @@ TEST(SqlDepth, RealisticNestingParses) {
 TEST(SqlDepth, DeepestAcceptedTreesFitInOneMegabyteOfStack) {
   run_with_stack(size_t{1} << 20, [] {
     for (const NamedShape& shape : kShapes) {
-      size_t low = 1;
-      size_t high = sql::kMaxDepth + 1;
-      while (low + 1 < high) {  // low parses; high does not
-        size_t middle = (low + high) / 2;
-        (sql::parse(shape.shape(middle)) ? low : high) = middle;
-      }
+      const size_t low = deep_nesting::deepest_accepted(shape.shape, sql::kMaxDepth + 1);
       EXPECT_TRUE(exercise(shape.shape(low))) << shape.name;
-      EXPECT_FALSE(exercise(shape.shape(high))) << shape.name;
+      EXPECT_FALSE(exercise(shape.shape(low + 1))) << shape.name;
     }
   });
 }

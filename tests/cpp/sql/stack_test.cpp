@@ -3,7 +3,6 @@
 // stack taken per level of nesting is measured on a painted stack and held against the
 // budget that the limit assumes (kStackPerLevel).
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,17 +11,15 @@
 #include <functional>
 #include <string>
 
+#include "deep_nesting.h"
 #include "sql/parse.h"
 #include "sql/render.h"
 #include "sql/visit.h"
 
 namespace {
 
-std::string repeat(std::string_view part, size_t times) {
-  std::string out;
-  for (size_t i = 0; i < times; ++i) out += part;
-  return out;
-}
+using deep_nesting::repeat;
+using deep_nesting::run_with_stack;
 
 struct Shape {
   const char* name;
@@ -62,17 +59,7 @@ class PaintedStack {
   size_t run(const std::function<void()>& work) {
     void* memory = std::aligned_alloc(4096, bytes_);
     std::memset(memory, kPaint, bytes_);
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstack(&attributes, memory, bytes_);
-    pthread_t thread;
-    auto trampoline = [](void* argument) -> void* {
-      (*static_cast<const std::function<void()>*>(argument))();
-      return nullptr;
-    };
-    EXPECT_EQ(pthread_create(&thread, &attributes, trampoline, const_cast<std::function<void()>*>(&work)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
+    deep_nesting::run_on_stack(memory, bytes_, work);
     const auto* bytes = static_cast<const unsigned char*>(memory);
     size_t untouched = 0;
     while (untouched < bytes_ && bytes[untouched] == kPaint) ++untouched;
@@ -85,33 +72,13 @@ class PaintedStack {
   size_t bytes_;
 };
 
-void run_with_stack(size_t bytes, const std::function<void()>& work) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, bytes);
-  pthread_t thread;
-  auto trampoline = [](void* argument) -> void* {
-    (*static_cast<const std::function<void()>*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, trampoline, const_cast<std::function<void()>*>(&work)), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
-}
-
 struct Nothing : sql::ExprVisitor {
   bool enter(const sql::Expr&) override { return true; }
 };
 
 // The deepest text of a shape that parses on this thread.
 size_t deepest_accepted(const Shape& shape) {
-  size_t low = 1;
-  size_t high = 2 * sql::kMaxDepth + 2;
-  while (low + 1 < high) {
-    size_t middle = (low + high) / 2;
-    (sql::parse(shape.text(middle)) ? low : high) = middle;
-  }
-  return low;
+  return deep_nesting::deepest_accepted(shape.text, 2 * sql::kMaxDepth + 2);
 }
 
 // On a 4 MiB stack the limit is kMaxDepth; the deepest tree of each shape takes less

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <type_traits>
 
+#include "base/pass_error.h"
 #include "rilo/rules/model/column_names.h"
 #include "rilo/rules/model/comment_placement.h"
 #include "rilo/rules/model/contracts_and_tests.h"
@@ -106,9 +107,7 @@ CheckResult run_checks(std::span<const ScheduledCheck> checks, const ModelCheckI
         input.facts.classification.passthrough) {
       continue;
     }
-    if (CheckResult result = scheduled.row->check(input, scheduled.rules); !result) {
-      return result;
-    }
+    RETURN_IF_ERROR(scheduled.row->check(input, scheduled.rules));
   }
   return {};
 }

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/pass_error.h"
 #include "rilo/records/fault_collector.h"
 #include "rilo/rules/model/checks.h"
 #include "rilo/rules/model/facts.h"
@@ -38,20 +39,19 @@ std::expected<const sql::Query*, std::string> root_query(const Model& model,
 
 std::expected<std::vector<Fault>, std::string> evaluate_model(
     const Model& model, const ModelEvaluationContext& context, bool project_flag) {
-  const auto parsed = sql::parse(model.query_sql);
-  if (!parsed) return std::unexpected(parse_failure(model.relative_path, parsed.error().text()));
-  const auto root = root_query(model, *parsed);
-  if (!root) return std::unexpected(root.error());
+  ASSIGN_OR_RETURN(const sql::ParseResult parsed, sql::parse(model.query_sql),
+                   [&](const sql::ParseError& error) {
+                     return parse_failure(model.relative_path, error.text());
+                   });
+  ASSIGN_OR_RETURN(const sql::Query* root, root_query(model, parsed));
 
   // Nothing to run: the facts would go unread.
   const std::vector<ScheduledCheck> checks = scheduled_checks(context.selected, project_flag);
   if (checks.empty()) return std::vector<Fault>{};
 
-  const ModelFacts facts = model_facts(model, **root);
+  const ModelFacts facts = model_facts(model, *root);
   FaultCollector faults;
-  if (CheckResult ran = run_checks(checks, ModelCheckInput{model, context, facts, faults}); !ran) {
-    return std::unexpected(std::move(ran).error());
-  }
+  RETURN_IF_ERROR(run_checks(checks, ModelCheckInput{model, context, facts, faults}));
   return std::move(faults).take();
 }
 

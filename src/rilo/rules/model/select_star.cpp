@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/pass_error.h"
 #include "rilo/records/fault_makers.h"
 #include "rilo/rules/model/query_facts.h"
 
@@ -86,7 +87,7 @@ size_t positional_set_stars(const sql::SetExpr& body) {
 
 CheckResult check_select_star(const ModelCheckInput& input, const RuleMetadata& rule) {
   const auto& allowance = input.context.star_allowance.paths(input.context.config);
-  if (!allowance) return std::unexpected(allowance.error());
+  RETURN_IF_ERROR(allowance);
   const bool allowed = allowance->is_match(input.model.relative_path);
   const std::vector<sql::Position> exempt = exempt_stars(input.facts);
   for (const sql::Query* query : input.facts.queries) {

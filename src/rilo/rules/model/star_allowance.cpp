@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/pass_error.h"
 #include "glob/options.h"
 
 namespace rilo {
@@ -13,9 +14,9 @@ std::expected<glob::GlobSet, std::string> compile_allowance(const RiloConfig& co
   for (const SelectStarAllow& entry : config.select_star_allow) {
     patterns.insert(patterns.end(), entry.paths.begin(), entry.paths.end());
   }
-  auto set = glob::GlobSet::compile(patterns, glob::kDefaultOptions);
-  if (!set) return std::unexpected(set.error().text());
-  return std::move(*set);
+  ASSIGN_OR_RETURN(glob::GlobSet set, glob::GlobSet::compile(patterns, glob::kDefaultOptions),
+                   &glob::SetError::text);
+  return set;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "policy/text/white_space.h"
 #include "rilo/rules/project/selected_rule.h"
 #include "rilo/rules/project/test_names.h"
 #include "rilo/rules/project/test_targets.h"
@@ -186,7 +187,7 @@ void structured_test_name(const RuleMetadata& rule, const UnitTest& test,
 void scenario_description(const RuleMetadata& rule, const SqlScenarioFact& scenario,
                           std::vector<Fault>& out) {
   const std::string_view description =
-      scenario.description ? project::trim_white_space(*scenario.description) : std::string_view();
+      scenario.description ? policy::trim_white_space(*scenario.description) : std::string_view();
   const std::string_view base = file_base(scenario.source_path);
   const size_t separator = base.find("__");
   const std::string_view behavior =

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "policy/text/white_space.h"
 #include "rilo/rules/project/unicode_text.h"
 
 namespace rilo::project {
@@ -21,8 +22,8 @@ bool numbered_case(std::string_view slugged) {
 }
 
 std::optional<StructuredName> trimmed(std::string_view subject, std::string_view behavior) {
-  subject = trim_white_space(subject);
-  behavior = trim_white_space(behavior);
+  subject = policy::trim_white_space(subject);
+  behavior = policy::trim_white_space(behavior);
   if (subject.empty() || behavior.empty()) return std::nullopt;
   return StructuredName{subject, behavior};
 }

@@ -1,5 +1,6 @@
-// Unicode-aware text helpers for test and scenario names, on ICU's character data:
-// full lower-casing and the letter, digit and white-space classes. Texts are UTF-8.
+// Unicode-aware slugs of test and scenario names, on ICU's character data: full
+// lower-casing and the letter and digit classes. Texts are UTF-8. (Trimming Unicode white
+// space is policy::trim_white_space.)
 #pragma once
 
 #include <string>
@@ -13,8 +14,5 @@ namespace rilo::project {
 // "order_items_daily". Root-locale rules, so the answer never depends on the machine's
 // locale.
 std::string slug(std::string_view text);
-
-// The text without leading and trailing Unicode white space.
-std::string_view trim_white_space(std::string_view text);
 
 }  // namespace rilo::project

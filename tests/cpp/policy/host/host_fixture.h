@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -14,11 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "temp_tree.h"
 
 namespace host_test {
 
@@ -108,41 +108,19 @@ class LeakCheck {
   size_t threads_;
 };
 
-class HostDir {
+class HostDir : public TempTree {
  public:
-  HostDir() {
-    std::string name = (fs::temp_directory_path() / "policy-host-XXXXXX").string();
-    if (!::mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = name;
-  }
-  ~HostDir() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  HostDir(const HostDir&) = delete;
-  HostDir& operator=(const HostDir&) = delete;
+  HostDir() : TempTree("policy-host") {}
 
   // An executable /bin/sh script that finds the directory in $DIR.
   std::string script(std::string_view name, std::string_view body) const {
-    const fs::path path = root_ / name;
-    write(name, "#!/bin/sh\nDIR='" + root_.string() + "'; export DIR\n" + std::string(body) + "\n");
-    fs::permissions(path, fs::perms::owner_all);
-    return path.string();
-  }
-  void write(std::string_view name, std::string_view content) const {
-    std::ofstream out(root_ / name, std::ios::binary);
-    out << content;
-  }
-  std::string read(std::string_view name) const {
-    std::ifstream in(root_ / name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
+    write(name, "#!/bin/sh\nDIR='" + dir() + "'; export DIR\n" + std::string(body) + "\n");
+    fs::permissions(at(name), fs::perms::owner_all);
+    return path(name);
   }
   // A pid a script wrote with `echo $$ > name`.
   pid_t pid(std::string_view name) const { return std::stoi(read(name)); }
-  std::string path(std::string_view name) const { return (root_ / name).string(); }
-
- private:
-  fs::path root_;
+  std::string path(std::string_view name) const { return at(name).string(); }
 };
 
 }  // namespace host_test

@@ -9,7 +9,7 @@
 
 #include "json/fields.h"
 #include "json/reader.h"
-#include "policy/lifecycle/digest.h"
+#include "policy/canonical/digest.h"
 #include "rilo/catalogue/catalogue.h"
 #include "rilo/catalogue/rule_metadata_json.h"
 

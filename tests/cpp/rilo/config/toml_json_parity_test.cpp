@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/pass_error.h"
 #include "json/fields.h"
 #include "project_dir.h"
 #include "rilo/config/config_json.h"
@@ -18,9 +19,10 @@ std::string load(std::string_view toml) {
 }
 
 std::expected<std::string, json::Error> from_json(std::string_view text) {
-  auto config = json::read_document(text, [](json::Reader& r) { return rilo::read_config(r); });
-  if (!config) return std::unexpected(config.error());
-  return rilo::config_json(*config);
+  ASSIGN_OR_RETURN(
+      const rilo::RiloConfig config,
+      json::read_document(text, [](json::Reader& r) { return rilo::read_config(r); }));
+  return rilo::config_json(config);
 }
 
 TEST(TomlJsonParity, OneConfigurationInBothForms) {

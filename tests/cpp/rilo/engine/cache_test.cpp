@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "policy/lifecycle/cache.h"
-#include "policy/lifecycle/digest.h"
+#include "policy/cache/cache.h"
+#include "policy/canonical/digest.h"
 #include "rilo/engine/result_cache.h"
 #include "rilo/records/fault.h"
 #include "temp_tree.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "policy/lifecycle/digest.h"
+#include "policy/canonical/digest.h"
 #include "rilo/catalogue/catalogue.h"
 #include "rilo/config/config_json.h"
 #include "rilo/engine/lossy_utf8.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "json/reader.h"
-#include "policy/lifecycle/canonical.h"
+#include "policy/canonical/canonical.h"
 #include "rilo/engine/model_cache_identity.h"
 #include "rilo/records/record_writer.h"
 

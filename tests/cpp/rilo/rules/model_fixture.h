@@ -14,11 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/pass_error.h"
 #include "rilo/catalogue/catalogue.h"
 #include "rilo/catalogue/selection.h"
 #include "rilo/config/thresholds.h"
 #include "rilo/records/request.h"
 #include "rilo/rules/model/evaluate_model.h"
+#include "selected_codes_fixture.h"
 
 namespace rules_test {
 
@@ -33,17 +35,6 @@ inline rilo::Model model_with_sql(std::string sql, std::string relative_path =
   model.query_sql = std::move(sql);
   model.references = {rilo::Reference{"ref", "orders", std::nullopt}};
   return model;
-}
-
-inline rilo::SelectedRuleMap selected_codes(const std::vector<std::string>& codes) {
-  rilo::SelectedRuleMap selected;
-  for (rilo::RuleMetadata& rule : rilo::catalogue()) {
-    for (const std::string& code : codes) {
-      if (rule.code == code) selected.emplace(code, rule);
-    }
-  }
-  EXPECT_EQ(selected.size(), codes.size()) << "a code missing from the catalogue";
-  return selected;
 }
 
 inline const rilo::RuleMetadata& catalogue_rule(std::string_view code) {
@@ -61,9 +52,10 @@ inline std::expected<std::vector<rilo::Fault>, std::string> evaluate(
   rilo::EvaluateRequest request;
   request.config = config;
   request.models = {model};
-  auto overrides = rilo::resolve_threshold_overrides(config);
-  if (!overrides) return std::unexpected("bad overrides in the fixture: " + overrides.error());
-  const rilo::ModelEvaluationContext context{config, selected, request, *overrides};
+  ASSIGN_OR_RETURN(
+      const auto overrides, rilo::resolve_threshold_overrides(config),
+      [](const std::string& error) { return "bad overrides in the fixture: " + error; });
+  const rilo::ModelEvaluationContext context{config, selected, request, overrides};
   return rilo::evaluate_model(model, context, project_flag);
 }
 

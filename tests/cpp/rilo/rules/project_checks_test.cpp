@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/pass_error.h"
 #include "json/value.h"
 #include "model_fixture.h"
 #include "rilo/catalogue/custom_rules.h"
@@ -34,9 +35,8 @@ struct ProjectCase {
     for (const rilo::CustomRule& custom : selected_custom) {
       selected.emplace(custom.code, rilo::custom_rule_metadata(custom));
     }
-    auto overrides = rilo::resolve_threshold_overrides(request.config);
-    if (!overrides) return std::unexpected(overrides.error());
-    const rilo::ModelEvaluationContext context{request.config, selected, request, *overrides};
+    ASSIGN_OR_RETURN(const auto overrides, rilo::resolve_threshold_overrides(request.config));
+    const rilo::ModelEvaluationContext context{request.config, selected, request, overrides};
     return rilo::evaluate_model(request.models.front(), context, project_flag);
   }
 

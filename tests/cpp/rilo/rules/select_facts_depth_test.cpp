@@ -3,23 +3,19 @@
 // accepts go through them in a thread with a 1 MB stack, as when Python calls from a
 // small thread.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "deep_nesting.h"
 #include "model_fixture.h"
 #include "sql/parse.h"
 
 namespace {
 
-std::string repeat(std::string_view part, size_t times) {
-  std::string out;
-  for (size_t i = 0; i < times; ++i) out += part;
-  return out;
-}
+using deep_nesting::repeat;
 
 using Shape = std::function<std::string(size_t)>;
 const Shape kShapes[] = {
@@ -36,35 +32,14 @@ const Shape kShapes[] = {
     [](size_t d) { return "select * from t where x > " + repeat("- ", d) + "5"; },
 };
 
-void run_with_stack(size_t bytes, const std::function<void()>& work) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, bytes);
-  pthread_t thread;
-  auto trampoline = [](void* argument) -> void* {
-    (*static_cast<const std::function<void()>*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, trampoline,
-                           const_cast<std::function<void()>*>(&work)),
-            0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
-}
-
 TEST(SelectFactsDepth, DeepestAcceptedModelsFitInOneMegabyteOfStack) {
   std::vector<std::string> deepest;
   for (const Shape& shape : kShapes) {
-    size_t low = 1;
-    size_t high = 4 * sql::kMaxDepth;
-    while (low + 1 < high) {  // low parses; high does not
-      const size_t middle = (low + high) / 2;
-      (sql::parse(shape(middle)) ? low : high) = middle;
-    }
+    const size_t low = deep_nesting::deepest_accepted(shape, 4 * sql::kMaxDepth);
     ASSERT_GT(low, size_t{100}) << shape(1);
     deepest.push_back(shape(low));
   }
-  run_with_stack(size_t{1} << 20, [&] {
+  deep_nesting::run_with_stack(size_t{1} << 20, [&] {
     for (const std::string& sql : deepest) {
       rilo::Model model = rules_test::model_with_sql(sql);
       model.authored_sql = sql;

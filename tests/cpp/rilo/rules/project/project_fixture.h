@@ -8,23 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "rilo/catalogue/catalogue.h"
-#include "rilo/catalogue/selection.h"
+#include "../selected_codes_fixture.h"
 #include "rilo/records/fault.h"
 #include "rilo/records/request.h"
 
 namespace project_test {
 
-inline rilo::SelectedRuleMap selected_codes(const std::vector<std::string>& codes) {
-  rilo::SelectedRuleMap selected;
-  for (rilo::RuleMetadata& rule : rilo::catalogue()) {
-    for (const std::string& code : codes) {
-      if (rule.code == code) selected.emplace(code, rule);
-    }
-  }
-  EXPECT_EQ(selected.size(), codes.size()) << "a code missing from the catalogue";
-  return selected;
-}
+using rules_test::selected_codes;
 
 // A project fault without its position, which is always (1, 1).
 struct Reported {

@@ -69,22 +69,6 @@ TEST(Slug, IgnoresTheDefaultLocale) {
   EXPECT_EQ(lowered, "title_\u00e9");
 }
 
-TEST(TrimWhiteSpace, UnicodeWhiteSpaceAtBothEnds) {
-  struct Case {
-    std::string text;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {"  a b \t", "a b"},       {"\u3000x\u2003", "x"}, {"", ""},
-      {" \n\r\t ", ""},          {"x", "x"},            {"\u00a0y\u0085", "y"},
-      // A zero-width space is no white space.
-      {"\u200bz", "\u200bz"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(rilo::project::trim_white_space(c.text), c.expected) << c.text;
-  }
-}
-
 TEST(TestNames, Generic) {
   struct Case {
     std::string text;
