@@ -15,19 +15,19 @@ _CHILD = r"""
 import json, resource, sys, threading
 import _rilo_native as native
 
-spec = json.load(sys.stdin)
+job = json.load(sys.stdin)
 outcome = {}
 
 def call():
     try:
-        outcome["value"] = getattr(native, spec["function"])(*spec["args"])
+        outcome["value"] = getattr(native, job["function"])(*job["args"])
     except ValueError as error:
         outcome["error"] = str(error)
     except BaseException as error:
         outcome["failure"] = f"{type(error).__name__}: {error}"
 
-if spec["stack_size"]:
-    threading.stack_size(spec["stack_size"])
+if job["stack_size"]:
+    threading.stack_size(job["stack_size"])
     thread = threading.Thread(target=call)
     thread.start()
     thread.join()
@@ -57,9 +57,9 @@ def call_in_child(function, *args, stack_size=None, address_space=None, pass_fds
         if address_space:
             resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
 
-    spec = json.dumps({"function": function, "args": list(args), "stack_size": stack_size})
+    job = json.dumps({"function": function, "args": list(args), "stack_size": stack_size})
     try:
-        done = subprocess.run([sys.executable, "-c", _CHILD], input=spec, capture_output=True,
+        done = subprocess.run([sys.executable, "-c", _CHILD], input=job, capture_output=True,
                               text=True, timeout=TIMEOUT_SECONDS, preexec_fn=limit,
                               pass_fds=pass_fds)
     except subprocess.TimeoutExpired:
