@@ -104,7 +104,7 @@ std::vector<ScheduledCheck> scheduled_checks(const SelectedRuleMap& selected, bo
 CheckResult run_checks(std::span<const ScheduledCheck> checks, const ModelCheckInput& input) {
   for (const ScheduledCheck& scheduled : checks) {
     if (scheduled.row->gate == CheckGate::NonPassthrough &&
-        input.facts.classification.passthrough) {
+        input.facts.classification().passthrough) {
       continue;
     }
     RETURN_IF_ERROR(scheduled.row->check(input, scheduled.rules));

@@ -75,7 +75,7 @@ bool is_meaningless_cte_name(std::string_view name, std::span<const std::string>
 
 void check_cte_names(const ModelCheckInput& input, const RuleMetadata& rule) {
   const RiloConfig& config = input.context.config;
-  for (const CteClassification& cte : input.facts.classification.ctes) {
+  for (const CteClassification& cte : input.facts.classification().ctes) {
     const std::string name = ascii_lower(cte.name);
     if (!is_meaningless_cte_name(name, config.cte_name_whitelist, config.cte_name_denylist)) {
       continue;

@@ -57,7 +57,7 @@ const sql::Table* raw_qualified_table(const sql::TableFactor* relation) {
 }  // namespace
 
 void check_dependency_imports(const ModelCheckInput& input, const RuleMetadata& rule) {
-  const ModelClassification& classification = input.facts.classification;
+  const ModelClassification& classification = input.facts.classification();
   std::vector<std::string_view> import_calls;
   for (const CteClassification& cte : classification.ctes) {
     const ImportCte* import = cte.as_import();

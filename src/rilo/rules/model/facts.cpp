@@ -5,9 +5,10 @@
 namespace rilo {
 
 ModelFacts model_facts(const Model& model, const sql::Query& root) {
-  return ModelFacts{.root = root,
+  return ModelFacts{.model = model,
+                    .root = root,
                     .queries = all_queries(root),
-                    .classification = model_classification(model, root),
+                    .classification_cache = std::nullopt,
                     .naming = {},
                     .select_facts_cache = std::nullopt};
 }

@@ -65,7 +65,7 @@ JoinFact join_fact(const sql::Join& join) {
 }
 
 std::vector<SelectFacts> select_facts(const ModelFacts& facts) {
-  const std::vector<std::string> source_imports = source_import_names(facts.classification.ctes);
+  const std::vector<std::string> source_imports = source_import_names(facts.classification().ctes);
   std::vector<SelectFacts> selects;
   for (const sql::Query* query : facts.queries) {
     if (const sql::Select* select = root_select(*query)) {

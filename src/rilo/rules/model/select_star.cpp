@@ -21,7 +21,7 @@ constexpr std::string_view kMixedStarRemediation =
 // The stars of import-shaped top-level CTEs, which only pass their dependency through.
 std::vector<sql::Position> exempt_stars(const ModelFacts& facts) {
   std::vector<sql::Position> exempt;
-  for (const CteClassification& cte : facts.classification.ctes) {
+  for (const CteClassification& cte : facts.classification().ctes) {
     if (!cte.import_shape) continue;
     for (const sql::Query* query : all_queries(*cte.cte->query)) {
       const std::vector<sql::Position> stars = star_positions(*query);

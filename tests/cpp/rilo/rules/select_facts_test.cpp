@@ -22,7 +22,7 @@ class Facts {
  public:
   explicit Facts(std::string sql)
       : parsed_(std::move(sql)),
-        facts_(rilo::model_facts(rilo::Model{}, parsed_.root())),
+        facts_(rilo::model_facts(model_, parsed_.root())),
         selects_(rilo::select_facts(facts_)) {}
 
   const std::vector<rilo::SelectFacts>& selects() const { return selects_; }
@@ -32,6 +32,7 @@ class Facts {
   }
 
  private:
+  rilo::Model model_;
   ParsedQuery parsed_;
   rilo::ModelFacts facts_;
   std::vector<rilo::SelectFacts> selects_;
