@@ -205,15 +205,14 @@ def markdown(scale: list, rate: dict, compared: list, batch: dict) -> str:
              "Times are CPU seconds (user and system) of the measuring process, or of the peer's "
              f"process; one run on one core of a shared {os.cpu_count()}-core machine "
              f"({time.strftime('%Y-%m-%d')}); rilo-native {_version('rilo-native')} at "
-             f"{_revision()}, called through its Python module. Rules still being written add "
-             "to rilo's figures as they land.", "",
+             f"{_revision()}, called through its Python module.", "",
              "## Generated projects (every rule selected)", "",
-             "| models | model SQL | request JSON | front end: folder to request | cold, cache off "
+             "| models | model SQL | request JSON | faults | front end: folder to request | cold, cache off "
              "| cold, cache empty | warm, all hits | warm models/s | warm, wall clock (best of 3) | peak memory |",
-             "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
+             "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
     for r in scale:
         lines.append(f"| {r['models']:,} | {r['sql_mb']:.0f} MB | {r['request_mb']:.0f} MB "
-                     f"| {r['front_end_s']:.2f} s | {r['cold_off_s']:.2f} s | {r['cold_empty_s']:.2f} s "
+                     f"| {r['faults']:,} | {r['front_end_s']:.2f} s | {r['cold_off_s']:.2f} s | {r['cold_empty_s']:.2f} s "
                      f"| {r['warm_s']:.2f} s | {r['models'] / r['warm_s']:,.0f} | {r['warm_wall_s']:.2f} s "
                      f"| {r['peak_mb']:.0f} MB |")
     lines += ["", "## Parse throughput on the shared corpus", "",
