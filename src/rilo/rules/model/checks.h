@@ -31,7 +31,7 @@ using CheckFunction = CheckResult (*)(const ModelCheckInput& input, const RowRul
 struct ModelCheck {
   std::array<std::string_view, kMaxRowCodes> codes;  // unused slots empty
   CheckGate gate = CheckGate::Always;
-  CheckFunction check = nullptr;  // nullptr: the row's rules are not implemented yet
+  CheckFunction check = nullptr;
 };
 
 // Every row, in the order the checks run.
@@ -42,8 +42,8 @@ struct ScheduledCheck {
   RowRules rules;
 };
 
-// The rows that run for this evaluation: implemented, at least one code selected, and
-// the project flag given when the row needs it. The passthrough gate needs the model's
+// The rows that run for this evaluation: at least one code selected, and the project
+// flag given when the row needs it. The passthrough gate needs the model's
 // facts, so run_checks applies it.
 std::vector<ScheduledCheck> scheduled_checks(const SelectedRuleMap& selected, bool project_flag);
 
