@@ -37,6 +37,9 @@ class SpawnSetup {
     sigemptyset(&unblocked);
     const short flags = POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
     // The pipe ends are close-on-exec; dup2 gives the copies on 0, 1 and 2 without it.
+    // Whatever else the interpreter holds without close-on-exec (descriptors it inherited
+    // from its own parent, say) is closed too: a host gets its three streams and nothing
+    // more.
     int result = 0;
     if ((result = ::posix_spawnattr_setflags(&attributes_, flags)) ||
         (result = ::posix_spawnattr_setpgroup(&attributes_, 0)) ||
@@ -44,7 +47,8 @@ class SpawnSetup {
         (result = ::posix_spawnattr_setsigmask(&attributes_, &unblocked)) ||
         (result = ::posix_spawn_file_actions_adddup2(&actions_, streams.input, 0)) ||
         (result = ::posix_spawn_file_actions_adddup2(&actions_, streams.output, 1)) ||
-        (result = ::posix_spawn_file_actions_adddup2(&actions_, streams.error, 2))) {
+        (result = ::posix_spawn_file_actions_adddup2(&actions_, streams.error, 2)) ||
+        (result = ::posix_spawn_file_actions_addclosefrom_np(&actions_, 3))) {
       return result;
     }
     return 0;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -221,22 +222,42 @@ TEST(Exchange, AHostThatClosesItsInputDoesNotRaiseSigpipeHere) {
   EXPECT_FALSE(sigismember(&pending, SIGPIPE));
 }
 
+// Neither another host's pipes nor descriptors this process holds without close-on-exec
+// reach a host.
 TEST(Exchange, AHostInheritsNoOtherHostsPipes) {
   HostDir dir;
   LeakCheck leaks;
-  // While one host runs with all its pipes open, another lists the pipes it holds.
+  int inherited[2];
+  ASSERT_EQ(::pipe(inherited), 0);
+  // While one host runs with all its pipes open, another lists the descriptors it holds.
   std::thread busy([&] {
     auto output = policy::exchange(host(dir.script("busy.sh", "sleep 0.5; cat"), {}, 10'000));
     EXPECT_TRUE(output) << output.error().display();
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  auto output = policy::exchange(host(dir.script(
-      "list.sh",
-      "cat >/dev/null; readlink /proc/$$/fd/* > \"$DIR/fds\"; grep -c '^pipe:' \"$DIR/fds\"")));
+  auto output = policy::exchange(
+      host(dir.script("list.sh", "cat >/dev/null; ls -l /proc/$$/fd/")));
   busy.join();
   ASSERT_TRUE(output) << output.error().display();
-  // Standard input, output and error, and nothing else.
-  EXPECT_EQ(output->stdout_bytes, "3\n");
+  // Lines end in "<descriptor> -> <target>". Standard input, output and error are the
+  // host's own pipes; any pipe above them would have come from elsewhere.
+  std::istringstream listing(output->stdout_bytes);
+  std::vector<int> pipes_above_standard_streams;
+  size_t entries = 0;
+  for (std::string line; std::getline(listing, line);) {
+    const size_t arrow = line.find(" -> ");
+    if (arrow == std::string::npos) continue;
+    ++entries;
+    const size_t number = line.rfind(' ', arrow - 1) + 1;
+    const int descriptor = std::stoi(line.substr(number, arrow - number));
+    if (descriptor > 2 && line.compare(arrow + 4, 5, "pipe:") == 0) {
+      pipes_above_standard_streams.push_back(descriptor);
+    }
+  }
+  EXPECT_GE(entries, 3u) << output->stdout_bytes;
+  EXPECT_TRUE(pipes_above_standard_streams.empty()) << output->stdout_bytes;
+  ::close(inherited[0]);
+  ::close(inherited[1]);
   leaks.expect_nothing_left();
 }
 
