@@ -44,6 +44,9 @@ class Walker {
     if (node) exprs(node->items);
   }
   void table_with_joins(const TableWithJoins& item);
+  void lateral_views(List<LateralView> views) {
+    for (const LateralView* view : views) expr(view->function);
+  }
   void join(const Join& join);
   void sample(const TableSample* node);
   void pipe(const PipeOperator& node);
@@ -177,7 +180,10 @@ class Walker {
     query(node.subquery);
     sample(node.sample);
   }
-  void factor(const NestedJoin& node) { table_with_joins(*node.inner); }
+  void factor(const NestedJoin& node) {
+    for (const TableWithJoins* item : node.items) table_with_joins(*item);
+    lateral_views(node.lateral_views);
+  }
   void factor(const Unnest& node) { exprs(node.arrays); }
   void factor(const Pivot& node) {
     table_factor(node.source);
@@ -296,6 +302,7 @@ void Walker::query(const Query* node) {
     expr(node->offset);
     if (node->fetch) expr(node->fetch->quantity);
     exprs(node->settings);
+    if (node->into) exprs(node->into->targets);
     for (const PipeOperator* each : node->pipes) pipe(*each);
   }
   visitor_.leave_query(*node);
@@ -357,7 +364,7 @@ void Walker::select(const Select& node) {
   select_items(node.items);
   if (node.into) exprs(node.into->targets);
   for (const TableWithJoins* from : node.from) table_with_joins(*from);
-  for (const LateralView* view : node.lateral_views) expr(view->function);
+  lateral_views(node.lateral_views);
   expr(node.prewhere);
   expr(node.where);
   expr(node.start_with);

@@ -85,6 +85,18 @@ def test_long_chains_evaluate_on_a_small_stack(project, operator):
     assert on_small_stack(lambda: project.evaluate(EVERY_RULE)) == reference
 
 
+@pytest.mark.parametrize("operator", [" union all ", " union ", " intersect ", " except "])
+def test_long_set_operation_chains_evaluate_on_a_small_stack(project, operator):
+    """A chain of branches is not nesting; each positional operation beside a star
+    reports once, however long the chain."""
+    chain = operator.join(["select * from t"] * 10000)
+    project.model("models/chain.sql", f"with final as ({chain}) select * from final")
+    response = on_small_stack(lambda: project.evaluate(EVERY_RULE))
+    assert response == project.evaluate(EVERY_RULE)
+    set_stars = [fault for fault in response["faults"] if fault["code"] == "ZEMTS202"]
+    assert len(set_stars) == 9999
+
+
 def test_realistic_nesting_evaluates_on_a_small_stack(project):
     depth = 40
     sql = f"with final as (select {nested('coalesce(', 'x', ', 0)', depth)} as y from t) select * from final"

@@ -156,13 +156,15 @@ struct Is : Expr {
   std::string_view form;
 };
 
-// x [GLOBAL] [NOT] IN (1, 2); x IN [1, 2] is the same list.
+// x [GLOBAL] [NOT] IN (1, 2); x IN [1, 2] is the same list. x IN y, x IN 'text',
+// x IN tuple(1, 2): one item, written without parentheses (bare).
 struct InList : Expr {
   static constexpr ExprKind kKind = ExprKind::InList;
   const Expr* operand = nullptr;
   bool negated = false;
   List<Expr> items;
   bool global = false;
+  bool bare = false;
 };
 
 struct InSubquery : Expr {

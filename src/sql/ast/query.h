@@ -83,6 +83,16 @@ struct QueryClause {
   std::string_view text;
 };
 
+// SELECT ... INTO [TEMPORARY] [TABLE] name, INTO @a, @b, INTO OUTFILE 'f' [options],
+// INTO DUMPFILE 'f': before FROM (on the Select) or at the end of the query (on the Query).
+struct SelectInto {
+  Position position;
+  std::string_view words;  // TEMPORARY, UNLOGGED TABLE, OUTFILE, DUMPFILE: upper case, "" when absent
+  List<Expr> targets;
+  // OUTFILE's export options as written: FIELDS TERMINATED BY ',' LINES ..., COMPRESSION 'gzip'
+  std::string_view options;
+};
+
 struct PipeOperator;
 
 struct Query {
@@ -104,6 +114,7 @@ struct Query {
   const LimitBy* limit_by = nullptr;  // before LIMIT
   List<Expr> settings;                // SETTINGS a = 1, b = 2
   const Ident* format = nullptr;      // FORMAT JSONEachRow
+  const SelectInto* into = nullptr;   // ... LIMIT 1 INTO @v, INTO OUTFILE 'file'
   List<QueryClause> clauses;
   // FROM t |> WHERE a |> SELECT b: the operators after the rest of the query, in order.
   List<PipeOperator> pipes;
@@ -116,7 +127,7 @@ struct SetExpr {
   Position position;
 };
 
-enum class SelectQuantifier : uint8_t { None, All, Distinct, DistinctOn };
+enum class SelectQuantifier : uint8_t { None, All, Distinct, DistinctOn, DistinctRow };
 
 enum class StarModifierKind : uint8_t { Exclude, Except, Replace, Rename, ILike, Apply };
 
@@ -159,22 +170,6 @@ struct Top {
 
 enum class SelectAs : uint8_t { None, Struct, Value };
 
-// SELECT ... INTO [TEMPORARY] [TABLE] name, or INTO @a, @b
-struct SelectInto {
-  Position position;
-  std::string_view words;  // TEMPORARY, UNLOGGED TABLE, ...: upper case, "" when absent
-  List<Expr> targets;
-};
-
-// LATERAL VIEW [OUTER] explode(x) t AS a, b
-struct LateralView {
-  Position position;
-  bool outer = false;
-  const Expr* function = nullptr;
-  const Ident* table_alias = nullptr;
-  std::span<const Ident> columns;
-};
-
 struct NamedWindow {
   Ident name;
   const WindowSpec* definition = nullptr;  // WINDOW w AS (...)
@@ -193,6 +188,8 @@ struct Select : SetExpr {
   const Expr* having = nullptr;
   List<NamedWindow> windows;
   const Expr* qualify = nullptr;
+  // MySQL's HIGH_PRIORITY, STRAIGHT_JOIN, SQL_NO_CACHE, ...: upper case, "" when absent
+  std::string_view modifiers;
   const Top* top = nullptr;
   SelectAs select_as = SelectAs::None;  // SELECT AS STRUCT
   const SelectInto* into = nullptr;
@@ -208,19 +205,35 @@ struct Select : SetExpr {
 
 enum class SetOperator : uint8_t { Union, Except, Intersect, Minus };
 enum class SetQuantifier : uint8_t { None, All, Distinct, ByName, AllByName, DistinctByName };
+enum class SetSide : uint8_t { None, Inner, Full, Left };
+enum class SetCorresponding : uint8_t { None, Corresponding, Strict };
+
+// What a set operator may say besides its quantifier: which rows of unmatched columns it
+// keeps (LEFT OUTER UNION ALL BY NAME) and the columns it matches by name
+// (BY NAME ON (a, b), CORRESPONDING BY (a, b)).
+struct SetOperatorForm {
+  SetSide side = SetSide::None;
+  bool outer = false;
+  SetCorresponding corresponding = SetCorresponding::None;
+  bool has_columns = false;  // ON (...) or BY (...) was written
+  std::span<const Ident> columns;
+};
 
 struct SetOperation : SetExpr {
   static constexpr SetExprKind kKind = SetExprKind::SetOperation;
   SetOperator op = SetOperator::Union;
   SetQuantifier quantifier = SetQuantifier::None;
+  SetOperatorForm form;
   const SetExpr* left = nullptr;
   const SetExpr* right = nullptr;
 };
 
-// ( query ): a full query, which may have its own WITH, ORDER BY and LIMIT.
+// ( query ): a full query, which may have its own WITH, ORDER BY and LIMIT. As a branch
+// of a set operation it may carry an alias: (SELECT 1) AS a UNION ALL (SELECT 2) AS b.
 struct ParenthesizedQuery : SetExpr {
   static constexpr SetExprKind kKind = SetExprKind::Parenthesized;
   const Query* query = nullptr;
+  const Ident* alias = nullptr;
 };
 
 struct ValuesRow {
@@ -272,6 +285,7 @@ struct PipeOperator {
   const Join* join = nullptr;
   SetOperator set_op = SetOperator::Union;
   SetQuantifier set_quantifier = SetQuantifier::None;
+  SetOperatorForm set_form;
   List<Query> queries;
   const TableFactor* factor = nullptr;
   const TableSample* sample = nullptr;

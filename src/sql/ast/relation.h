@@ -97,10 +97,23 @@ struct Derived : TableFactor {
   const TableSample* sample = nullptr;
 };
 
-// (a JOIN b ON ...) [AS x]
+// LATERAL VIEW [OUTER] explode(x) t AS a, b: after the FROM items of a SELECT or of a
+// parenthesized join group.
+struct LateralView {
+  Position position;
+  bool outer = false;
+  const Expr* function = nullptr;
+  const Ident* table_alias = nullptr;
+  std::span<const Ident> columns;
+};
+
+// (a JOIN b ON ...), (a, b), (t LATERAL VIEW explode(x) v) [AS x]. A join that takes its
+// constraint after further joins (a JOIN b JOIN c ON b.k = c.k ON a.k = b.k) holds
+// them in one of these too: a JOIN (b JOIN c ON b.k = c.k) ON a.k = b.k.
 struct NestedJoin : TableFactor {
   static constexpr TableFactorKind kKind = TableFactorKind::NestedJoin;
-  const TableWithJoins* inner = nullptr;
+  List<TableWithJoins> items;
+  List<LateralView> lateral_views;
   const TableAlias* alias = nullptr;
 };
 
@@ -166,31 +179,42 @@ struct MatchRecognize : TableFactor {
   const TableAlias* alias = nullptr;
 };
 
-enum class JoinOperator : uint8_t {
-  Join, Inner, Left, LeftOuter, Right, RightOuter, Full, FullOuter, Cross,
-  Semi, Anti, LeftSemi, RightSemi, LeftAnti, RightAnti, Asof, AsofLeft, Positional,
-  StraightJoin, CrossApply, OuterApply,
-  ArrayJoin, LeftArrayJoin,  // the relation is an ArrayJoinItems
+// The words of a join operator, read in any order (ClickHouse and DuckDB each allow
+// several) and rendered in one: [GLOBAL | LOCAL] [NATURAL] [ASOF] kind [OUTER]
+// [strictness] [ARRAY] [hint] JOIN.
+enum class JoinKind : uint8_t {
+  Plain,  // JOIN alone
+  Inner, Left, Right, Full, Cross, Positional, Paste,
+  Straight,                // STRAIGHT_JOIN
+  CrossApply, OuterApply,  // CROSS APPLY, OUTER APPLY
 };
+
+// ANY LEFT JOIN, LEFT SEMI JOIN: how rows of the two sides pair up.
+enum class JoinStrictness : uint8_t { None, Any, All, Semi, Anti };
+
+enum class JoinLocality : uint8_t { None, Global, Local };
 
 enum class JoinConstraint : uint8_t { None, On, Using, Natural };
 
-// ANY LEFT JOIN, ALL INNER JOIN: the row strictness of a join, beside its operator.
-enum class JoinStrictness : uint8_t { None, Any, All };
-
 struct Join {
   Position position;  // first token of the join operator
-  JoinOperator op = JoinOperator::Join;
+  JoinKind kind = JoinKind::Plain;
+  bool outer = false;
+  JoinStrictness strictness = JoinStrictness::None;
+  bool asof = false;  // ASOF JOIN, ASOF LEFT JOIN, ASOF SEMI JOIN: the nearest match in order
+  JoinLocality locality = JoinLocality::None;
+  bool array = false;     // [LEFT] ARRAY JOIN: the relation is an ArrayJoinItems
+  std::string_view hint;  // INNER HASH JOIN, INNER DIRECTED JOIN: upper case, "" when absent
   const TableFactor* relation = nullptr;
   JoinConstraint constraint = JoinConstraint::None;
   const Expr* on = nullptr;
   std::span<const Ident> using_columns;
-  bool global = false;  // GLOBAL JOIN
-  JoinStrictness strictness = JoinStrictness::None;
-  bool directed = false;  // INNER DIRECTED JOIN
   const Expr* match_condition = nullptr;  // ASOF JOIN t MATCH_CONDITION (a >= b)
   bool using_parenthesized = true;  // USING a, b
 };
+
+// Joins of these kinds take no ON or USING.
+bool takes_no_constraint(const Join& join);
 
 struct TableWithJoins {
   const TableFactor* relation = nullptr;

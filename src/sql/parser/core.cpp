@@ -3,6 +3,7 @@
 #include <string>
 
 #include "sql/ascii_case.h"
+#include "sql/join_words.h"
 #include "sql/parser/parser.h"
 
 namespace sql::detail {
@@ -114,9 +115,8 @@ std::string_view Parser::upper_words(size_t first, size_t end) {
 bool Parser::clause_ahead() const {
   const Token& token = peek();
   if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None) return false;
-  if (token.keyword == Keyword::Any) return at(Keyword::Join, 1) || at(Keyword::Left, 1) || at(Keyword::Inner, 1) ||
-                                            at(Keyword::Right, 1) || at(Keyword::Full, 1);
-  if (token.keyword == Keyword::Array) return at(Keyword::Join, 1);
+  // ANY JOIN, ARRAY JOIN, PASTE JOIN, LOCAL JOIN, DIRECTED JOIN
+  if (join_word(token).slot != JoinSlot::None) return join_operator_at(0).has_value();
   if (token.keyword == Keyword::Timestamp) return at(Keyword::As, 1) && at_word("OF", 2);
   if (token.keyword == Keyword::At) return at(TokenKind::LParen, 1) && at(TokenKind::FatArrow, 3);
   if (token.keyword != Keyword::None) return false;
@@ -141,6 +141,36 @@ bool Parser::parenthesized_query_ahead(size_t from) const {
   size_t ahead = from;
   while (at(TokenKind::LParen, ahead)) ++ahead;
   return ahead > from && at_query_start(ahead);
+}
+
+// A query starts here: SELECT, WITH, VALUES, ..., or a parenthesized query that goes on
+// as one, "(SELECT 1) EXCEPT (SELECT 2)" or "(SELECT 1) ORDER BY 1", which an
+// expression cannot.
+bool Parser::query_ahead(size_t ahead) const {
+  if (at_query_start(ahead)) return true;
+  if (!parenthesized_query_ahead(ahead)) return false;
+  const size_t after = closing_paren(pos_ + ahead) + 1 - pos_;
+  if (set_operator_at(after)) return true;
+  return (at(Keyword::Order, after) && at(Keyword::By, after + 1)) || at(Keyword::Limit, after) ||
+         at(Keyword::Offset, after) || at(Keyword::Fetch, after);
+}
+
+// The ')' that closes the '(' at token `open` (the last token when none does); every pair
+// is found in one pass over the tokens, the first time one is asked for.
+size_t Parser::closing_paren(size_t open) const {
+  if (closing_.empty()) {
+    closing_.assign(tokens_.size(), static_cast<uint32_t>(tokens_.size() - 1));
+    std::vector<uint32_t> opened;
+    for (size_t i = 0; i < tokens_.size(); ++i) {
+      if (tokens_[i].kind == TokenKind::LParen) {
+        opened.push_back(static_cast<uint32_t>(i));
+      } else if (tokens_[i].kind == TokenKind::RParen && !opened.empty()) {
+        closing_[opened.back()] = static_cast<uint32_t>(i);
+        opened.pop_back();
+      }
+    }
+  }
+  return open < closing_.size() ? closing_[open] : tokens_.size() - 1;
 }
 
 std::nullptr_t Parser::fail(std::string_view expected) { return fail_at(peek(), expected); }

@@ -203,16 +203,16 @@ const Expr* Parser::parse_infix(const Expr* left, int precedence) {
   if (precedence == kPrecTernary) return parse_ternary(left);
   if (token.kind == TokenKind::Word && token.keyword == Keyword::None && token.quote == QuoteStyle::None) {
     // DIV, MOD, XOR, OVERLAPS, MATCH, OPERATOR(schema.op)
-    auto* binary = expr_node<Binary>(left->position);
-    binary->left = left;
     if (spells(token, "MATCH")) {
-      auto* like = expr_node<Like>(left->position);
+      auto* like = make_node<Like>(left->position);
       advance();
       like->like = LikeKind::Match;
       like->operand = left;
       like->pattern = parse_expr(kPrecLike);
       return like;
     }
+    auto* binary = make_node<Binary>(left->position);
+    binary->left = left;
     if (spells(token, "OPERATOR")) {
       const Token& first = advance();
       const Token* last = &advance();  // (
@@ -236,7 +236,7 @@ const Expr* Parser::parse_infix(const Expr* left, int precedence) {
       case Keyword::Or:
       case Keyword::And: {
         advance();
-        auto* binary = expr_node<Binary>(left->position);
+        auto* binary = make_node<Binary>(left->position);
         binary->op = token.keyword == Keyword::Or ? BinaryOp::Or : BinaryOp::And;
         binary->left = left;
         binary->right = parse_expr(precedence);
@@ -246,7 +246,7 @@ const Expr* Parser::parse_infix(const Expr* left, int precedence) {
         return parse_is(left);
       case Keyword::Collate: {
         advance();
-        auto* collate = expr_node<Collate>(left->position);
+        auto* collate = make_node<Collate>(left->position);
         collate->expr = left;
         collate->collation = parse_object_name(NameRule::AnyWord);
         return collate;
@@ -255,7 +255,7 @@ const Expr* Parser::parse_infix(const Expr* left, int precedence) {
         advance();
         advance();
         advance();
-        auto* at_zone = expr_node<AtTimeZone>(left->position);
+        auto* at_zone = make_node<AtTimeZone>(left->position);
         at_zone->expr = left;
         at_zone->zone = parse_expr(kPrecAtTimeZone);
         return at_zone;
@@ -274,7 +274,7 @@ const Expr* Parser::parse_infix(const Expr* left, int precedence) {
       return in;
     }
     if (accept(Keyword::Between)) {
-      auto* between = expr_node<Between>(left->position);
+      auto* between = make_node<Between>(left->position);
       between->operand = left;
       between->negated = negated;
       between->low = parse_expr(kPrecLike);
@@ -286,7 +286,7 @@ const Expr* Parser::parse_infix(const Expr* left, int precedence) {
   }
   auto info = binary_operator(token.kind);
   advance();
-  auto* binary = expr_node<Binary>(left->position);
+  auto* binary = make_node<Binary>(left->position);
   binary->op = info->op;
   if (info->op == BinaryOp::Custom) binary->op_text = token.text;
   binary->left = left;
@@ -300,7 +300,7 @@ const Expr* Parser::parse_infix(const Expr* left, int precedence) {
 }
 
 const Expr* Parser::parse_is(const Expr* left) {
-  auto* is = expr_node<Is>(left->position);
+  auto* is = make_node<Is>(left->position);
   is->operand = left;
   if (accept(Keyword::Isnull)) return is;
   if (accept(Keyword::Notnull)) {
@@ -397,7 +397,7 @@ bool Parser::ternary_ahead() const {
 // c ? a : b reads as CASE WHEN c THEN a ELSE b END.
 const Expr* Parser::parse_ternary(const Expr* condition) {
   advance();  // ?
-  auto* node = expr_node<Case>(condition->position);
+  auto* node = make_node<Case>(condition->position);
   auto* when = arena_.make<WhenClause>();
   when->condition = condition;
   ++colon_is_separator_;
@@ -416,7 +416,7 @@ const Expr* Parser::parse_in(const Expr* left, bool negated) {
   advance();  // IN
   if (at(TokenKind::LBracket)) {
     // x IN [1, 2]: the same list
-    auto* in = expr_node<InList>(left->position);
+    auto* in = make_node<InList>(left->position);
     in->operand = left;
     in->negated = negated;
     advance();
@@ -425,7 +425,7 @@ const Expr* Parser::parse_in(const Expr* left, bool negated) {
     return in;
   }
   if (at(Keyword::Unnest) && at(TokenKind::LParen, 1)) {
-    auto* in = expr_node<InUnnest>(left->position);
+    auto* in = make_node<InUnnest>(left->position);
     in->operand = left;
     in->negated = negated;
     advance();
@@ -434,16 +434,29 @@ const Expr* Parser::parse_in(const Expr* left, bool negated) {
     if (!expect(TokenKind::RParen, "')'")) return nullptr;
     return in;
   }
-  if (!expect(TokenKind::LParen, "'('")) return nullptr;
-  if (at_query_start()) {
-    auto* in = expr_node<InSubquery>(left->position);
+  if (!at(TokenKind::LParen)) {
+    // x IN y, x IN 'text', x IN tuple(1, 2), x IN MAP {...}: one operand for the set.
+    auto* in = make_node<InList>(left->position);
+    in->operand = left;
+    in->negated = negated;
+    in->bare = true;
+    NodeList<Expr> items(*this);
+    const Expr* set = parse_expr(kPrecLike);
+    if (!set) return nullptr;
+    items.push(set);
+    in->items = items.finish();
+    return in;
+  }
+  advance();  // (
+  if (query_ahead()) {
+    auto* in = make_node<InSubquery>(left->position);
     in->operand = left;
     in->negated = negated;
     in->subquery = parse_query();
     if (!expect(TokenKind::RParen, "')'")) return nullptr;
     return in;
   }
-  auto* in = expr_node<InList>(left->position);
+  auto* in = make_node<InList>(left->position);
   in->operand = left;
   in->negated = negated;
   if (!at(TokenKind::RParen)) in->items = parse_expr_list();
@@ -452,7 +465,7 @@ const Expr* Parser::parse_in(const Expr* left, bool negated) {
 }
 
 const Expr* Parser::parse_like(const Expr* left, bool negated) {
-  auto* like = expr_node<Like>(left->position);
+  auto* like = make_node<Like>(left->position);
   like->operand = left;
   like->negated = negated;
   switch (peek().keyword) {
@@ -482,14 +495,14 @@ const Expr* Parser::parse_like(const Expr* left, bool negated) {
 // ANY (...), ALL (...), SOME (...) on the right of a comparison or LIKE.
 const Expr* Parser::parse_quantified() {
   Nest nest(*this);
-  auto* quantified = expr_node<Quantified>(peek().position);
+  auto* quantified = make_node<Quantified>(peek().position);
   switch (advance().keyword) {
     case Keyword::All: quantified->quantifier = Quantifier::All; break;
     case Keyword::Some: quantified->quantifier = Quantifier::Some; break;
     default: quantified->quantifier = Quantifier::Any; break;
   }
   advance();  // (
-  if (at_query_start()) {
+  if (query_ahead()) {
     quantified->subquery = parse_query();
   } else {
     quantified->items = parse_expr_list();
@@ -503,20 +516,20 @@ const Expr* Parser::parse_postfix(const Expr* left) {
   const Token& token = advance();
   switch (token.kind) {
     case TokenKind::Bang: {
-      auto* factorial = expr_node<Unary>(left->position);
+      auto* factorial = make_node<Unary>(left->position);
       factorial->op = UnaryOp::Factorial;
       factorial->operand = left;
       return factorial;
     }
     case TokenKind::DoubleColon: {
-      auto* cast = expr_node<Cast>(left->position);
+      auto* cast = make_node<Cast>(left->position);
       cast->cast = CastKind::DoubleColon;
       cast->expr = left;
       cast->type = parse_data_type();
       return cast;
     }
     case TokenKind::LBracket: {
-      auto* subscript = expr_node<Subscript>(left->position);
+      auto* subscript = make_node<Subscript>(left->position);
       subscript->base = left;
       ++colon_is_separator_;
       if (!at(TokenKind::Colon)) subscript->index = parse_expr();
@@ -530,7 +543,7 @@ const Expr* Parser::parse_postfix(const Expr* left) {
     }
     case TokenKind::Dot: {
       if (at(TokenKind::Word) && at(TokenKind::LParen, 1) && tokens_[pos_ - 2].kind != TokenKind::Word) {
-        auto* method = expr_node<MethodCall>(left->position);
+        auto* method = make_node<MethodCall>(left->position);
         method->base = left;
         Collector<Ident> name(idents_, arena_);
         name.push(ident_of(advance()));
@@ -538,7 +551,7 @@ const Expr* Parser::parse_postfix(const Expr* left) {
         method->call = as<Function>(call);
         return method->call ? method : nullptr;
       }
-      auto* access = expr_node<FieldAccess>(left->position);
+      auto* access = make_node<FieldAccess>(left->position);
       access->base = left;
       if (at(TokenKind::Star)) {
         access->star = true;
@@ -549,7 +562,7 @@ const Expr* Parser::parse_postfix(const Expr* left) {
       return access;
     }
     default: {
-      auto* access = expr_node<JsonAccess>(left->position);
+      auto* access = make_node<JsonAccess>(left->position);
       access->base = left;
       access->key = ident_of(advance());
       return access;

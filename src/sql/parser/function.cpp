@@ -5,7 +5,7 @@
 namespace sql::detail {
 
 const Expr* Parser::parse_function(ObjectName name) {
-  auto* function = expr_node<Function>(name.position());
+  auto* function = make_node<Function>(name.position());
   function->name = name;
   advance();  // (
   if (!parse_function_args(*function)) return nullptr;
@@ -25,7 +25,7 @@ const Expr* Parser::parse_function(ObjectName name) {
 // Called after '(': the arguments up to and including ')'.
 bool Parser::parse_function_args(Function& function) {
   if (accept(TokenKind::RParen)) return true;
-  if (at_query_start()) {
+  if (query_ahead()) {
     function.subquery = parse_query();
     return expect(TokenKind::RParen, "')'");
   }
@@ -136,16 +136,11 @@ const FunctionArg* Parser::parse_function_arg() {
   // A wildcard is a node below the call: one level of its own.
   if (at(TokenKind::Star)) {
     Nest nest(*this);
-    arg->value = expr_node<Wildcard>(advance().position);
+    arg->value = make_node<Wildcard>(advance().position);
     return arg;
   }
   if (qualified_wildcard_ahead()) {
-    Nest nest(*this);
-    auto* wildcard = expr_node<Wildcard>(peek().position);
-    wildcard->qualifier = parse_object_name(NameRule::AnyWord);
-    advance();  // .
-    advance();  // *
-    arg->value = wildcard;
+    arg->value = parse_qualified_wildcard();
     return arg;
   }
   arg->value = lambda_ahead() ? parse_arrow_lambda() : parse_expr();
@@ -187,7 +182,7 @@ bool Parser::lambda_ahead() const {
 
 const Expr* Parser::parse_arrow_lambda() {
   Nest nest(*this);
-  auto* lambda = expr_node<Lambda>(peek().position);
+  auto* lambda = make_node<Lambda>(peek().position);
   Collector<Ident> params(idents_, arena_);
   if (accept(TokenKind::LParen)) {
     lambda->syntax = LambdaSyntax::ParenArrow;
@@ -326,7 +321,7 @@ const Expr* Parser::parse_special_form(const Token& name) {
 }
 
 const Expr* Parser::parse_extract() {
-  auto* extract = expr_node<Extract>(advance().position);
+  auto* extract = make_node<Extract>(advance().position);
   advance();  // (
   if (at(TokenKind::String)) {
     const Token& field = advance();  // EXTRACT('year' FROM d)
@@ -343,7 +338,7 @@ const Expr* Parser::parse_extract() {
 // The comma form of a special name: the first argument is already parsed (up to a
 // keyword that did not follow), so the call continues from it instead of starting over.
 const Expr* Parser::finish_call(const Token& name, const Expr* first, int first_levels) {
-  auto* function = expr_node<Function>(name.position);
+  auto* function = make_node<Function>(name.position);
   Collector<Ident> parts(idents_, arena_);
   parts.push(ident_of(name));
   function->name = ObjectName{parts.finish()};
@@ -376,7 +371,7 @@ const Expr* Parser::parse_position() {
   const auto start = open_special_form(kPrecLike);
   if (!start) return nullptr;
   if (!accept(Keyword::In)) return finish_call(*start->name, start->first, start->first_levels);
-  auto* position = expr_node<PositionOf>(start->name->position);
+  auto* position = make_node<PositionOf>(start->name->position);
   position->needle = start->first;
   position->haystack = parse_expr();
   if (!expect(TokenKind::RParen, "')'")) return nullptr;
@@ -390,7 +385,7 @@ const Expr* Parser::parse_substring() {
   if (!at(Keyword::From) && !at(Keyword::For)) {
     return finish_call(*start->name, start->first, start->first_levels);
   }
-  auto* substring = expr_node<Substring>(start->name->position);
+  auto* substring = make_node<Substring>(start->name->position);
   substring->expr = start->first;
   if (accept(Keyword::From)) substring->from = parse_expr();
   if (accept(Keyword::For)) substring->length = parse_expr();
@@ -407,7 +402,7 @@ const Expr* Parser::parse_trim() {
     if (first.keyword == Keyword::Trailing) side = TrimSide::Trailing;
   }
   if (side == TrimSide::None && at(Keyword::From, 2)) {
-    auto* trim = expr_node<Trim>(advance().position);  // TRIM(FROM x)
+    auto* trim = make_node<Trim>(advance().position);  // TRIM(FROM x)
     advance();
     advance();
     trim->expr = parse_expr();
@@ -417,7 +412,7 @@ const Expr* Parser::parse_trim() {
   if (side == TrimSide::None && (at(TokenKind::RParen, 2) || at_query_start(2))) return nullptr;
   const Token& name = advance();
   advance();  // (
-  auto* trim = expr_node<Trim>(name.position);
+  auto* trim = make_node<Trim>(name.position);
   trim->side = side;
   if (side != TrimSide::None) {
     advance();
@@ -442,7 +437,7 @@ const Expr* Parser::parse_overlay() {
   const auto start = open_special_form();
   if (!start) return nullptr;
   if (!accept(Keyword::Placing)) return finish_call(*start->name, start->first, start->first_levels);
-  auto* overlay = expr_node<Overlay>(start->name->position);
+  auto* overlay = make_node<Overlay>(start->name->position);
   overlay->expr = start->first;
   overlay->placing = parse_expr();
   if (!expect(Keyword::From)) return nullptr;

@@ -124,6 +124,8 @@ class Parser {
   bool clause_ahead() const;
   // Past any '(' from here: does a query start there?
   bool parenthesized_query_ahead(size_t from = 0) const;
+  bool query_ahead(size_t ahead = 0) const;
+  size_t closing_paren(size_t open) const;
 
   // --- errors and nesting (core.cpp)
   std::nullptr_t fail(std::string_view expected);
@@ -158,24 +160,14 @@ class Parser {
   const Ident* parse_optional_alias();
   const TableAlias* parse_optional_table_alias();
 
+  // A node of the tree, of the kind its type names, starting at `position`.
   template <class T>
-  T* node(ExprKind kind, Position position) {
-    T* made = arena_.make<T>();
-    made->kind = kind;
-    made->position = position;
-    return made;
-  }
-  template <class T>
-  T* expr_node(Position position) { return node<T>(T::kKind, position); }
-  template <class T>
-  T* set_node(Position position) {
+  T* make_node(Position position) {
     T* made = arena_.make<T>();
     made->kind = T::kKind;
     made->position = position;
     return made;
   }
-  template <class T>
-  T* factor_node(Position position) { return set_node<T>(position); }
 
   // --- statements and queries (statement.cpp, query.cpp)
   bool parse_statement(std::vector<Statement>& out);
@@ -190,9 +182,14 @@ class Parser {
   const Query* parse_query_after(const Token& start, const With* with, const SetExpr* first);
   const With* parse_with();
   const Cte* parse_cte();
+  struct SetOperatorAt {
+    int precedence;
+  };
+  std::optional<SetOperatorAt> set_operator_at(size_t ahead) const;
+  bool parse_set_operator(SetOperator& op, SetQuantifier& quantifier, SetOperatorForm& form);
   const SetExpr* parse_set_expr(int min_precedence);
   const SetExpr* continue_set_expr(const SetExpr* left, int min_precedence);
-  const SetExpr* parse_set_operand();
+  const SetExpr* parse_set_operand(bool right_operand);
   const Values* parse_values();
   const SetExpr* parse_pivot_statement();
   const ValuesRow* parse_values_row();
@@ -210,7 +207,10 @@ class Parser {
   bool parse_from(Select& select);
   bool parse_select_rest(Select& select);
   const SelectInto* parse_select_into();
+  std::string_view export_options();
+  std::string_view parse_select_modifiers();
   const LateralView* parse_lateral_view();
+  const Expr* parse_qualified_wildcard();
   bool parse_connect_by(Select& select);
   const SelectItem* parse_select_item();
   bool qualified_wildcard_ahead() const;
@@ -221,7 +221,19 @@ class Parser {
   List<NamedWindow> parse_named_windows();
 
   // --- FROM (relation.cpp)
+  bool parse_from_items(List<TableWithJoins>& items, List<LateralView>& views);
   const TableWithJoins* parse_table_with_joins();
+  struct JoinOperatorWords {
+    Join join;  // its operator's parts
+    bool natural = false;
+    size_t count = 0;  // tokens
+  };
+  std::optional<JoinOperatorWords> join_operator_at(size_t ahead) const;
+  Join* parse_join_operator();
+  void no_join_here();
+  bool at_join_constraint() const;
+  void parse_join_constraint(Join& join);
+  bool attach_constraint(NodeList<Join>& joins, size_t levels_mark);
   const TableFactor* parse_table_factor();
   const TableFactor* parse_parenthesized_factor(bool lateral);
   const TableFactor* parse_unnest(bool lateral);
@@ -326,8 +338,12 @@ class Parser {
   int peak_ = 0;
 
   std::vector<bool> query_failed_;
+  // Per join of the FROM items being parsed: how many levels it reaches below them.
+  std::vector<int> join_levels_;
   // Per token: a '?' that a ':' pairs with (c ? a : b); filled at the first '?'.
   mutable std::vector<bool> ternary_;
+  // Per '(' token: its ')' (see closing_paren).
+  mutable std::vector<uint32_t> closing_;
 
   std::vector<const void*> nodes_;
   std::vector<Ident> idents_;
@@ -392,12 +408,17 @@ class NodeList {
 
   void push(const T* item) { stack_.push_back(item); }
   size_t size() const { return stack_.size() - mark_; }
-  List<T> finish() {
-    size_t count = size();
+  // An item pushed earlier, which the parse may still complete (nodes are the parser's
+  // own until the parse ends).
+  T* at(size_t index) const { return static_cast<T*>(const_cast<void*>(stack_[mark_ + index])); }
+  List<T> finish() { return split_off(0); }
+  // The items from `index` on, as a list of their own; they leave this one.
+  List<T> split_off(size_t index) {
+    size_t count = size() - index;
     if (count == 0) return {};
     auto** out = static_cast<const T**>(arena_.allocate(sizeof(const T*) * count, alignof(const T*)));
-    for (size_t i = 0; i < count; ++i) out[i] = static_cast<const T*>(stack_[mark_ + i]);
-    stack_.resize(mark_);
+    for (size_t i = 0; i < count; ++i) out[i] = static_cast<const T*>(stack_[mark_ + index + i]);
+    stack_.resize(mark_ + index);
     return List<T>(out, count);
   }
 

@@ -43,7 +43,7 @@ const Expr* Parser::parse_prefix() {
   const Token& token = peek();
   switch (token.kind) {
     case TokenKind::Number: {
-      auto* literal = expr_node<Literal>(advance().position);
+      auto* literal = make_node<Literal>(advance().position);
       literal->value.kind = LiteralKind::Number;
       literal->value.text = token.text;
       return literal;
@@ -64,7 +64,7 @@ const Expr* Parser::parse_prefix() {
     case TokenKind::Plus:
     case TokenKind::Tilde:
     case TokenKind::Bang: {
-      auto* unary = expr_node<Unary>(advance().position);
+      auto* unary = make_node<Unary>(advance().position);
       unary->op = token.kind == TokenKind::Minus  ? UnaryOp::Minus
                   : token.kind == TokenKind::Plus ? UnaryOp::Plus
                   : token.kind == TokenKind::Bang ? UnaryOp::Bang
@@ -88,11 +88,11 @@ const Expr* Parser::parse_placeholder() {
     }
     advance();
     advance();
-    auto* placeholder = expr_node<Placeholder>(token.position);
+    auto* placeholder = make_node<Placeholder>(token.position);
     placeholder->text = span_text(token, name);
     return placeholder;
   }
-  auto* placeholder = expr_node<Placeholder>(advance().position);
+  auto* placeholder = make_node<Placeholder>(advance().position);
   placeholder->text = token.text;
   return placeholder;
 }
@@ -100,7 +100,7 @@ const Expr* Parser::parse_placeholder() {
 // 'a', and 'a' 'b' (adjacent literals are one string), U&'...' UESCAPE '!'.
 const Expr* Parser::parse_string_literal() {
   const Token& token = advance();
-  auto* literal = expr_node<Literal>(token.position);
+  auto* literal = make_node<Literal>(token.position);
   literal->value = string_value(token);
   if (token.string_kind == StringKind::Unicode && at_word("UESCAPE") && at(TokenKind::String, 1)) {
     advance();
@@ -110,11 +110,11 @@ const Expr* Parser::parse_string_literal() {
   NodeList<Expr> parts(*this);
   parts.push(literal);
   while (at(TokenKind::String) && peek().string_kind != StringKind::Dollar) {
-    auto* part = expr_node<Literal>(peek().position);
+    auto* part = make_node<Literal>(peek().position);
     part->value = string_value(advance());
     parts.push(part);
   }
-  auto* adjacent = expr_node<AdjacentStrings>(token.position);
+  auto* adjacent = make_node<AdjacentStrings>(token.position);
   adjacent->parts = parts.finish();
   return adjacent;
 }
@@ -153,7 +153,7 @@ const Expr* Parser::parse_typed_constructor() {
     array->type = type;
     return array;
   }
-  auto* function = expr_node<Function>(start.position);
+  auto* function = make_node<Function>(start.position);
   Collector<Ident> name(idents_, arena_);
   name.push(ident_of(start));
   function->name = ObjectName{name.finish()};
@@ -175,7 +175,7 @@ const Expr* Parser::parse_match_against() {
     ++ahead;
   } while (depth > 0);
   if (!at_word("AGAINST", ahead)) return nullptr;
-  auto* match = expr_node<MatchAgainst>(advance().position);
+  auto* match = make_node<MatchAgainst>(advance().position);
   advance();  // (
   match->columns = parse_expr_list();
   if (!expect(TokenKind::RParen, "')'")) return nullptr;
@@ -198,7 +198,7 @@ const Expr* Parser::parse_word_prefix() {
   if (token.keyword == Keyword::None && next.kind != TokenKind::Comma && next.kind != TokenKind::Dot) {
     if ((in_connect_by_ > 0 && at_word("PRIOR") && (is_name(next, NameRule::Column) || call)) ||
         (next.kind == TokenKind::Word && at_word("CONNECT_BY_ROOT") && is_name(next, NameRule::Column))) {
-      auto* unary = expr_node<Unary>(advance().position);
+      auto* unary = make_node<Unary>(advance().position);
       unary->op = token.text.size() == 5 ? UnaryOp::Prior : UnaryOp::ConnectByRoot;
       unary->operand = parse_expr(kPrecUnary);
       return unary;
@@ -221,14 +221,14 @@ const Expr* Parser::parse_word_prefix() {
     case Keyword::Null:
     case Keyword::True:
     case Keyword::False: {
-      auto* literal = expr_node<Literal>(advance().position);
+      auto* literal = make_node<Literal>(advance().position);
       literal->value.kind = token.keyword == Keyword::Null ? LiteralKind::Null : LiteralKind::Boolean;
       literal->value.boolean = token.keyword == Keyword::True;
       literal->value.text = token.text;
       return literal;
     }
     case Keyword::Not: {
-      auto* unary = expr_node<Unary>(advance().position);
+      auto* unary = make_node<Unary>(advance().position);
       unary->op = UnaryOp::Not;
       unary->operand = parse_expr(kPrecNot);
       return unary;
@@ -245,8 +245,8 @@ const Expr* Parser::parse_word_prefix() {
       if (call) return parse_cast(CastKind::SafeCast);
       break;
     case Keyword::Exists:
-      if (call && at_query_start(2)) {
-        auto* exists = expr_node<Exists>(advance().position);
+      if (call && query_ahead(2)) {
+        auto* exists = make_node<Exists>(advance().position);
         advance();
         exists->query = parse_query();
         if (!expect(TokenKind::RParen, "')'")) return nullptr;
@@ -296,17 +296,17 @@ const Expr* Parser::parse_name_expr() {
   if (failed_) return nullptr;
   if (at(TokenKind::LParen) && at(TokenKind::Plus, 1) && at(TokenKind::RParen, 2)) {
     // a.x = b.x(+)
-    auto* marked = expr_node<Unary>(position);
+    auto* marked = make_node<Unary>(position);
     marked->op = UnaryOp::OuterJoin;
     advance();
     advance();
     advance();
     if (name.parts.size() == 1) {
-      auto* identifier = expr_node<Identifier>(position);
+      auto* identifier = make_node<Identifier>(position);
       identifier->ident = name.parts.front();
       marked->operand = identifier;
     } else {
-      auto* compound = expr_node<CompoundIdentifier>(position);
+      auto* compound = make_node<CompoundIdentifier>(position);
       compound->parts = name.parts;
       marked->operand = compound;
     }
@@ -314,11 +314,11 @@ const Expr* Parser::parse_name_expr() {
   }
   if (at(TokenKind::LParen)) return parse_function(name);
   if (name.parts.size() == 1) {
-    auto* identifier = expr_node<Identifier>(position);
+    auto* identifier = make_node<Identifier>(position);
     identifier->ident = name.parts.front();
     return identifier;
   }
-  auto* compound = expr_node<CompoundIdentifier>(position);
+  auto* compound = make_node<CompoundIdentifier>(position);
   compound->parts = name.parts;
   return compound;
 }
@@ -327,9 +327,9 @@ const Expr* Parser::parse_name_expr() {
 // like a nested expression but continues as a query.
 const Expr* Parser::parse_parenthesized() {
   const Token& open = peek();
-  if (at_query_start(1)) {
+  if (query_ahead(1)) {
     advance();
-    auto* subquery = expr_node<Subquery>(open.position);
+    auto* subquery = make_node<Subquery>(open.position);
     subquery->query = parse_query();
     if (!expect(TokenKind::RParen, "')'")) return nullptr;
     return subquery;
@@ -339,7 +339,7 @@ const Expr* Parser::parse_parenthesized() {
     advance();
     const Query* query = parse_query();
     if (!failed_ && accept(TokenKind::RParen)) {
-      auto* subquery = expr_node<Subquery>(open.position);
+      auto* subquery = make_node<Subquery>(open.position);
       subquery->query = query;
       return subquery;
     }
@@ -348,12 +348,12 @@ const Expr* Parser::parse_parenthesized() {
   advance();
   if (at(TokenKind::RParen)) {
     advance();
-    return expr_node<Tuple>(open.position);
+    return make_node<Tuple>(open.position);
   }
   const Expr* first = parse_expr();
   if (failed_) return nullptr;
   if (accept(TokenKind::RParen)) {
-    auto* nested = expr_node<Nested>(open.position);
+    auto* nested = make_node<Nested>(open.position);
     nested->inner = first;
     return nested;
   }
@@ -366,13 +366,13 @@ const Expr* Parser::parse_parenthesized() {
     items.push(item);
   }
   if (!expect(TokenKind::RParen, "')'")) return nullptr;
-  auto* tuple = expr_node<Tuple>(open.position);
+  auto* tuple = make_node<Tuple>(open.position);
   tuple->items = items.finish();
   return tuple;
 }
 
 const Expr* Parser::parse_case() {
-  auto* node = expr_node<Case>(advance().position);
+  auto* node = make_node<Case>(advance().position);
   if (!at(Keyword::When)) node->operand = parse_expr();
   NodeList<WhenClause> whens(*this);
   while (accept(Keyword::When)) {
@@ -391,7 +391,7 @@ const Expr* Parser::parse_case() {
 }
 
 const Expr* Parser::parse_cast(CastKind kind) {
-  auto* cast = expr_node<Cast>(advance().position);
+  auto* cast = make_node<Cast>(advance().position);
   cast->cast = kind;
   advance();  // (
   cast->expr = parse_expr();
@@ -438,7 +438,7 @@ const Ident* Parser::parse_interval_unit(std::string_view& precision) {
 }
 
 const Expr* Parser::parse_interval() {
-  auto* interval = expr_node<Interval>(advance().position);
+  auto* interval = make_node<Interval>(advance().position);
   interval->value = parse_expr(kPrecAdd);  // INTERVAL 7 * 4 DAY
   if (failed_) return nullptr;
   if (const Ident* unit = parse_interval_unit(interval->precision)) {
@@ -454,7 +454,7 @@ const Expr* Parser::parse_interval() {
 }
 
 const Expr* Parser::parse_typed_string() {
-  auto* typed = expr_node<TypedString>(peek().position);
+  auto* typed = make_node<TypedString>(peek().position);
   Nest type_level(*this);  // the type is a node below the literal
   if (failed_) return nullptr;
   if (at(TokenKind::String, 1)) {
@@ -473,7 +473,7 @@ const Expr* Parser::parse_typed_string() {
 }
 
 const Expr* Parser::parse_array(bool keyword) {
-  auto* array = expr_node<Array>(peek().position);
+  auto* array = make_node<Array>(peek().position);
   array->keyword = keyword;
   if (keyword) array->position = tokens_[pos_ - 1].position;
   const Token& open = advance();  // [
@@ -498,7 +498,7 @@ const Expr* Parser::parse_array(bool keyword) {
 
 // [element FOR x[, i] IN source [IF condition]]
 const Expr* Parser::parse_list_comprehension(const Token& open, const Expr* element) {
-  auto* comprehension = expr_node<ListComprehension>(open.position);
+  auto* comprehension = make_node<ListComprehension>(open.position);
   comprehension->element = element;
   advance();  // FOR
   Collector<Ident> variables(idents_, arena_);
@@ -516,7 +516,7 @@ const Expr* Parser::parse_list_comprehension(const Token& open, const Expr* elem
 }
 
 const Expr* Parser::parse_dict(bool map) {
-  auto* dict = expr_node<Dict>(peek().position);
+  auto* dict = make_node<Dict>(peek().position);
   dict->map = map;
   if (map) dict->position = tokens_[pos_ - 1].position;
   advance();  // {
@@ -540,7 +540,7 @@ const Expr* Parser::parse_dict(bool map) {
 
 // LAMBDA x, y: body
 const Expr* Parser::parse_lambda_keyword() {
-  auto* lambda = expr_node<Lambda>(advance().position);
+  auto* lambda = make_node<Lambda>(advance().position);
   lambda->syntax = LambdaSyntax::Keyword;
   Collector<Ident> params(idents_, arena_);
   do {

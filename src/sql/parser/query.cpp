@@ -5,19 +5,12 @@ namespace sql::detail {
 
 namespace {
 
-struct SetOperatorInfo {
-  SetOperator op;
-  int precedence;  // INTERSECT binds tighter than UNION and EXCEPT
-};
-
-std::optional<SetOperatorInfo> set_operator(const Token& token) {
-  if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None) return std::nullopt;
-  switch (token.keyword) {
-    case Keyword::Union: return SetOperatorInfo{SetOperator::Union, 1};
-    case Keyword::Except: return SetOperatorInfo{SetOperator::Except, 1};
-    case Keyword::Minus: return SetOperatorInfo{SetOperator::Minus, 1};
-    case Keyword::Intersect: return SetOperatorInfo{SetOperator::Intersect, 2};
-    default: return std::nullopt;
+SetOperator set_operator_of(Keyword keyword) {
+  switch (keyword) {
+    case Keyword::Except: return SetOperator::Except;
+    case Keyword::Minus: return SetOperator::Minus;
+    case Keyword::Intersect: return SetOperator::Intersect;
+    default: return SetOperator::Union;
   }
 }
 
@@ -28,6 +21,62 @@ bool starts_dml(const Token& token) {
 }
 
 }  // namespace
+
+// A set operator `ahead` tokens on, with the side words before it: [INNER | [FULL | LEFT]
+// [OUTER]] UNION, EXCEPT, INTERSECT or MINUS.
+std::optional<Parser::SetOperatorAt> Parser::set_operator_at(size_t ahead) const {
+  size_t at = ahead;
+  if (this->at(Keyword::Inner, at)) {
+    ++at;
+  } else if (this->at(Keyword::Full, at) || this->at(Keyword::Left, at)) {
+    ++at;
+    if (this->at(Keyword::Outer, at)) ++at;
+  }
+  const Token& token = peek(at);
+  if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None) return std::nullopt;
+  switch (token.keyword) {
+    case Keyword::Union: case Keyword::Except: case Keyword::Minus: return SetOperatorAt{1};
+    case Keyword::Intersect: return SetOperatorAt{2};  // binds tighter than UNION and EXCEPT
+    default: return std::nullopt;
+  }
+}
+
+// The operator that set_operator_at found, its quantifier, and BY NAME [ON (...)] or
+// [STRICT] CORRESPONDING [BY (...)].
+bool Parser::parse_set_operator(SetOperator& op, SetQuantifier& quantifier, SetOperatorForm& form) {
+  if (accept(Keyword::Inner)) {
+    form.side = SetSide::Inner;
+  } else if (at(Keyword::Full) || at(Keyword::Left)) {
+    form.side = advance().keyword == Keyword::Full ? SetSide::Full : SetSide::Left;
+    form.outer = accept(Keyword::Outer);
+  }
+  op = set_operator_of(advance().keyword);
+  quantifier = SetQuantifier::None;
+  if (accept(Keyword::All)) {
+    quantifier = SetQuantifier::All;
+  } else if (accept(Keyword::Distinct)) {
+    quantifier = SetQuantifier::Distinct;
+  }
+  if (accept(Keyword::By, Keyword::Name)) {
+    quantifier = quantifier == SetQuantifier::All        ? SetQuantifier::AllByName
+                 : quantifier == SetQuantifier::Distinct ? SetQuantifier::DistinctByName
+                                                         : SetQuantifier::ByName;
+    if (at(Keyword::On) && at(TokenKind::LParen, 1)) {
+      advance();
+      form.has_columns = true;
+      form.columns = parse_ident_list();
+    }
+  } else if (at_word("CORRESPONDING") || (at_word("STRICT") && at_word("CORRESPONDING", 1))) {
+    form.corresponding = advance().text.size() == 6 ? SetCorresponding::Strict : SetCorresponding::Corresponding;
+    if (form.corresponding == SetCorresponding::Strict) advance();
+    if (at(Keyword::By) && at(TokenKind::LParen, 1)) {
+      advance();
+      form.has_columns = true;
+      form.columns = parse_ident_list();
+    }
+  }
+  return !failed_;
+}
 
 const Query* Parser::parse_query() {
   Nest nest(*this);
@@ -56,16 +105,27 @@ const Query* Parser::parse_query_after(const Token& start, const With* with, con
   return continue_after_tail(query);
 }
 
-// A set operation after ORDER BY or LIMIT (SELECT ... LIMIT 1 UNION ALL SELECT ...)
-// applies to the query so far, which then reads as if parenthesized; then pipe
-// operators.
+// A set operation after ORDER BY, LIMIT or SETTINGS (SELECT ... LIMIT 1 UNION ALL
+// SELECT ...) applies to the query so far, which then reads as if parenthesized; then
+// pipe operators.
+namespace {
+
+// Whether the query so far has clauses after its body; a set operator after them applies
+// to all of it.
+bool has_tail(const Query& query) {
+  return query.order_by || query.limit || query.limit_all || query.offset || query.fetch || query.into ||
+         !query.settings.empty() || query.format || !query.clauses.empty();
+}
+
+}  // namespace
+
 const Query* Parser::continue_after_tail(Query* query) {
-  bool tail = query->order_by || query->limit || query->limit_all || query->offset || query->fetch;
+  bool tail = has_tail(*query);
   int height = frame_height();
-  while (tail && set_operator(peek())) {
+  while (tail && set_operator_at(0)) {
     auto* inner = arena_.make<Query>(*query);
     inner->with = nullptr;
-    auto* parenthesized = set_node<ParenthesizedQuery>(query->body->position);
+    auto* parenthesized = make_node<ParenthesizedQuery>(query->body->position);
     parenthesized->query = inner;
     // The query so far sits lower, as deep as when it is written in its parentheses:
     // that parse opens four levels for them.
@@ -83,7 +143,7 @@ const Query* Parser::continue_after_tail(Query* query) {
     parse_query_tail(*outer);
     if (failed_) return nullptr;
     query = outer;
-    tail = query->order_by || query->limit || query->limit_all || query->offset || query->fetch;
+    tail = has_tail(*query);
   }
   if (at(TokenKind::PipeForward)) {
     NodeList<PipeOperator> pipes(*this);
@@ -194,15 +254,9 @@ bool Parser::parse_pipe_body(PipeOperator& pipe) {
     pipe.sample = parse_sample(false);
     return !failed_;
   }
-  if (auto info = set_operator(peek())) {
+  if (set_operator_at(0)) {
     pipe.kind = PipeKind::SetOperation;
-    pipe.set_op = info->op;
-    advance();
-    if (accept(Keyword::All)) {
-      pipe.set_quantifier = SetQuantifier::All;
-    } else if (accept(Keyword::Distinct)) {
-      pipe.set_quantifier = SetQuantifier::Distinct;
-    }
+    if (!parse_set_operator(pipe.set_op, pipe.set_quantifier, pipe.set_form)) return false;
     NodeList<Query> queries(*this);
     do {
       if (!expect(TokenKind::LParen, "'('")) return false;
@@ -320,9 +374,10 @@ const Cte* Parser::parse_cte_search_cycle(Cte& cte) {
   return failed_ ? nullptr : &cte;
 }
 
+// The right operand of a set operator is parsed with a min_precedence above 0.
 const SetExpr* Parser::parse_set_expr(int min_precedence) {
   Nest nest(*this);
-  const SetExpr* left = parse_set_operand();
+  const SetExpr* left = parse_set_operand(min_precedence > 0);
   if (failed_) return nullptr;
   return continue_set_expr(left, min_precedence);
 }
@@ -330,29 +385,23 @@ const SetExpr* Parser::parse_set_expr(int min_precedence) {
 const SetExpr* Parser::continue_set_expr(const SetExpr* left, int min_precedence) {
   int height = frame_height();
   for (;;) {
-    auto info = set_operator(peek());
+    auto info = set_operator_at(0);
     if (!info || info->precedence <= min_precedence) return left;
-    advance();
-    auto* operation = set_node<SetOperation>(left->position);
-    operation->op = info->op;
-    if (accept(Keyword::All)) {
-      operation->quantifier = accept(Keyword::By, Keyword::Name) ? SetQuantifier::AllByName : SetQuantifier::All;
-    } else if (accept(Keyword::Distinct)) {
-      operation->quantifier =
-          accept(Keyword::By, Keyword::Name) ? SetQuantifier::DistinctByName : SetQuantifier::Distinct;
-    } else if (accept(Keyword::By, Keyword::Name)) {
-      operation->quantifier = SetQuantifier::ByName;
-    }
+    auto* operation = make_node<SetOperation>(left->position);
+    if (!parse_set_operator(operation->op, operation->quantifier, operation->form)) return nullptr;
     int saved = begin_measure();
     operation->right = parse_set_expr(info->precedence);
     int below = end_measure(saved);
-    if (failed_ || !grow(height, below)) return nullptr;
+    // Along a chain (a UNION b UNION c) the tree gets no deeper for the renderer and the
+    // walker, which loop down the left operands; generated SQL unions thousands.
+    bool chained = left->kind == SetExprKind::SetOperation;
+    if (failed_ || !(chained ? extend(height, below) : grow(height, below))) return nullptr;
     operation->left = left;
     left = operation;
   }
 }
 
-const SetExpr* Parser::parse_set_operand() {
+const SetExpr* Parser::parse_set_operand(bool right_operand) {
   Nest nest(*this);
   if (at(Keyword::Select)) return parse_select();
   if (at(Keyword::From)) return parse_from_first();
@@ -362,15 +411,21 @@ const SetExpr* Parser::parse_set_operand() {
     const Token& open = advance();
     const Query* query = parse_query();
     if (!expect(TokenKind::RParen, "')'")) return nullptr;
-    auto* parenthesized = set_node<ParenthesizedQuery>(open.position);
+    auto* parenthesized = make_node<ParenthesizedQuery>(open.position);
     parenthesized->query = query;
-    return parenthesized;
+    // A branch of a set operation may carry an alias: (SELECT 1) AS a UNION (SELECT 2) b.
+    const bool as = at(Keyword::As) && is_name(peek(1), NameRule::AnyWord);
+    const bool bare = !as && is_name(peek(), NameRule::Alias) && !clause_ahead();
+    if ((as || bare) && (right_operand || set_operator_at(as ? 2 : 1))) {
+      parenthesized->alias = parse_optional_alias();
+    }
+    return failed_ ? nullptr : parenthesized;
   }
   return fail("SELECT, VALUES or '('");
 }
 
 const Values* Parser::parse_values() {
-  auto* values = set_node<Values>(advance().position);
+  auto* values = make_node<Values>(advance().position);
   NodeList<ValuesRow> rows(*this);
   do {
     const ValuesRow* row = parse_values_row();
@@ -384,7 +439,7 @@ const Values* Parser::parse_values() {
 // PIVOT source [ON ...] [USING ...] [GROUP BY ...], or
 // UNPIVOT source ON ... INTO NAME name VALUE value, ...
 const SetExpr* Parser::parse_pivot_statement() {
-  auto* pivot = set_node<PivotStatement>(peek().position);
+  auto* pivot = make_node<PivotStatement>(peek().position);
   pivot->unpivot = advance().keyword == Keyword::Unpivot;
   pivot->source = parse_table_factor();
   if (failed_) return nullptr;
@@ -537,6 +592,10 @@ void Parser::parse_query_clauses(Query& query) {
       query.settings = parse_expr_list();
       continue;
     }
+    if (!query.into && at(Keyword::Into)) {
+      query.into = parse_select_into();
+      continue;
+    }
     if (!query.format && at_word("FORMAT") && is_name(peek(1), NameRule::AnyWord)) {
       advance();
       query.format = parse_ident_node(NameRule::AnyWord);
@@ -557,7 +616,7 @@ std::string_view Parser::verbatim_clause() {
     const Token& token = peek();
     if (token.kind == TokenKind::End || token.kind == TokenKind::PipeForward) break;
     if (depth == 0) {
-      if (token.kind == TokenKind::Semicolon || token.kind == TokenKind::RParen || set_operator(token)) break;
+      if (token.kind == TokenKind::Semicolon || token.kind == TokenKind::RParen || set_operator_at(0)) break;
       if (at(Keyword::For) || (at_word("OPTION") && at(TokenKind::LParen, 1)) ||
           (at_word("LOCK") && at(Keyword::In, 1))) {
         break;

@@ -8,98 +8,138 @@
 
 namespace sql::detail {
 
-namespace {
-
-bool is_word(const Token& token, Keyword keyword) {
-  return token.kind == TokenKind::Word && token.quote == QuoteStyle::None && token.keyword == keyword;
-}
-
-}  // namespace
-
 const TableWithJoins* Parser::parse_table_with_joins() {
   auto* item = arena_.make<TableWithJoins>();
   item->relation = parse_table_factor();
   if (failed_) return nullptr;
+  // Most FROM items have no join: one lookup says so.
+  if (join_word(peek()).slot == JoinSlot::None) return item;
   NodeList<Join> joins(*this);
-  while (const Join* join = parse_join()) joins.push(join);
+  const size_t levels_mark = join_levels_.size();
+  for (;;) {
+    int saved = begin_measure();
+    Join* join = parse_join_operator();
+    int levels = end_measure(saved);
+    if (failed_) break;
+    if (join) {
+      joins.push(join);
+      join_levels_.push_back(levels);
+    }
+    // a JOIN b JOIN c ON x ON y: each ON or USING goes to the nearest join still
+    // waiting for one.
+    while (at_join_constraint() && attach_constraint(joins, levels_mark)) {
+    }
+    if (!join || failed_) break;
+  }
+  join_levels_.resize(levels_mark);
   if (failed_) return nullptr;
   item->joins = joins.finish();
   return item;
 }
 
-// [GLOBAL] [NATURAL] <words of a row of kJoinWords> [DIRECTED] JOIN, then the relation and its
-// constraint.
-// The keywords a join operator may start with (after GLOBAL and NATURAL).
-constexpr auto kJoinStarts = [] {
-  std::array<bool, 1024> starts{};
-  for (const JoinWords& row : kJoinWords) {
-    starts[static_cast<size_t>(row.words[0] == Keyword::None ? row.last : row.words[0])] = true;
+// Gives the next ON or USING to the nearest join of the list that takes one and has none
+// yet. The joins after that one then belong to its relation, as if parenthesized:
+// a JOIN (b JOIN c ON x) ON y. False, consuming nothing, when no join waits.
+bool Parser::attach_constraint(NodeList<Join>& joins, size_t levels_mark) {
+  size_t index = joins.size();
+  while (index > 0) {
+    const Join& candidate = *joins.at(index - 1);
+    if (candidate.constraint == JoinConstraint::None && !takes_no_constraint(candidate)) break;
+    --index;
   }
-  starts[static_cast<size_t>(Keyword::Global)] = true;
-  starts[static_cast<size_t>(Keyword::Natural)] = true;
-  return starts;
-}();
+  if (index == 0) return false;
+  Join& target = *joins.at(index - 1);
+  const size_t slot = levels_mark + index - 1;
+  if (index < joins.size()) {
+    // The group renders in parentheses, one level below the join: it takes that level.
+    int inner = join_levels_[slot];
+    for (size_t i = slot + 1; i < join_levels_.size(); ++i) inner = std::max(inner, join_levels_[i]);
+    auto* group = arena_.make<TableWithJoins>();
+    group->relation = target.relation;
+    group->joins = joins.split_off(index);
+    join_levels_.resize(slot + 1);
+    auto* nested = make_node<NestedJoin>(target.relation->position);
+    NodeList<TableWithJoins> items(*this);
+    items.push(group);
+    nested->items = items.finish();
+    target.relation = nested;
+    join_levels_[slot] = inner + 1;
+    if (depth_ + inner + 1 > limit_.levels) {
+      too_deep();
+      return false;
+    }
+    peak_ = std::max(peak_, depth_ + inner + 1);
+  }
+  int saved = begin_measure();
+  parse_join_constraint(target);
+  join_levels_[slot] = std::max(join_levels_[slot], end_measure(saved));
+  return !failed_;
+}
 
-const Join* Parser::parse_join() {
+// The words of a join operator `ahead` tokens on (see JoinSlot), and how many tokens they
+// take; nullopt when they do not end in a join.
+std::optional<Parser::JoinOperatorWords> Parser::join_operator_at(size_t ahead) const {
+  JoinOperatorWords words;
+  Join& join = words.join;
+  unsigned filled = 0;
+  for (size_t at = ahead;; ++at) {
+    const JoinWord word = join_word(peek(at));
+    const unsigned bit = 1u << static_cast<unsigned>(word.slot);
+    if (word.slot == JoinSlot::None || (filled & bit) != 0) return std::nullopt;
+    filled |= bit;
+    words.count = at - ahead + 1;
+    switch (word.slot) {
+      case JoinSlot::None: return std::nullopt;
+      case JoinSlot::Locality: join.locality = static_cast<JoinLocality>(word.value); break;
+      case JoinSlot::Natural: words.natural = true; break;
+      case JoinSlot::Asof: join.asof = true; break;
+      case JoinSlot::Kind:
+        join.kind = static_cast<JoinKind>(word.value);
+        // STRAIGHT_JOIN is a whole operator.
+        if (join.kind == JoinKind::Straight) return filled == bit ? std::optional(words) : std::nullopt;
+        break;
+      case JoinSlot::Outer: join.outer = true; break;
+      case JoinSlot::Strictness: join.strictness = static_cast<JoinStrictness>(word.value); break;
+      case JoinSlot::Array: join.array = true; break;
+      case JoinSlot::Hint: join.hint = word.hint; break;
+      case JoinSlot::Join: {
+        const bool led = join.kind == JoinKind::Plain && !join.outer;
+        if (!join.hint.empty() && led && !hint_may_lead(join.hint)) return std::nullopt;
+        return words;
+      }
+      case JoinSlot::Apply: {
+        // CROSS APPLY and OUTER APPLY, nothing else.
+        const unsigned kind = 1u << static_cast<unsigned>(JoinSlot::Kind);
+        const unsigned outer = 1u << static_cast<unsigned>(JoinSlot::Outer);
+        if (filled == (kind | bit) && join.kind == JoinKind::Cross) {
+          join.kind = JoinKind::CrossApply;
+        } else if (filled == (outer | bit)) {
+          join.kind = JoinKind::OuterApply;
+          join.outer = false;
+        } else {
+          return std::nullopt;
+        }
+        return words;
+      }
+    }
+  }
+}
+
+// A join's operator and its relation; nullptr when no join starts here. Its ON or USING
+// is left to the caller (attach_constraint), since it may follow further joins.
+Join* Parser::parse_join_operator() {
   const Token& start = peek();
-  // Most calls find no join: one lookup says so.
-  if (start.kind != TokenKind::Word || start.quote != QuoteStyle::None ||
-      !kJoinStarts[static_cast<size_t>(start.keyword)]) {
+  if (join_word(start).slot == JoinSlot::None) return nullptr;
+  const std::optional<JoinOperatorWords> words = join_operator_at(0);
+  if (!words) {
+    no_join_here();
     return nullptr;
   }
-  size_t ahead = 0;
-  bool global = is_word(peek(ahead), Keyword::Global);
-  if (global) ++ahead;
-  bool natural = is_word(peek(ahead), Keyword::Natural);
-  if (natural) ++ahead;
-  const JoinWords* found = nullptr;
-  bool directed = false;
-  for (const JoinWords& row : kJoinWords) {
-    size_t at = ahead;
-    bool match = true;
-    for (Keyword word : row.words) {
-      if (word == Keyword::None) break;
-      if (!is_word(peek(at), word)) {
-        match = false;
-        break;
-      }
-      ++at;
-    }
-    if (!match) continue;
-    bool directed_here = row.last == Keyword::Join && at_word("DIRECTED", at);
-    if (!is_word(peek(at + (directed_here ? 1 : 0)), row.last)) continue;
-    found = &row;
-    directed = directed_here;
-    ahead = at + (directed ? 1 : 0) + 1;
-    break;
-  }
-  if (!found) {
-    // Reserved join words that lead to no JOIN: LEFT b, NATURAL at the end.
-    auto join_word = [](const Token& token) {
-      return token.kind == TokenKind::Word && token.quote == QuoteStyle::None && reserved_as_alias(token.keyword) &&
-             std::any_of(std::begin(kJoinWords), std::end(kJoinWords), [&](const JoinWords& row) {
-               return row.words[0] == token.keyword || row.words[1] == token.keyword;
-             });
-    };
-    if (!global && !natural && !join_word(peek())) return nullptr;
-    for (size_t i = 0; i < ahead; ++i) advance();
-    bool words = false;
-    while (join_word(peek())) {
-      advance();
-      words = true;
-    }
-    return fail(natural && !words ? "JOIN after NATURAL" : "JOIN");
-  }
-  for (size_t i = 0; i < ahead; ++i) advance();
-
-  auto* join = arena_.make<Join>();
+  for (size_t i = 0; i < words->count; ++i) advance();
+  auto* join = arena_.make<Join>(words->join);
   join->position = start.position;
-  join->op = found->op;
-  join->strictness = found->strictness;
-  join->global = global;
-  join->directed = directed;
-  bool array = join->op == JoinOperator::ArrayJoin || join->op == JoinOperator::LeftArrayJoin;
-  join->relation = array ? parse_array_join_items() : parse_table_factor();
+  if (words->natural) join->constraint = JoinConstraint::Natural;
+  join->relation = join->array ? parse_array_join_items() : parse_table_factor();
   if (failed_) return nullptr;
   if (at(Keyword::MatchCondition) && at(TokenKind::LParen, 1)) {
     advance();
@@ -107,37 +147,91 @@ const Join* Parser::parse_join() {
     join->match_condition = parse_expr();
     if (!expect(TokenKind::RParen, "')'")) return nullptr;
   }
-  if (natural) {
-    join->constraint = JoinConstraint::Natural;
-  } else if (accept(Keyword::On)) {
-    join->constraint = JoinConstraint::On;
-    join->on = parse_expr();
-  } else if (at(Keyword::Using) && (at(TokenKind::LParen, 1) || is_name(peek(1), NameRule::Column))) {
-    advance();
-    join->constraint = JoinConstraint::Using;
-    if (at(TokenKind::LParen)) {
-      join->using_columns = parse_ident_list();
-    } else {
-      join->using_parenthesized = false;  // USING a, b
-      Collector<Ident> columns(idents_, arena_);
-      do {
-        auto column = parse_ident(NameRule::Column);
-        if (!column) return nullptr;
-        columns.push(*column);
-      } while (accept(TokenKind::Comma) && is_name(peek(), NameRule::Column) && !at(TokenKind::LParen, 1) &&
-               !at(TokenKind::Dot, 1));
-      join->using_columns = columns.finish();
-    }
+  return join;
+}
+
+// Join words that end in no join: the side of a set operation (LEFT UNION ALL BY NAME)
+// or, for words that are not reserved, an alias the caller reads; otherwise an error
+// (LEFT b, NATURAL at the end).
+void Parser::no_join_here() {
+  size_t words = 0;
+  while (join_word(peek(words)).slot != JoinSlot::None) ++words;
+  if (set_operator_at(0)) return;
+  const Token& first = peek();
+  if (!reserved_as_alias(first.keyword)) return;
+  bool natural = at(Keyword::Natural);
+  for (size_t i = 0; i < words; ++i) advance();
+  fail(natural && words == 1 ? "JOIN after NATURAL" : "JOIN");
+}
+
+bool Parser::at_join_constraint() const {
+  return at(Keyword::On) || (at(Keyword::Using) && (at(TokenKind::LParen, 1) || is_name(peek(1), NameRule::Column)));
+}
+
+void Parser::parse_join_constraint(Join& join) {
+  if (accept(Keyword::On)) {
+    join.constraint = JoinConstraint::On;
+    join.on = parse_expr();
+    return;
   }
+  advance();  // USING
+  join.constraint = JoinConstraint::Using;
+  if (at(TokenKind::LParen)) {
+    join.using_columns = parse_ident_list();
+    return;
+  }
+  // USING a, b: a name after a comma is another column when what follows it ends the
+  // list; otherwise it starts the next FROM item (USING a, c JOIN d).
+  join.using_parenthesized = false;
+  auto column_follows = [&] {
+    if (!at(TokenKind::Comma) || !is_name(peek(1), NameRule::Column)) return false;
+    const Token& after = peek(2);
+    switch (after.kind) {
+      case TokenKind::Comma: case TokenKind::End: case TokenKind::Semicolon: case TokenKind::RParen: return true;
+      case TokenKind::Word:
+        return after.quote == QuoteStyle::None && reserved_as_alias(after.keyword) &&
+               join_word(after).slot == JoinSlot::None;
+      default: return false;
+    }
+  };
+  Collector<Ident> columns(idents_, arena_);
+  do {
+    auto column = parse_ident(NameRule::Column);
+    if (!column) return;
+    columns.push(*column);
+  } while (column_follows() && accept(TokenKind::Comma));
+  join.using_columns = columns.finish();
+}
+
+// One whole join, its constraint included (a pipe operator's |> JOIN).
+const Join* Parser::parse_join() {
+  Join* join = parse_join_operator();
+  if (join && at_join_constraint() && !takes_no_constraint(*join)) parse_join_constraint(*join);
   return failed_ ? nullptr : join;
 }
 
-// ARRAY JOIN a AS x, b AS y
+// ARRAY JOIN a AS x, b AS y, t.*
 const TableFactor* Parser::parse_array_join_items() {
   Nest nest(*this);
-  auto* items = factor_node<ArrayJoinItems>(peek().position);
-  items->items = parse_aliased_list();
-  return failed_ ? nullptr : items;
+  auto* items = make_node<ArrayJoinItems>(peek().position);
+  if (!qualified_wildcard_ahead()) {
+    items->items = parse_aliased_list();
+    return failed_ ? nullptr : items;
+  }
+  NodeList<AliasedExpr> list(*this);
+  do {
+    auto* item = arena_.make<AliasedExpr>();
+    if (qualified_wildcard_ahead()) {
+      item->expr = parse_qualified_wildcard();
+    } else {
+      item->expr = parse_expr();
+      if (!failed_) item->alias = parse_optional_alias();
+    }
+    if (failed_) return nullptr;
+    list.push(item);
+  } while (accept(TokenKind::Comma));
+  items->items = list.finish();
+  return items;
 }
 
 List<AliasedExpr> Parser::parse_aliased_list() {
@@ -164,11 +258,11 @@ const TableFactor* Parser::parse_table_factor() {
   } else if (at(Keyword::Values)) {
     // FROM VALUES (1, 2) t (a, b): a derived table without parentheses. It renders with
     // them, so it takes the levels that its parenthesized query would.
-    auto* derived = factor_node<Derived>(peek().position);
+    auto* derived = make_node<Derived>(peek().position);
     const Token& start = peek();
     Nest query_level(*this);
     Nest body_level(*this);
-    const SetExpr* values = parse_set_operand();
+    const SetExpr* values = parse_set_operand(false);
     auto* query = arena_.make<Query>();
     query->position = start.position;
     query->body = values;
@@ -204,7 +298,7 @@ const TableFactor* Parser::parse_parenthesized_factor(bool lateral) {
     advance();
     const Query* query = parse_query();
     if (!failed_ && accept(TokenKind::RParen)) {
-      auto* derived = factor_node<Derived>(open.position);
+      auto* derived = make_node<Derived>(open.position);
       derived->lateral = lateral;
       derived->subquery = query;
       if (at_sample()) derived->sample = parse_sample(true);
@@ -216,22 +310,21 @@ const TableFactor* Parser::parse_parenthesized_factor(bool lateral) {
     query_failed(point);
   }
   advance();
-  auto* nested = factor_node<NestedJoin>(open.position);
-  nested->inner = parse_table_with_joins();
-  if (!expect(TokenKind::RParen, "')'")) return nullptr;
+  auto* nested = make_node<NestedJoin>(open.position);
+  if (!parse_from_items(nested->items, nested->lateral_views) || !expect(TokenKind::RParen, "')'")) return nullptr;
   nested->alias = parse_optional_table_alias();
   return failed_ ? nullptr : nested;
 }
 
 const TableFactor* Parser::parse_unnest(bool lateral) {
-  auto* unnest = factor_node<Unnest>(advance().position);
+  auto* unnest = make_node<Unnest>(advance().position);
   unnest->lateral = lateral;
   advance();  // (
   unnest->arrays = parse_expr_list();
   if (!expect(TokenKind::RParen, "')'")) return nullptr;
   if (accept(Keyword::With, Keyword::Ordinality)) unnest->with_ordinality = true;
   unnest->alias = parse_optional_table_alias();
-  if (at(Keyword::With) && is_word(peek(1), Keyword::Offset)) {
+  if (at(Keyword::With) && at(Keyword::Offset, 1)) {
     advance();
     advance();
     unnest->with_offset = true;
@@ -246,7 +339,7 @@ const TableFactor* Parser::parse_unnest(bool lateral) {
 
 const TableFactor* Parser::parse_named_table(bool lateral) {
   if (!is_name(peek(), NameRule::Column)) return fail("a table, a subquery or '('");
-  auto* table = factor_node<Table>(peek().position);
+  auto* table = make_node<Table>(peek().position);
   table->lateral = lateral;
   table->name = parse_table_name();
   if (failed_) return nullptr;
@@ -410,7 +503,7 @@ const TableSample* Parser::parse_sample(bool before_alias) {
   if (sample->syntax == SampleSyntax::Sample && !sample->parenthesized) {
     // ClickHouse: SAMPLE 1/10 [OFFSET 1/2], where / is part of the ratio.
     if (accept(TokenKind::Slash)) {
-      auto* ratio = expr_node<Binary>(sample->quantity->position);
+      auto* ratio = make_node<Binary>(sample->quantity->position);
       ratio->op = BinaryOp::Divide;
       ratio->left = sample->quantity;
       ratio->right = parse_expr(kPrecMultiply);
@@ -450,7 +543,7 @@ const TableSample* Parser::parse_sample(bool before_alias) {
 
 const TableFactor* Parser::parse_pivot(const TableFactor* source) {
   Nest nest(*this);
-  auto* pivot = factor_node<Pivot>(source ? source->position : peek().position);
+  auto* pivot = make_node<Pivot>(source ? source->position : peek().position);
   pivot->source = source;
   advance();  // PIVOT
   advance();  // (
@@ -469,7 +562,7 @@ const TableFactor* Parser::parse_pivot(const TableFactor* source) {
   if (accept(Keyword::Any)) {
     pivot->any = true;
     if (at(Keyword::Order) && at(Keyword::By, 1)) pivot->any_order_by = parse_order_by();
-  } else if (at_query_start()) {
+  } else if (query_ahead()) {
     pivot->values_query = parse_query();
   } else {
     NodeList<AliasedExpr> values(*this);
@@ -498,7 +591,7 @@ const TableFactor* Parser::parse_pivot(const TableFactor* source) {
 
 const TableFactor* Parser::parse_unpivot(const TableFactor* source) {
   Nest nest(*this);
-  auto* unpivot = factor_node<Unpivot>(source ? source->position : peek().position);
+  auto* unpivot = make_node<Unpivot>(source ? source->position : peek().position);
   unpivot->source = source;
   advance();  // UNPIVOT
   if (accept(Keyword::Include)) {
@@ -565,7 +658,7 @@ std::string_view Parser::words_until(std::initializer_list<std::string_view> sto
 //   PATTERN ( ... ) [SUBSET ...] DEFINE v AS cond, ... ) [AS x]
 const TableFactor* Parser::parse_match_recognize(const TableFactor* source) {
   Nest nest(*this);
-  auto* match = factor_node<MatchRecognize>(source->position);
+  auto* match = make_node<MatchRecognize>(source->position);
   match->source = source;
   advance();  // MATCH_RECOGNIZE
   advance();  // (

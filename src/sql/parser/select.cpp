@@ -26,7 +26,7 @@ bool ends_select_list(const Token& token) {
 }  // namespace
 
 const Select* Parser::parse_select() {
-  auto* select = set_node<Select>(advance().position);
+  auto* select = make_node<Select>(advance().position);
   if (!parse_select_head(*select) || !parse_select_items(*select)) return nullptr;
   if (at(Keyword::Into)) select->into = parse_select_into();
   if (failed_) return nullptr;
@@ -38,7 +38,7 @@ const Select* Parser::parse_select() {
 // FROM t [SELECT ...] [WHERE ...]: the FROM clause first; without SELECT it reads all
 // columns.
 const Select* Parser::parse_from_first() {
-  auto* select = set_node<Select>(advance().position);
+  auto* select = make_node<Select>(advance().position);
   select->from_first = true;
   if (!parse_from(*select)) return nullptr;
   if (accept(Keyword::Select) && (!parse_select_head(*select) || !parse_select_items(*select))) return nullptr;
@@ -46,10 +46,13 @@ const Select* Parser::parse_from_first() {
   return select;
 }
 
-// [ALL | DISTINCT [ON (...)]] [TOP n] [AS STRUCT | AS VALUE]
+// [ALL | DISTINCT [ON (...)] | DISTINCTROW] [modifiers] [TOP n] [AS STRUCT | AS VALUE]
 bool Parser::parse_select_head(Select& select) {
   if (accept(Keyword::All)) {
     select.quantifier = SelectQuantifier::All;
+  } else if (at_word("DISTINCTROW")) {
+    advance();
+    select.quantifier = SelectQuantifier::DistinctRow;
   } else if (accept(Keyword::Distinct)) {
     select.quantifier = SelectQuantifier::Distinct;
     if (accept(Keyword::On)) {
@@ -59,7 +62,9 @@ bool Parser::parse_select_head(Select& select) {
       if (!expect(TokenKind::RParen, "')'")) return false;
     }
   }
-  if (at_word("TOP") && (at(TokenKind::Number, 1) || at(TokenKind::LParen, 1) || at(TokenKind::Placeholder, 1))) {
+  select.modifiers = parse_select_modifiers();
+  if (at_word("TOP") && (at(TokenKind::Number, 1) || at(TokenKind::LParen, 1) || at(TokenKind::Placeholder, 1) ||
+                         at(TokenKind::Question, 1))) {
     advance();
     auto* top = arena_.make<Top>();
     top->parenthesized = accept(TokenKind::LParen);
@@ -81,6 +86,26 @@ bool Parser::parse_select_head(Select& select) {
   return true;
 }
 
+// MySQL's select modifiers, in any order; each is a word that no select list starts with.
+std::string_view Parser::parse_select_modifiers() {
+  static constexpr std::string_view kModifiers[] = {
+      "HIGH_PRIORITY", "STRAIGHT_JOIN", "SQL_SMALL_RESULT", "SQL_BIG_RESULT", "SQL_BUFFER_RESULT",
+      "SQL_CACHE", "SQL_NO_CACHE", "SQL_CALC_FOUND_ROWS"};
+  const size_t first = pos_;
+  for (;;) {
+    const Token& token = peek();
+    if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None || token.text.size() < 9) break;
+    // A modifier never ends the list: SELECT sql_cache FROM t reads a column.
+    const Token& next = peek(1);
+    if (next.kind == TokenKind::Comma || next.kind == TokenKind::End || at(Keyword::From, 1)) break;
+    bool modifier = false;
+    for (std::string_view word : kModifiers) modifier = modifier || at_word(word);
+    if (!modifier) break;
+    advance();
+  }
+  return pos_ > first ? upper_words(first, pos_) : std::string_view();
+}
+
 bool Parser::parse_select_items(Select& select) {
   NodeList<SelectItem> items(*this);
   // An empty SELECT list is allowed before FROM only: SELECT FROM t.
@@ -96,11 +121,21 @@ bool Parser::parse_select_items(Select& select) {
   return true;
 }
 
-// INTO [TEMPORARY | TEMP | UNLOGGED] [TABLE] name, or INTO @a, @b
+// INTO [TEMPORARY | TEMP | UNLOGGED] [TABLE] name, INTO @a, @b, or INTO OUTFILE 'f'
+// [options] and INTO DUMPFILE 'f'.
 const SelectInto* Parser::parse_select_into() {
   auto* into = arena_.make<SelectInto>();
   into->position = advance().position;
   size_t first = pos_;
+  if ((at_word("OUTFILE") || at_word("DUMPFILE")) && at(TokenKind::String, 1)) {
+    into->words = upper_words(first, first + 1);
+    advance();
+    NodeList<Expr> file(*this);
+    file.push(parse_string_literal());
+    into->targets = file.finish();
+    into->options = export_options();
+    return failed_ ? nullptr : into;
+  }
   while (at_word("TEMPORARY") || at_word("TEMP") || at_word("UNLOGGED") || (at_word("TABLE") && !at(TokenKind::Comma, 1) &&
                                                                           !at(Keyword::From, 1))) {
     advance();
@@ -110,22 +145,43 @@ const SelectInto* Parser::parse_select_into() {
   return failed_ ? nullptr : into;
 }
 
-bool Parser::parse_from(Select& select) {
+// The options of INTO OUTFILE, kept as written: CHARACTER SET x, FIELDS TERMINATED BY
+// ',' ENCLOSED BY '"', LINES TERMINATED BY '\n', AND STDOUT, APPEND, COMPRESSION 'gzip'
+// LEVEL 3. They end where a clause starts.
+std::string_view Parser::export_options() {
+  const Token& first = peek();
+  const Token* last = nullptr;
+  for (;;) {
+    const Token& token = peek();
+    bool option = token.kind == TokenKind::String || token.kind == TokenKind::Number ||
+                  (token.kind == TokenKind::Word && token.quote == QuoteStyle::None &&
+                   (token.keyword == Keyword::And || !reserved_as_alias(token.keyword)) && !at_word("FORMAT") &&
+                   !at_word("SETTINGS") && !(at_word("LOCK") && at(Keyword::In, 1)));
+    if (!option) break;
+    last = &advance();
+  }
+  return last ? span_text(first, *last) : std::string_view();
+}
+
+bool Parser::parse_from(Select& select) { return parse_from_items(select.from, select.lateral_views); }
+
+// FROM items, then any LATERAL VIEWs: those of a SELECT, or of a parenthesized group.
+bool Parser::parse_from_items(List<TableWithJoins>& items, List<LateralView>& views) {
   NodeList<TableWithJoins> from(*this);
   do {
     const TableWithJoins* item = parse_table_with_joins();
     if (!item) return false;
     from.push(item);
   } while (accept(TokenKind::Comma) && !ends_select_list(peek()));
-  select.from = from.finish();
+  items = from.finish();
   if (at(Keyword::Lateral) && at_word("VIEW", 1)) {
-    NodeList<LateralView> views(*this);
+    NodeList<LateralView> list(*this);
     while (at(Keyword::Lateral) && at_word("VIEW", 1)) {
       const LateralView* view = parse_lateral_view();
       if (!view) return false;
-      views.push(view);
+      list.push(view);
     }
-    select.lateral_views = views.finish();
+    views = list.finish();
   }
   return true;
 }
@@ -206,6 +262,16 @@ bool Parser::qualified_wildcard_ahead() const {
     if (at(TokenKind::Star, ahead)) return true;
     if (!is_name(peek(ahead), NameRule::AnyWord)) return false;
   }
+}
+
+// t.*, s.t.* as a wildcard expression: one level of its own below whatever holds it.
+const Expr* Parser::parse_qualified_wildcard() {
+  Nest nest(*this);
+  auto* wildcard = make_node<Wildcard>(peek().position);
+  wildcard->qualifier = parse_object_name(NameRule::AnyWord);
+  advance();  // .
+  advance();  // *
+  return wildcard;
 }
 
 const SelectItem* Parser::parse_select_item() {
@@ -342,13 +408,13 @@ const Expr* Parser::parse_grouping_element() {
     kind = GroupingKind::GroupingSets;
     advance();
   } else if (at(TokenKind::LParen) && at(TokenKind::RParen, 1)) {
-    auto* empty = expr_node<Tuple>(advance().position);
+    auto* empty = make_node<Tuple>(advance().position);
     advance();
     return empty;
   } else {
     return parse_expr();
   }
-  auto* grouping = expr_node<Grouping>(position);
+  auto* grouping = make_node<Grouping>(position);
   grouping->grouping = kind;
   advance();
   if (!expect(TokenKind::LParen, "'('")) return nullptr;

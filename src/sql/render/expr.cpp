@@ -195,7 +195,9 @@ void Renderer::node(const Is& node) {
 void Renderer::node(const InList& node) {
   expr(*node.operand);
   if (node.global) put(" GLOBAL");
-  put(node.negated ? " NOT IN (" : " IN (");
+  put(node.negated ? " NOT IN " : " IN ");
+  if (node.bare) return expr(*node.items.front());
+  put('(');
   exprs(node.items);
   put(')');
 }

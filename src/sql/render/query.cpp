@@ -9,24 +9,34 @@ namespace {
 
 std::string_view set_operator_text(SetOperator op) {
   switch (op) {
-    case SetOperator::Union: return " UNION";
-    case SetOperator::Except: return " EXCEPT";
-    case SetOperator::Intersect: return " INTERSECT";
-    case SetOperator::Minus: return " MINUS";
+    case SetOperator::Union: return "UNION";
+    case SetOperator::Except: return "EXCEPT";
+    case SetOperator::Intersect: return "INTERSECT";
+    case SetOperator::Minus: return "MINUS";
   }
-  return " UNION";
+  return "UNION";
 }
 
 std::string_view set_quantifier_text(SetQuantifier quantifier) {
   switch (quantifier) {
-    case SetQuantifier::None: return " ";
-    case SetQuantifier::All: return " ALL ";
-    case SetQuantifier::Distinct: return " DISTINCT ";
-    case SetQuantifier::ByName: return " BY NAME ";
-    case SetQuantifier::AllByName: return " ALL BY NAME ";
-    case SetQuantifier::DistinctByName: return " DISTINCT BY NAME ";
+    case SetQuantifier::None: return "";
+    case SetQuantifier::All: return " ALL";
+    case SetQuantifier::Distinct: return " DISTINCT";
+    case SetQuantifier::ByName: return " BY NAME";
+    case SetQuantifier::AllByName: return " ALL BY NAME";
+    case SetQuantifier::DistinctByName: return " DISTINCT BY NAME";
   }
-  return " ";
+  return "";
+}
+
+std::string_view set_side_text(SetSide side) {
+  switch (side) {
+    case SetSide::None: return "";
+    case SetSide::Inner: return "INNER ";
+    case SetSide::Full: return "FULL ";
+    case SetSide::Left: return "LEFT ";
+  }
+  return "";
 }
 
 std::string_view star_modifier_text(StarModifierKind kind) {
@@ -115,6 +125,7 @@ void Renderer::query_tail(const Query& query) {
       put(fetch.with_ties ? " WITH TIES" : " ONLY");
     }
   }
+  if (query.into) into(*query.into);
   for (const QueryClause* clause : query.clauses) {
     put(' ');
     put(clause->text);
@@ -175,8 +186,8 @@ void Renderer::pipe(const PipeOperator& pipe) {
       return;
     }
     case PipeKind::SetOperation:
-      put(set_operator_text(pipe.set_op).substr(1));
-      put(set_quantifier_text(pipe.set_quantifier));
+      set_operator(pipe.set_op, pipe.set_quantifier, pipe.set_form);
+      put(' ');
       for (size_t i = 0; i < pipe.queries.size(); ++i) {
         if (i) put(", ");
         put('(');
@@ -206,6 +217,20 @@ void Renderer::pipe(const PipeOperator& pipe) {
       out_.erase(at, 1);
       return;
     }
+  }
+}
+
+void Renderer::set_operator(SetOperator op, SetQuantifier quantifier, const SetOperatorForm& form) {
+  put(set_side_text(form.side));
+  if (form.outer) put("OUTER ");
+  put(set_operator_text(op));
+  put(set_quantifier_text(quantifier));
+  if (form.corresponding == SetCorresponding::Strict) put(" STRICT");
+  if (form.corresponding != SetCorresponding::None) put(" CORRESPONDING");
+  if (form.has_columns) {
+    put(form.corresponding != SetCorresponding::None ? " BY (" : " ON (");
+    idents(form.columns);
+    put(')');
   }
 }
 
@@ -281,16 +306,24 @@ void Renderer::set_expr(const SetExpr& body) {
       }
       set_expr(*leftmost);
       for (size_t i = chain.size(); i-- > 0;) {
-        put(set_operator_text(chain[i]->op));
-        put(set_quantifier_text(chain[i]->quantifier));
+        put(' ');
+        set_operator(chain[i]->op, chain[i]->quantifier, chain[i]->form);
+        put(' ');
         set_expr(*chain[i]->right);
       }
       return;
     }
-    case SetExprKind::Parenthesized:
+    case SetExprKind::Parenthesized: {
+      const auto& parenthesized = static_cast<const ParenthesizedQuery&>(body);
       put('(');
-      query(*static_cast<const ParenthesizedQuery&>(body).query);
-      return put(')');
+      query(*parenthesized.query);
+      put(')');
+      if (parenthesized.alias) {
+        put(" AS ");
+        ident(*parenthesized.alias);
+      }
+      return;
+    }
     case SetExprKind::PivotStatement: {
       const auto& pivot = static_cast<const PivotStatement&>(body);
       put(pivot.unpivot ? "UNPIVOT " : "PIVOT ");
@@ -332,7 +365,7 @@ void Renderer::set_expr(const SetExpr& body) {
 void Renderer::select(const Select& select) {
   if (select.from_first) {
     from(select);
-    if (!select.items.empty() || select.quantifier != SelectQuantifier::None || select.top ||
+    if (!select.items.empty() || select.quantifier != SelectQuantifier::None || select.top || !select.modifiers.empty() ||
         select.select_as != SelectAs::None) {
       put(' ');
       select_head(select);
@@ -341,14 +374,7 @@ void Renderer::select(const Select& select) {
   } else {
     select_head(select);
     select_items(select);
-    if (select.into) {
-      put(" INTO ");
-      if (!select.into->words.empty()) {
-        put(select.into->words);
-        put(' ');
-      }
-      exprs(select.into->targets);
-    }
+    if (select.into) into(*select.into);
     if (!select.from.empty()) {
       put(' ');
       from(select);
@@ -400,6 +426,19 @@ void Renderer::select(const Select& select) {
   }
 }
 
+void Renderer::into(const SelectInto& into) {
+  put(" INTO ");
+  if (!into.words.empty()) {
+    put(into.words);
+    put(' ');
+  }
+  exprs(into.targets);
+  if (!into.options.empty()) {
+    put(' ');
+    put(into.options);
+  }
+}
+
 void Renderer::select_head(const Select& select) {
   put("SELECT");
   switch (select.quantifier) {
@@ -411,6 +450,11 @@ void Renderer::select_head(const Select& select) {
       exprs(select.distinct_on);
       put(')');
       break;
+    case SelectQuantifier::DistinctRow: put(" DISTINCTROW"); break;
+  }
+  if (!select.modifiers.empty()) {
+    put(' ');
+    put(select.modifiers);
   }
   if (select.top) {
     put(" TOP ");
@@ -437,18 +481,7 @@ void Renderer::from(const Select& select) {
     if (i) put(", ");
     table_with_joins(*select.from[i]);
   }
-  for (const LateralView* view : select.lateral_views) {
-    put(view->outer ? " LATERAL VIEW OUTER " : " LATERAL VIEW ");
-    expr(*view->function);
-    if (view->table_alias) {
-      put(' ');
-      ident(*view->table_alias);
-    }
-    if (!view->columns.empty()) {
-      put(" AS ");
-      idents(view->columns);
-    }
-  }
+  lateral_views(select.lateral_views);
 }
 
 void Renderer::group_by(const GroupBy& group_by) {

@@ -11,17 +11,26 @@ void Renderer::table_with_joins(const TableWithJoins& item) {
 
 void Renderer::join(const Join& join) {
   put(' ');
-  if (join.global) put("GLOBAL ");
-  if (join.constraint == JoinConstraint::Natural) put("NATURAL ");
-  const JoinWords& words = join_words_of(join.op, join.strictness);
-  for (Keyword word : words.words) {
-    if (word == Keyword::None) break;
-    put(keyword_text(word));
+  auto word = [&](std::string_view text) {
+    if (text.empty()) return;
+    put(text);
     put(' ');
+  };
+  word(join_locality_text(join.locality));
+  if (join.constraint == JoinConstraint::Natural) put("NATURAL ");
+  // ASOF leads the kind, as every dialect with both takes it (ASOF LEFT JOIN); the
+  // others follow it (LEFT SEMI JOIN, LEFT ANY JOIN).
+  if (join.asof) put("ASOF ");
+  word(join_kind_text(join.kind));
+  switch (join.kind) {
+    case JoinKind::Straight: case JoinKind::CrossApply: case JoinKind::OuterApply: break;
+    default:
+      if (join.outer) put("OUTER ");
+      word(join_strictness_text(join.strictness));
+      if (join.array) put("ARRAY ");
+      word(join.hint);
+      put("JOIN ");
   }
-  if (join.directed) put("DIRECTED ");
-  put(keyword_text(words.last));
-  put(' ');
   table_factor(*join.relation);
   if (join.match_condition) {
     put(" MATCH_CONDITION (");
@@ -148,9 +157,28 @@ void Renderer::factor(const Derived& derived) {
 
 void Renderer::factor(const NestedJoin& nested) {
   put('(');
-  table_with_joins(*nested.inner);
+  for (size_t i = 0; i < nested.items.size(); ++i) {
+    if (i) put(", ");
+    table_with_joins(*nested.items[i]);
+  }
+  lateral_views(nested.lateral_views);
   put(')');
   table_alias(nested.alias);
+}
+
+void Renderer::lateral_views(List<LateralView> views) {
+  for (const LateralView* view : views) {
+    put(view->outer ? " LATERAL VIEW OUTER " : " LATERAL VIEW ");
+    expr(*view->function);
+    if (view->table_alias) {
+      put(' ');
+      ident(*view->table_alias);
+    }
+    if (!view->columns.empty()) {
+      put(" AS ");
+      idents(view->columns);
+    }
+  }
 }
 
 void Renderer::factor(const Unnest& unnest) {

@@ -44,8 +44,11 @@ class Renderer {
   void cte(const Cte& cte);
   void query_tail(const Query& query);
   void pipe(const PipeOperator& pipe);
+  void set_operator(SetOperator op, SetQuantifier quantifier, const SetOperatorForm& form);
+  void lateral_views(List<LateralView> views);
   void select(const Select& select);
   void select_head(const Select& select);
+  void into(const SelectInto& into);
   void select_items(const Select& select);
   void from(const Select& select);
   void select_item(const SelectItem& item);
