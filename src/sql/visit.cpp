@@ -128,7 +128,10 @@ class Walker {
     expr(node.from);
     expr(node.length);
   }
-  void children(const Interval& node) { expr(node.value); }
+  void children(const Interval& node) {
+    expr(node.value);
+    for (const IntervalPart* part : node.more) expr(part->value);
+  }
   void children(const Subquery& node) { query(node.query); }
   void children(const Exists& node) { query(node.query); }
   void children(const Array& node) { exprs(node.items); }
@@ -173,6 +176,7 @@ class Walker {
     for (const TableClause* clause : node.clauses) {
       args(clause->args);
       expr(clause->value);
+      expr(clause->upper);
     }
     sample(node.sample);
   }

@@ -341,10 +341,11 @@ struct Cast : Expr {
 };
 
 // EXTRACT(field FROM source); EXTRACT('year' FROM d) keeps the field as a
-// single-quoted Ident.
+// single-quoted Ident; EXTRACT(WEEK(MONDAY) FROM d) has an argument to the field.
 struct Extract : Expr {
   static constexpr ExprKind kKind = ExprKind::Extract;
   Ident field;
+  const Ident* field_argument = nullptr;
   const Expr* source = nullptr;
 };
 
@@ -382,7 +383,14 @@ struct Overlay : Expr {
   const Expr* length = nullptr;
 };
 
-// INTERVAL '1' DAY, INTERVAL 3 MONTH, INTERVAL '1-2' YEAR TO MONTH, INTERVAL '90' DAY (3)
+// One more value and unit of an interval: the 2 MONTHS of INTERVAL 1 YEAR 2 MONTHS.
+struct IntervalPart {
+  const Expr* value = nullptr;
+  std::string_view unit;  // as written
+};
+
+// INTERVAL '1' DAY, INTERVAL a + b DAY, INTERVAL 3 MONTH, INTERVAL '1-2' YEAR TO MONTH,
+// INTERVAL '90' DAY (3), INTERVAL 1 YEAR 2 MONTHS 3 DAYS
 struct Interval : Expr {
   static constexpr ExprKind kKind = ExprKind::Interval;
   const Expr* value = nullptr;
@@ -390,6 +398,7 @@ struct Interval : Expr {
   std::string_view precision;
   std::string_view to_unit;
   std::string_view to_precision;
+  List<IntervalPart> more;
 };
 
 struct Subquery : Expr {

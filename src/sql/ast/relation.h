@@ -59,18 +59,22 @@ struct TableSample {
 };
 
 // What may follow a table name: hints and time travel. The words in upper case with
-// single spaces, then an argument list, then a value:
-//   WITH (NOLOCK)               words "WITH", args NOLOCK
-//   FORCE INDEX (i)             words "FORCE INDEX", args i
-//   AT (TIMESTAMP => t)         words "AT", args TIMESTAMP => t
-//   FOR SYSTEM_TIME AS OF t     words "FOR SYSTEM_TIME AS OF", value t
-//   VERSION AS OF 3             words "VERSION AS OF", value 3
+// single spaces, then an argument list, then a value and an upper bound:
+//   WITH (NOLOCK)                    words "WITH", args NOLOCK
+//   FORCE INDEX (i)                  words "FORCE INDEX", args i
+//   AT (TIMESTAMP => t)              words "AT", args TIMESTAMP => t
+//   FOR SYSTEM_TIME AS OF t          words "FOR SYSTEM_TIME AS OF", value t
+//   VERSION AS OF 3                  words "VERSION AS OF", value 3
+//   FOR SYSTEM_TIME BETWEEN a AND b  words "FOR SYSTEM_TIME BETWEEN", value a, upper "AND" b
+//   FOR SYSTEM_TIME CONTAINED IN (a, b)  words "FOR SYSTEM_TIME CONTAINED IN", args a, b
 struct TableClause {
   Position position;
   std::string_view words;
   bool has_args = false;
   List<FunctionArg> args;
   const Expr* value = nullptr;
+  std::string_view upper_word;  // AND or TO, "" when absent
+  const Expr* upper = nullptr;
   bool after_alias = false;  // t AS x WITH (NOLOCK) rather than t WITH (NOLOCK) AS x
 };
 

@@ -85,7 +85,7 @@ bool Parser::accept_closing_angle() {
 
 // FROM t SELECT a and a bare FROM t are queries too.
 bool Parser::at_query_start(size_t ahead) const {
-  return at(Keyword::Select, ahead) || at(Keyword::With, ahead) || at(Keyword::Values, ahead) ||
+  return at(Keyword::Select, ahead) || at(Keyword::With, ahead) || values_ahead(ahead) ||
          at(Keyword::From, ahead) || pivot_statement_ahead(ahead);
 }
 
@@ -243,6 +243,66 @@ bool Parser::extend(int& height, int levels_below) {
   }
   peak_ = std::max(peak_, depth_ + height - 1);
   return true;
+}
+
+// Tokens that may start an operand: after DIV, MOD, XOR and MATCH they make the word an
+// operator rather than an alias (SELECT a mod FROM t keeps its alias).
+bool starts_operand(const Token& token) {
+  switch (token.kind) {
+    case TokenKind::Number: case TokenKind::String: case TokenKind::Placeholder: case TokenKind::LParen:
+    case TokenKind::LBracket: case TokenKind::Minus: case TokenKind::Plus: case TokenKind::Question:
+      return true;
+    case TokenKind::Word:
+      return token.quote != QuoteStyle::None || !reserved_as_alias(token.keyword);
+    default:
+      return false;
+  }
+}
+
+// Reserved words that also start an expression.
+bool starts_expression(const Token& token) {
+  if (starts_operand(token)) return true;
+  if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None) return false;
+  switch (token.keyword) {
+    case Keyword::Not: case Keyword::Null: case Keyword::True: case Keyword::False: case Keyword::Case:
+    case Keyword::Interval:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// VALUES (1, 2), VALUES ROW(1), VALUES 1, 2: a VALUES list rather than a name.
+bool Parser::values_ahead(size_t ahead) const {
+  if (!at(Keyword::Values, ahead)) return false;
+  const Token& next = peek(ahead + 1);
+  switch (next.kind) {
+    case TokenKind::LParen: case TokenKind::Number: case TokenKind::String: case TokenKind::Placeholder:
+    case TokenKind::Question: case TokenKind::Minus: case TokenKind::Plus: case TokenKind::LBracket:
+    case TokenKind::LBrace:
+      return true;
+    case TokenKind::Word:
+      return next.keyword == Keyword::Row && at(TokenKind::LParen, ahead + 2);
+    default:
+      return false;
+  }
+}
+
+// Reserved words that are common names (a column end, a table values, a CTE all): where
+// the word cannot open its construct, it is a name. END never opens anything; ALL
+// opens a quantified list, VALUES a list of rows, CASE an expression, ORDER and GROUP
+// their BY.
+bool Parser::keyword_is_name(size_t ahead) const {
+  const Token& token = peek(ahead);
+  if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None) return false;
+  switch (token.keyword) {
+    case Keyword::End: return true;
+    case Keyword::All: return !at(TokenKind::LParen, ahead + 1);
+    case Keyword::Values: return !values_ahead(ahead);
+    case Keyword::Case: return !at(Keyword::When, ahead + 1) && !starts_expression(peek(ahead + 1));
+    case Keyword::Order: case Keyword::Group: return !at(Keyword::By, ahead + 1);
+    default: return false;
+  }
 }
 
 bool Parser::is_name(const Token& token, NameRule rule) const {

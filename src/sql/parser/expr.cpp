@@ -70,20 +70,6 @@ bool is_like_word(Keyword keyword) {
          keyword == Keyword::Rlike || keyword == Keyword::Regexp || keyword == Keyword::Glob;
 }
 
-// Tokens that may start an operand: after DIV, MOD, XOR and MATCH they make the word an
-// operator rather than an alias (SELECT a mod FROM t keeps its alias).
-bool starts_operand(const Token& token) {
-  switch (token.kind) {
-    case TokenKind::Number: case TokenKind::String: case TokenKind::Placeholder: case TokenKind::LParen:
-    case TokenKind::LBracket: case TokenKind::Minus: case TokenKind::Plus: case TokenKind::Question:
-      return true;
-    case TokenKind::Word:
-      return token.quote != QuoteStyle::None || !reserved_as_alias(token.keyword);
-    default:
-      return false;
-  }
-}
-
 bool spells(const Token& token, std::string_view upper) {
   if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None || token.text.size() != upper.size()) {
     return false;

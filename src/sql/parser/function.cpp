@@ -306,6 +306,11 @@ const Expr* Parser::parse_special_form(const Token& name) {
       if ((is_name(peek(2), NameRule::AnyWord) || at(TokenKind::String, 2)) && at(Keyword::From, 3)) {
         return parse_extract();
       }
+      // EXTRACT(WEEK(MONDAY) FROM d)
+      if (is_name(peek(2), NameRule::AnyWord) && at(TokenKind::LParen, 3) && is_name(peek(4), NameRule::AnyWord) &&
+          at(TokenKind::RParen, 5) && at(Keyword::From, 6)) {
+        return parse_extract();
+      }
       return nullptr;
     case Keyword::Position:
       return parse_position();
@@ -328,6 +333,10 @@ const Expr* Parser::parse_extract() {
     extract->field = Ident{token_body(field), QuoteStyle::Single, field.position};
   } else {
     extract->field = ident_of(advance());
+    if (accept(TokenKind::LParen)) {
+      extract->field_argument = arena_.make<Ident>(ident_of(advance()));
+      advance();  // )
+    }
   }
   advance();  // FROM
   extract->source = parse_expr();

@@ -51,6 +51,9 @@ enum Precedence : int {
 // Which words may serve as a name at a place.
 enum class NameRule { AnyWord, Column, Alias };
 
+bool starts_operand(const Token& token);
+bool starts_expression(const Token& token);
+
 template <class T>
 class NodeList;
 
@@ -152,6 +155,8 @@ class Parser {
 
   // --- names (core.cpp)
   bool is_name(const Token& token, NameRule rule) const;
+  bool keyword_is_name(size_t ahead = 0) const;
+  bool values_ahead(size_t ahead = 0) const;
   Ident ident_of(const Token& token);
   std::optional<Ident> parse_ident(NameRule rule);
   const Ident* parse_ident_node(NameRule rule);
@@ -204,6 +209,7 @@ class Parser {
   const Select* parse_from_first();
   bool parse_select_head(Select& select);
   bool parse_select_items(Select& select);
+  bool list_ends_here(size_t ahead = 0) const;
   bool parse_from(Select& select);
   bool parse_select_rest(Select& select);
   const SelectInto* parse_select_into();
@@ -311,6 +317,7 @@ class Parser {
   const WindowFrame* parse_window_frame();
   bool parse_frame_bound(FrameBound& bound);
   const Ident* parse_interval_unit(std::string_view& precision);
+  bool unit_ends_interval_value() const;
 
   // --- data types (data_type.cpp)
   const DataType* parse_data_type();

@@ -218,6 +218,9 @@ const Expr* Parser::parse_word_prefix() {
     if (string_near && typed_string_ahead()) return parse_typed_string();
   }
   switch (token.keyword) {
+    case Keyword::End: case Keyword::All: case Keyword::Values: case Keyword::Order: case Keyword::Group:
+      if (keyword_is_name()) return parse_name_expr();
+      break;
     case Keyword::Null:
     case Keyword::True:
     case Keyword::False: {
@@ -234,7 +237,7 @@ const Expr* Parser::parse_word_prefix() {
       return unary;
     }
     case Keyword::Case:
-      return parse_case();
+      return keyword_is_name() ? parse_name_expr() : parse_case();
     case Keyword::Cast:
       if (call) return parse_cast(CastKind::Cast);
       break;
@@ -254,7 +257,8 @@ const Expr* Parser::parse_word_prefix() {
       }
       break;
     case Keyword::Interval:
-      return parse_interval();
+      // A column named interval: interval * 2, t.interval, interval AS i
+      return starts_expression(next) ? parse_interval() : parse_name_expr();
     case Keyword::Array:
       if (next.kind == TokenKind::LBracket) {
         advance();
@@ -404,30 +408,92 @@ const Expr* Parser::parse_cast(CastKind kind) {
 
 namespace {
 
+// Units of intervals: each of the standard fields, singular and plural, the fields
+// EXTRACT knows, MySQL's compound units and the common abbreviations (of two letters
+// or more: a single letter after a value is more likely an alias).
 bool is_interval_unit(std::string_view word) {
   static constexpr std::string_view kUnits[] = {
-      "year", "years", "month", "months", "week", "weeks", "day", "days", "hour", "hours",
-      "minute", "minutes", "second", "seconds", "millisecond", "milliseconds", "microsecond",
-      "microseconds", "nanosecond", "nanoseconds", "quarter", "quarters", "decade", "decades",
-      "century", "centuries", "millennium", "millennia", "epoch", "dow", "doy", "isodow", "isoyear"};
-  if (word.size() > 12) return false;
-  char lower[12];
-  for (size_t i = 0; i < word.size(); ++i) lower[i] = ascii_lower(word[i]);
-  std::string_view folded(lower, word.size());
+      "YEAR", "YEARS", "QUARTER", "QUARTERS", "MONTH", "MONTHS", "WEEK", "WEEKS", "DAY", "DAYS", "HOUR", "HOURS",
+      "MINUTE", "MINUTES", "SECOND", "SECONDS", "MILLISECOND", "MILLISECONDS", "MICROSECOND", "MICROSECONDS",
+      "NANOSECOND", "NANOSECONDS", "DECADE", "DECADES", "CENTURY", "CENTURIES", "MILLENNIUM", "MILLENNIA",
+      "MILLENIUM", "EPOCH", "DOW", "DOY", "ISODOW", "ISOYEAR", "ISOWEEK", "DAYOFWEEK", "DAYOFYEAR", "DAYOFMONTH",
+      "WEEKDAY", "WEEKOFYEAR", "JULIAN", "TIMEZONE", "TIMEZONE_HOUR", "TIMEZONE_MINUTE",
+      "YEAR_MONTH", "DAY_HOUR", "DAY_MINUTE", "DAY_SECOND", "DAY_MICROSECOND", "HOUR_MINUTE", "HOUR_SECOND",
+      "HOUR_MICROSECOND", "MINUTE_SECOND", "MINUTE_MICROSECOND", "SECOND_MICROSECOND",
+      "YY", "YYY", "YYYY", "YR", "YRS", "QTR", "QTRS", "MM", "MON", "MONS", "MTH", "MTHS", "WK", "WKS", "DD", "DY",
+      "DW", "HH", "HH12", "HH24", "HR", "HRS", "MI", "MIN", "MINS", "SEC", "SECS", "MS", "MSEC", "MSECS", "US",
+      "USEC", "USECS", "NS", "NSEC", "NSECS"};
+  if (word.size() < 2 || word.size() > 18) return false;
   for (std::string_view unit : kUnits) {
-    if (unit == folded) return true;
+    if (equals_ignoring_case(word, unit)) return true;
   }
   return false;
 }
 
+bool is_unit(const Token& token) {
+  return token.kind == TokenKind::Word && token.quote == QuoteStyle::None && is_interval_unit(token.text);
+}
+
+// A token after which an operand has ended (so a unit word there is no operand itself).
+bool ends_operand(const Token& token) {
+  switch (token.kind) {
+    case TokenKind::Word: case TokenKind::Number: case TokenKind::String: case TokenKind::Placeholder:
+    case TokenKind::RParen: case TokenKind::RBracket:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Reserved words that may stand inside an interval's value.
+bool continues_value(Keyword keyword) {
+  switch (keyword) {
+    case Keyword::Is: case Keyword::In: case Keyword::Not: case Keyword::Between: case Keyword::Like:
+    case Keyword::Ilike: case Keyword::Null: case Keyword::True: case Keyword::False: case Keyword::Case:
+    case Keyword::When: case Keyword::Then: case Keyword::Else: case Keyword::End: case Keyword::Interval:
+    case Keyword::Collate:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// How far a look for a unit goes: interval values are short.
+constexpr size_t kUnitLookahead = 64;
+
 }  // namespace
+
+// Does a unit end the interval value that starts here (INTERVAL a + b DAY)? Then the
+// value is a whole expression; otherwise only a term (INTERVAL '1 day' + x).
+bool Parser::unit_ends_interval_value() const {
+  int depth = 0;
+  for (size_t ahead = 0; ahead < kUnitLookahead; ++ahead) {
+    const Token& token = peek(ahead);
+    switch (token.kind) {
+      case TokenKind::LParen: case TokenKind::LBracket: case TokenKind::LBrace: ++depth; break;
+      case TokenKind::RParen: case TokenKind::RBracket: case TokenKind::RBrace:
+        if (depth-- == 0) return false;
+        break;
+      case TokenKind::Comma: case TokenKind::Semicolon:
+        if (depth == 0) return false;
+        break;
+      case TokenKind::End: return false;
+      case TokenKind::Word:
+        if (depth > 0) break;
+        if (ahead > 0 && is_unit(token) && ends_operand(peek(ahead - 1))) return true;
+        if (token.quote == QuoteStyle::None && reserved_as_alias(token.keyword) && !continues_value(token.keyword)) {
+          return false;
+        }
+        break;
+      default: break;
+    }
+  }
+  return false;
+}
 
 // A unit word and its optional precision: DAY, SECOND (3)
 const Ident* Parser::parse_interval_unit(std::string_view& precision) {
-  const Token& token = peek();
-  if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None || !is_interval_unit(token.text)) {
-    return nullptr;
-  }
+  if (!is_unit(peek())) return nullptr;
   auto* unit = arena_.make<Ident>(ident_of(advance()));
   if (at(TokenKind::LParen) && at(TokenKind::Number, 1) && at(TokenKind::RParen, 2)) {
     advance();
@@ -437,19 +503,36 @@ const Ident* Parser::parse_interval_unit(std::string_view& precision) {
   return unit;
 }
 
+// INTERVAL value [unit [(p)] [TO unit [(p)]]], and Spark's further parts:
+// INTERVAL 1 YEAR 2 MONTHS, INTERVAL -2 HOUR '3' MINUTE.
 const Expr* Parser::parse_interval() {
   auto* interval = make_node<Interval>(advance().position);
-  interval->value = parse_expr(kPrecAdd);  // INTERVAL 7 * 4 DAY
+  interval->value = parse_expr(unit_ends_interval_value() ? kPrecAnd : kPrecAdd);
   if (failed_) return nullptr;
-  if (const Ident* unit = parse_interval_unit(interval->precision)) {
-    interval->unit = unit->value;
-    if (at(Keyword::To)) {
-      advance();
-      const Ident* to = parse_interval_unit(interval->to_precision);
-      if (!to) return fail("an interval unit");
-      interval->to_unit = to->value;
-    }
+  const Ident* unit = parse_interval_unit(interval->precision);
+  if (!unit) return interval;
+  interval->unit = unit->value;
+  if (accept(Keyword::To)) {
+    const Ident* to = parse_interval_unit(interval->to_precision);
+    if (!to) return fail("an interval unit");
+    interval->to_unit = to->value;
+    return interval;
   }
+  auto part_ahead = [&] {
+    size_t sign = at(TokenKind::Minus) || at(TokenKind::Plus) ? 1 : 0;
+    return (at(TokenKind::Number, sign) || at(TokenKind::String, sign)) && is_unit(peek(sign + 1));
+  };
+  if (!part_ahead()) return interval;
+  NodeList<IntervalPart> parts(*this);
+  while (part_ahead()) {
+    auto* part = arena_.make<IntervalPart>();
+    part->value = parse_expr(kPrecAdd);
+    if (failed_) return nullptr;
+    std::string_view precision;
+    part->unit = parse_interval_unit(precision)->value;
+    parts.push(part);
+  }
+  interval->more = parts.finish();
   return interval;
 }
 

@@ -285,7 +285,7 @@ const With* Parser::parse_with() {
   std::vector<const WithExpr*> expressions;
   NodeList<Cte> ctes(*this);
   do {
-    bool cte = is_name(peek(), NameRule::Column) && (at(TokenKind::LParen, 1) || at(Keyword::As, 1));
+    bool cte = (is_name(peek(), NameRule::Column) || keyword_is_name()) && (at(TokenKind::LParen, 1) || at(Keyword::As, 1));
     if (!cte) {
       auto* named = arena_.make<WithExpr>();
       named->position = peek().position;
@@ -313,7 +313,7 @@ const With* Parser::parse_with() {
 
 const Cte* Parser::parse_cte() {
   auto* cte = arena_.make<Cte>();
-  auto name = parse_ident(NameRule::Column);
+  auto name = parse_ident(keyword_is_name() ? NameRule::AnyWord : NameRule::Column);
   if (!name) return nullptr;
   cte->name = *name;
   if (at(TokenKind::LParen)) cte->columns = parse_ident_list();

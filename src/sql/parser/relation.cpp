@@ -255,7 +255,7 @@ const TableFactor* Parser::parse_table_factor() {
     factor = parse_parenthesized_factor(lateral);
   } else if (at(Keyword::Unnest) && at(TokenKind::LParen, 1)) {
     factor = parse_unnest(lateral);
-  } else if (at(Keyword::Values)) {
+  } else if (values_ahead()) {
     // FROM VALUES (1, 2) t (a, b): a derived table without parentheses. It renders with
     // them, so it takes the levels that its parenthesized query would.
     auto* derived = make_node<Derived>(peek().position);
@@ -338,7 +338,7 @@ const TableFactor* Parser::parse_unnest(bool lateral) {
 }
 
 const TableFactor* Parser::parse_named_table(bool lateral) {
-  if (!is_name(peek(), NameRule::Column)) return fail("a table, a subquery or '('");
+  if (!is_name(peek(), NameRule::Column) && !keyword_is_name()) return fail("a table, a subquery or '('");
   auto* table = make_node<Table>(peek().position);
   table->lateral = lateral;
   table->name = parse_table_name();
@@ -371,7 +371,9 @@ const TableFactor* Parser::parse_named_table(bool lateral) {
 // with dashes, written without spaces) and db..t (an empty part: the default schema).
 ObjectName Parser::parse_table_name() {
   // Most names are one plain part: no list to build.
-  if (is_name(peek(), NameRule::Column) && !at(TokenKind::Dot, 1) && !at(TokenKind::Minus, 1)) {
+  const TokenKind next = peek(1).kind;
+  if ((is_name(peek(), NameRule::Column) || keyword_is_name()) && next != TokenKind::Dot && next != TokenKind::Minus &&
+      next != TokenKind::Placeholder && next != TokenKind::At) {
     auto* part = arena_.make<Ident>(ident_of(advance()));
     return ObjectName{std::span<const Ident>(part, 1)};
   }
@@ -381,7 +383,7 @@ ObjectName Parser::parse_table_name() {
     if (parts.size() > 0 && at(TokenKind::Dot)) {
       parts.push(Ident{std::string_view(), QuoteStyle::None, first.position});  // db..t
     } else {
-      if (!is_name(first, parts.size() == 0 ? NameRule::Column : NameRule::AnyWord)) {
+      if (!is_name(first, parts.size() == 0 && !keyword_is_name() ? NameRule::Column : NameRule::AnyWord)) {
         fail("an identifier");
         return {};
       }
@@ -391,6 +393,35 @@ ObjectName Parser::parse_table_name() {
              (at(TokenKind::Word, 1) || at(TokenKind::Number, 1)) && peek(1).joined &&
              peek(1).quote == QuoteStyle::None) {
         advance();
+        last = &advance();
+      }
+      // my-project-12.dataset: the lexer read "12." as a number; its dot separates parts.
+      std::string_view rest;
+      if (last->kind == TokenKind::Number && last != &first) {
+        const size_t dot = last->text.find('.');
+        if (dot != std::string_view::npos) {
+          rest = last->text.substr(dot + 1);
+          part.value = span_text(first, *last);
+          part.value.remove_suffix(last->text.size() - dot);
+          parts.push(part);
+          if (!rest.empty()) {
+            Position at = last->position;
+            at.column += dot + 1;
+            parts.push(Ident{rest, QuoteStyle::None, at});
+          } else if (is_name(peek(), NameRule::AnyWord) && peek().joined) {
+            parts.push(ident_of(advance()));
+          }
+          if (!at(TokenKind::Dot) || !(at(TokenKind::Dot, 1) || is_name(peek(1), NameRule::AnyWord))) break;
+          advance();
+          continue;
+        }
+      }
+      // t@v12, t@20190101000000000: a version of the table (Delta Lake), part of its name.
+      if (first.quote == QuoteStyle::None && peek().joined &&
+          ((at(TokenKind::Placeholder) && peek().text.size() > 1 && peek().text[1] != '@' && peek().text[1] != '$' &&
+            peek().text[0] == '@') ||
+           (at(TokenKind::At) && at(TokenKind::Number, 1) && peek(1).joined))) {
+        if (at(TokenKind::At)) advance();
         last = &advance();
       }
       if (last != &first) part.value = span_text(first, *last);
@@ -404,10 +435,12 @@ ObjectName Parser::parse_table_name() {
 
 bool Parser::table_clause_ahead() const {
   if (at(Keyword::With)) return at(TokenKind::LParen, 1);
-  if (at(Keyword::For)) return at_word("SYSTEM_TIME", 1) || at_word("SYSTEM_VERSION", 1) ||
-                               ((at(Keyword::Timestamp, 1) || at_word("VERSION", 1)) && at(Keyword::As, 2));
+  if (at(Keyword::For)) {
+    return at_word("SYSTEM_TIME", 1) || at_word("SYSTEM_VERSION", 1) || (at_word("SYSTEM", 1) && at(Keyword::Time, 2)) ||
+           ((at(Keyword::Timestamp, 1) || at_word("VERSION", 1)) && at(Keyword::As, 2));
+  }
   if (at(Keyword::Use) || at_word("FORCE") || at(Keyword::Ignore)) return at_word("INDEX", 1) || at_word("KEY", 1);
-  if (at(Keyword::At) || at_word("BEFORE") || at_word("CHANGES")) {
+  if (at(Keyword::At) || at_word("BEFORE") || at_word("CHANGES") || at(Keyword::End)) {
     return at(TokenKind::LParen, 1) && at(TokenKind::FatArrow, 3);
   }
   return (at_word("VERSION") || at(Keyword::Timestamp)) && at(Keyword::As, 1) && at_word("OF", 2);
@@ -429,14 +462,35 @@ const TableClause* Parser::parse_table_clause(bool after_alias) {
   size_t first = pos_;
   bool value = false;
   if (at(Keyword::For) || at_word("VERSION") || at(Keyword::Timestamp)) {
+    // [FOR] {SYSTEM_TIME | SYSTEM TIME | SYSTEM_VERSION | TIMESTAMP | VERSION}, then ALL,
+    // AS OF t, BETWEEN a AND b, FROM a TO b or CONTAINED IN (a, b).
     advance();
-    if (at_word("SYSTEM_TIME") || at_word("SYSTEM_VERSION") || at_word("VERSION") || at(Keyword::Timestamp)) advance();
+    if (at_word("SYSTEM") && at(Keyword::Time, 1)) advance();
+    if (at_word("SYSTEM_TIME") || at_word("SYSTEM_VERSION") || at_word("VERSION") || at(Keyword::Timestamp) ||
+        at(Keyword::Time)) {
+      advance();
+    }
     if (accept(Keyword::All)) {
       clause->words = upper_words(first, pos_);
       return clause;
     }
-    if (!expect(Keyword::As) || !accept_word("OF")) return fail("AS OF");
-    value = true;
+    if (at(Keyword::Between) || at(Keyword::From)) {
+      const bool between = advance().keyword == Keyword::Between;
+      clause->words = upper_words(first, pos_);
+      // BETWEEN's bounds bind tighter than its AND.
+      clause->value = parse_expr(between ? kPrecAnd : kPrecLowest);
+      if (failed_ || !(between ? expect(Keyword::And) : expect(Keyword::To))) return nullptr;
+      clause->upper_word = between ? "AND" : "TO";
+      clause->upper = parse_expr(between ? kPrecAnd : kPrecLowest);
+      return failed_ ? nullptr : clause;
+    }
+    if (at_word("CONTAINED") && at(Keyword::In, 1)) {
+      advance();
+      advance();
+    } else {
+      if (!expect(Keyword::As) || !accept_word("OF")) return fail("AS OF");
+      value = true;
+    }
   } else if (at(Keyword::Use) || at_word("FORCE") || at(Keyword::Ignore)) {
     advance();
     advance();  // INDEX or KEY
@@ -451,7 +505,7 @@ const TableClause* Parser::parse_table_clause(bool after_alias) {
       }
     }
   } else {
-    advance();  // WITH, AT, BEFORE, CHANGES
+    advance();  // WITH, AT, BEFORE, CHANGES, END
   }
   clause->words = upper_words(first, pos_);
   if (value) {

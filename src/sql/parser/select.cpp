@@ -25,6 +25,19 @@ bool ends_select_list(const Token& token) {
 
 }  // namespace
 
+// A list ends here when a clause starts. A column may be named after a clause word:
+// GROUP and ORDER without their BY, and the words that may name a column (limit, window)
+// where a comma or FROM follows them.
+bool Parser::list_ends_here(size_t ahead) const {
+  const Token& token = peek(ahead);
+  if (!ends_select_list(token)) return false;
+  if (at(Keyword::Group, ahead) || at(Keyword::Order, ahead)) return at(Keyword::By, ahead + 1);
+  if (token.kind == TokenKind::Word && !reserved_as_column(token.keyword)) {
+    return !at(TokenKind::Comma, ahead + 1) && !at(Keyword::From, ahead + 1);
+  }
+  return true;
+}
+
 const Select* Parser::parse_select() {
   auto* select = make_node<Select>(advance().position);
   if (!parse_select_head(*select) || !parse_select_items(*select)) return nullptr;
@@ -48,7 +61,9 @@ const Select* Parser::parse_from_first() {
 
 // [ALL | DISTINCT [ON (...)] | DISTINCTROW] [modifiers] [TOP n] [AS STRUCT | AS VALUE]
 bool Parser::parse_select_head(Select& select) {
-  if (accept(Keyword::All)) {
+  // SELECT all FROM t, SELECT all, x: a column named all.
+  if (at(Keyword::All) && !list_ends_here(1) && !at(TokenKind::Comma, 1) && !at(TokenKind::Dot, 1)) {
+    advance();
     select.quantifier = SelectQuantifier::All;
   } else if (at_word("DISTINCTROW")) {
     advance();
@@ -111,7 +126,7 @@ bool Parser::parse_select_items(Select& select) {
   // An empty SELECT list is allowed before FROM only: SELECT FROM t.
   if (!at(Keyword::From)) {
     do {
-      if (ends_select_list(peek()) && items.size() > 0) break;
+      if (list_ends_here() && items.size() > 0) break;
       const SelectItem* item = parse_select_item();
       if (!item) return false;
       items.push(item);
@@ -172,7 +187,7 @@ bool Parser::parse_from_items(List<TableWithJoins>& items, List<LateralView>& vi
     const TableWithJoins* item = parse_table_with_joins();
     if (!item) return false;
     from.push(item);
-  } while (accept(TokenKind::Comma) && !ends_select_list(peek()));
+  } while (accept(TokenKind::Comma) && !list_ends_here());
   items = from.finish();
   if (at(Keyword::Lateral) && at_word("VIEW", 1)) {
     NodeList<LateralView> list(*this);
@@ -344,7 +359,7 @@ bool Parser::parse_star_modifier_items(StarModifier& modifier, bool with_alias) 
   NodeList<AliasedExpr> items(*this);
   do {
     auto* item = arena_.make<AliasedExpr>();
-    if (!with_alias && !is_name(peek(), NameRule::Column)) {
+    if (!with_alias && !is_name(peek(), NameRule::Column) && !keyword_is_name()) {
       fail("a column name");
       return false;
     }
@@ -372,7 +387,7 @@ const GroupBy* Parser::parse_group_by() {
   }
   NodeList<Expr> items(*this);
   do {
-    if (items.size() > 0 && ends_select_list(peek())) break;  // GROUP BY a, b,
+    if (items.size() > 0 && list_ends_here()) break;  // GROUP BY a, b,
     const Expr* item = parse_grouping_element();
     if (!item) return nullptr;
     items.push(item);

@@ -287,6 +287,11 @@ void Renderer::node(const Cast& node) {
 void Renderer::node(const Extract& node) {
   put("EXTRACT(");
   ident(node.field);
+  if (node.field_argument) {
+    put('(');
+    ident(*node.field_argument);
+    put(')');
+  }
   put(" FROM ");
   expr(*node.source);
   put(')');
@@ -360,6 +365,12 @@ void Renderer::node(const Interval& node) {
       put(node.to_precision);
       put(')');
     }
+  }
+  for (const IntervalPart* part : node.more) {
+    put(' ');
+    expr(*part->value);
+    put(' ');
+    upper(part->unit);
   }
 }
 

@@ -72,6 +72,12 @@ void Renderer::table_clauses(List<TableClause> clauses, bool after_alias) {
       put(' ');
       expr(*clause->value);
     }
+    if (clause->upper) {
+      put(' ');
+      put(clause->upper_word);
+      put(' ');
+      expr(*clause->upper);
+    }
   }
 }
 

@@ -176,4 +176,100 @@ TEST(SqlBreadthFamilies, SetOperationFormsAndBranchAliases) {
   EXPECT_EQ(right->position, (sql::Position{1, 60}));
 }
 
+// Reserved words that are common names are names wherever their construct cannot start:
+// a column end, a table values, a CTE all, inside CASE and after a dot.
+TEST(SqlBreadthFamilies, KeywordsAsNames) {
+  const Row rows[] = {
+      {"select start, end from t where probe", "SELECT start, end FROM t WHERE probe"},
+      {"select t.end, t.case, t.values, t.all, t.interval, t.order from t",
+       "SELECT t.end, t.case, t.values, t.all, t.interval, t.order FROM t"},
+      {"select case when end > 1 then end else probe end from t",
+       "SELECT CASE WHEN end > 1 THEN end ELSE probe END FROM t"},
+      {"select case t.end when 1 then all else values end, case when x then case end from t",
+       "SELECT CASE t.end WHEN 1 THEN all ELSE values END, CASE WHEN x THEN case END FROM t"},
+      {"select values, all, case, interval from t", "SELECT values, all, case, interval FROM t"},
+      {"select all from t", "SELECT all FROM t"},
+      {"select all a from t", "SELECT ALL a FROM t"},
+      {"select interval * 2, interval is null, interval as i from t",
+       "SELECT interval * 2, interval IS NULL, interval AS i FROM t"},
+      {"select order, group, probe from t group by group order by order",
+       "SELECT order, group, probe FROM t GROUP BY group ORDER BY order"},
+      {"select offset, key, name, type, view, limit, probe from t", "SELECT offset, key, name, type, view, limit, probe FROM t"},
+      {"with end as (select 1), values as (select 2), all as (select 3) select * from end, values, all",
+       "WITH end AS (SELECT 1), values AS (SELECT 2), all AS (SELECT 3) SELECT * FROM end, values, all"},
+      {"select * from case join values on case.k = values.k join order on probe",
+       "SELECT * FROM case JOIN values ON case.k = values.k JOIN order ON probe"},
+      {"select * from view v join key k on v.id = k.id", "SELECT * FROM view AS v JOIN key AS k ON v.id = k.id"},
+      {"select a as end, b as values, c as case, d as all from t as interval",
+       "SELECT a AS end, b AS values, c AS case, d AS all FROM t AS interval"},
+      {"select * exclude (end, values) from t", "SELECT * EXCLUDE (end, values) FROM t"},
+      {"select max(end) over (partition by case order by values) from t",
+       "SELECT max(end) OVER (PARTITION BY case ORDER BY values) FROM t"},
+      // The constructs still open where they can.
+      {"select case when probe then 1 end, case x when 1 then 2 end, interval '1' day from t",
+       "SELECT CASE WHEN probe THEN 1 END, CASE x WHEN 1 THEN 2 END, INTERVAL '1' DAY FROM t"},
+      {"select * from (values (1), (2)) v, values (3) w (x)", "SELECT * FROM (VALUES (1), (2)) AS v, (VALUES (3)) AS w (x)"},
+      {"select a from t group by all order by all", "SELECT a FROM t GROUP BY ALL ORDER BY ALL"},
+  };
+  check_rows(rows);
+  auto parsed = parse_ok("select\n  end,\n  t.case\nfrom values");
+  const sql::Select& select = root_select(parsed);
+  const auto* end = sql::as<sql::Identifier>(select.items[0]->expr);
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(end->position, (sql::Position{2, 3}));
+  const auto* table = sql::as<sql::Table>(select.from[0]->relation);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->name.parts[0].value, "values");
+  EXPECT_EQ(table->position, (sql::Position{4, 6}));
+}
+
+// An interval's value is any expression when a unit ends it; MySQL's compound units,
+// Spark's parts, abbreviations, EXTRACT's fields, and time travel in its forms.
+TEST(SqlBreadthFamilies, IntervalsAndTime) {
+  const Row rows[] = {
+      {"select interval a + probe day", "SELECT INTERVAL a + probe DAY"},
+      {"select interval -1 + 2 day, interval (x) hour", "SELECT INTERVAL -1 + 2 DAY, INTERVAL (x) HOUR"},
+      {"select d + interval n * 7 + 1 day > now() and probe", "SELECT d + INTERVAL n * 7 + 1 DAY > now() AND probe"},
+      {"select now() - interval '1 day' + probe", "SELECT now() - INTERVAL '1 day' + probe"},
+      {"select interval '1:2' minute_second, interval 1 second_microsecond, interval '1 2' day_hour, "
+       "interval '1-2' year_month",
+       "SELECT INTERVAL '1:2' MINUTE_SECOND, INTERVAL 1 SECOND_MICROSECOND, INTERVAL '1 2' DAY_HOUR, "
+       "INTERVAL '1-2' YEAR_MONTH"},
+      {"select interval 1 year 2 months 3 days", "SELECT INTERVAL 1 YEAR 2 MONTHS 3 DAYS"},
+      {"select interval -2 hour '3' minute, interval '1' year '2' month + probe",
+       "SELECT INTERVAL -2 HOUR '3' MINUTE, INTERVAL '1' YEAR '2' MONTH + probe"},
+      {"select interval 1 yyyy, interval 2 mm, interval 3 hh24, interval 4 mins, interval probe ms",
+       "SELECT INTERVAL 1 YYYY, INTERVAL 2 MM, INTERVAL 3 HH24, INTERVAL 4 MINS, INTERVAL probe MS"},
+      {"select date_add(d, interval 1 day), interval '1' day to second, interval '90' day(3)",
+       "SELECT date_add(d, INTERVAL 1 DAY), INTERVAL '1' DAY TO SECOND, INTERVAL '90' DAY(3)"},
+      {"select extract(microsecond from d), extract(millisecond from d), extract(isoyear from d), "
+       "extract(dayofweek from probe), extract(epoch from d), extract(timezone_hour from d)",
+       "SELECT EXTRACT(microsecond FROM d), EXTRACT(millisecond FROM d), EXTRACT(isoyear FROM d), "
+       "EXTRACT(dayofweek FROM probe), EXTRACT(epoch FROM d), EXTRACT(timezone_hour FROM d)"},
+      {"select extract(week(monday) from probe), extract(date from d)",
+       "SELECT EXTRACT(week(monday) FROM probe), EXTRACT(date FROM d)"},
+      {"select * from t for system_time between probe and b", "SELECT * FROM t FOR SYSTEM_TIME BETWEEN probe AND b"},
+      {"select * from t for system_time from a to probe", "SELECT * FROM t FOR SYSTEM_TIME FROM a TO probe"},
+      {"select * from t for system_time contained in (a, probe) as x",
+       "SELECT * FROM t FOR SYSTEM_TIME CONTAINED IN (a, probe) AS x"},
+      {"select * from t for system time as of probe", "SELECT * FROM t FOR SYSTEM TIME AS OF probe"},
+      {"select * from t for system_time all where probe", "SELECT * FROM t FOR SYSTEM_TIME ALL WHERE probe"},
+      {"select * from t@v12 join d.u@20190101000000000 as x on probe",
+       "SELECT * FROM t@v12 JOIN d.u@20190101000000000 AS x ON probe"},
+  };
+  check_rows(rows);
+  auto parsed = parse_ok("select interval 1 year\n  2 months,\n  interval a + b day");
+  const sql::Select& select = root_select(parsed);
+  const auto* parts = sql::as<sql::Interval>(select.items[0]->expr);
+  ASSERT_NE(parts, nullptr);
+  ASSERT_EQ(parts->more.size(), 1u);
+  EXPECT_EQ(parts->more[0]->value->position, (sql::Position{2, 3}));
+  EXPECT_EQ(parts->more[0]->unit, "months");
+  const auto* sum = sql::as<sql::Interval>(select.items[1]->expr);
+  ASSERT_NE(sum, nullptr);
+  EXPECT_NE(sql::as<sql::Binary>(sum->value), nullptr);
+  EXPECT_EQ(sum->position, (sql::Position{3, 3}));
+  EXPECT_EQ(sum->unit, "day");
+}
+
 }  // namespace
