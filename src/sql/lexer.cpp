@@ -10,7 +10,12 @@
 //           the text again with backslash escapes (LexOptions) only when the standard
 //           reading fails to lex or parse, so 'It\'s' still reads as MySQL means it.
 //   "..."   always a quoted identifier, never a string; X"..", B"..", R"..", BR'..' are
-//           strings.
+//           strings. (The parser reads "..." after a type name as that type's literal
+//           when its body looks like one: DATE "2024-01-01".) In the backslash reading a
+//           backslash escapes the next character inside "..." too: "a\"b".
+//   """     a triple-quoted string, unless the text up to its end also reads as one
+//           quoted identifier with doubled quotes on a single line: """a""" is the
+//           name "a".
 //   [...]   a bracketed name ([Order Details], [dbo].[t]) when it is not a subscript
 //           (not joined to a name, ')', ']', number or string before it) and holds
 //           neither a number alone nor characters or words an expression list needs
@@ -22,6 +27,8 @@
 //           are operators.
 //   1abc    a word that starts with digits is a name, unless the letters are a number
 //           suffix (5D, 1.5BD, 10L, 2F, 3S, 4Y); 1_000 is a number.
+//   $       $1 and $name are placeholders, $$...$$ and $tag$...$tag$ strings; $1.50 (a
+//           fraction after the digits) is a money amount, a number.
 
 namespace sql {
 
@@ -200,7 +207,7 @@ class Lexer {
       case '\'':
         return lex_quoted_string(token, StringKind::Single, 0);
       case '"':
-        if (peek(1) == '"' && peek(2) == '"' && lex_triple(token, '"')) return;
+        if (peek(1) == '"' && peek(2) == '"' && !doubled_quote_name() && lex_triple(token, '"')) return;
         return lex_quoted_identifier(token, '"', QuoteStyle::Double);
       case '`':
         return lex_quoted_identifier(token, '`', QuoteStyle::Backtick);
@@ -511,10 +518,35 @@ class Lexer {
     fail(start, std::string("expected the closing ") + quote + " of a string");
   }
 
+  // """a""": the identifier reading (a name with doubled quotes) ends where the
+  // triple-quoted one would, on the same line.
+  bool doubled_quote_name() const {
+    size_t at = pos_ + 1;
+    for (;;) {
+      if (at >= text_.size() || text_[at] == '\n') return false;
+      if (text_[at] == '"') {
+        if (at + 1 < text_.size() && text_[at + 1] == '"') {
+          at += 2;
+          continue;
+        }
+        break;
+      }
+      ++at;
+    }
+    const size_t close = text_.find("\"\"\"", pos_ + 3);
+    return close != std::string_view::npos && close + 2 == at;
+  }
+
   void lex_quoted_identifier(Token& token, char quote, QuoteStyle style) {
     size_t start = pos_;
     ++pos_;
+    const bool backslash = quote == '"' && options_.backslash_escapes;
     while (pos_ < text_.size()) {
+      if (backslash && text_[pos_] == '\\' && pos_ + 1 < text_.size()) {
+        token.backslash_quote |= text_[pos_ + 1] == quote;
+        pos_ += 2;
+        continue;
+      }
       if (text_[pos_] == quote) {
         if (peek(1) == quote && style != QuoteStyle::Bracket) {
           token.has_escape = true;
@@ -538,6 +570,11 @@ class Lexer {
     if (end < text_.size() && has(text_[end], kDigit)) {
       while (end < text_.size() && has(text_[end], kDigit)) ++end;
       token.kind = TokenKind::Placeholder;
+      if (end + 1 < text_.size() && text_[end] == '.' && has(text_[end + 1], kDigit)) {
+        token.kind = TokenKind::Number;  // $1.50
+        ++end;
+        while (end < text_.size() && has(text_[end], kDigit)) ++end;
+      }
       pos_ = end;
       return;
     }

@@ -35,6 +35,8 @@ struct Token {
   StringKind string_kind = StringKind::Single;
   // Quoted identifiers: the text holds a doubled quote that must be undone.
   bool has_escape = false;
+  // "..." read with backslash escapes (see the lexer): its \" stand for quotes.
+  bool backslash_quote = false;
   // No whitespace or comment separates this token from the previous one.
   bool joined = false;
   // The whole token as written (quotes and prefixes included), a view of the source.

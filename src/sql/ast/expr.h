@@ -68,11 +68,13 @@ struct Literal : Expr {
   LiteralValue value;
 };
 
-// DATE '2024-01-01', TIMESTAMP '...'
+// DATE '2024-01-01', TIMESTAMP '...', DATE "2024-01-01"; and a string with a charset
+// introducer, _utf8mb4'abc', whose charset is the type.
 struct TypedString : Expr {
   static constexpr ExprKind kKind = ExprKind::TypedString;
   const DataType* type = nullptr;
   LiteralValue value;
+  bool introducer = false;
 };
 
 // ?, $1, $name, :name, @name, @@scope.name

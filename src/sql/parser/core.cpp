@@ -29,10 +29,18 @@ std::string describe(const Token& token) {
   return shown;
 }
 
-std::string_view undouble(std::string_view body, char quote, Arena& arena) {
+// The name in a quoted identifier: a doubled quote stands for one, and so does a
+// backslashed one where backslashes escape (other backslash pairs stay as written, so
+// that the name renders back with doubled quotes under either reading).
+std::string_view undouble(std::string_view body, char quote, bool backslash, Arena& arena) {
   std::string value;
   value.reserve(body.size());
   for (size_t i = 0; i < body.size(); ++i) {
+    if (backslash && body[i] == '\\' && i + 1 < body.size()) {
+      if (body[i + 1] != quote) value += body[i];
+      value += body[++i];
+      continue;
+    }
     value += body[i];
     if (body[i] == quote && i + 1 < body.size() && body[i + 1] == quote) ++i;
   }
@@ -323,8 +331,9 @@ Ident Parser::ident_of(const Token& token) {
   ident.position = token.position;
   if (token.quote == QuoteStyle::None) {
     ident.value = token.text;
-  } else if (token.has_escape) {
-    ident.value = undouble(token_body(token), token.quote == QuoteStyle::Double ? '"' : '`', arena_);
+  } else if (token.has_escape || token.backslash_quote) {
+    ident.value = undouble(token_body(token), token.quote == QuoteStyle::Double ? '"' : '`', token.backslash_quote,
+                           arena_);
   } else {
     ident.value = token_body(token);
   }
@@ -375,7 +384,7 @@ std::span<const Ident> Parser::parse_ident_list() {
 // AS 'Total' and a bare 'Total' name an alias with a string (T-SQL, MySQL).
 const Ident* Parser::parse_optional_alias() {
   bool as = accept(Keyword::As);
-  if (at(TokenKind::String) && peek().string_kind == StringKind::Single) {
+  if (at(TokenKind::String) && (peek().string_kind == StringKind::Single || peek().string_kind == StringKind::National)) {
     const Token& token = advance();
     return arena_.make<Ident>(Ident{token_body(token), QuoteStyle::Single, token.position});
   }

@@ -278,6 +278,8 @@ class Parser {
   const Expr* parse_typed_constructor();
   const Expr* parse_match_against();
   bool typed_string_ahead() const;
+  bool introducer_ahead() const;
+  const Expr* parse_introduced_string();
   const Expr* parse_parenthesized();
   const Expr* parse_case();
   const Expr* parse_cast(CastKind kind);

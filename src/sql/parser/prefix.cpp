@@ -1,4 +1,6 @@
 // Expressions that start an operand: literals, names, calls, parentheses, CASE, ...
+#include <initializer_list>
+
 #include "sql/ascii_case.h"
 #include "sql/parser/parser.h"
 
@@ -28,13 +30,57 @@ bool is_literal_type_word(std::string_view word) {
   return false;
 }
 
+// The string of a literal: a String token, or a "..." that follows a type name.
 LiteralValue string_value(const Token& token) {
   LiteralValue value;
   value.kind = LiteralKind::String;
-  value.string_kind = token.string_kind;
+  value.string_kind = token.kind == TokenKind::Word ? StringKind::Double : token.string_kind;
   value.text = token_body(token);
   if (token.string_kind == StringKind::Dollar) value.tag = dollar_tag(token);
   return value;
+}
+
+bool is_one_of(std::string_view word, std::initializer_list<std::string_view> words) {
+  for (std::string_view each : words) {
+    if (equals_ignoring_case(word, each)) return true;
+  }
+  return false;
+}
+
+// Where "..." is a string (BigQuery, Spark), a type name may lead one: DATE "2024-01-01".
+// Elsewhere the same text is a column and its alias, so the body decides: a date or a
+// time starts with a digit, a number is one, JSON opens an object or an array.
+bool reads_as_literal(const Token& type, std::string_view body) {
+  if (body.empty()) return false;
+  const char first = body.front();
+  const bool digit = first >= '0' && first <= '9';
+  if (is_typed_string_type(type.keyword) ||
+      is_one_of(type.text, {"TIMESTAMP_NTZ", "TIMESTAMP_LTZ", "TIMESTAMP_TZ", "TIMETZ"})) {
+    return digit;
+  }
+  if (is_one_of(type.text, {"JSON", "JSONB"})) return first == '{' || first == '[';
+  if (!is_one_of(type.text, {"NUMERIC", "DECIMAL", "BIGNUMERIC", "BIGDECIMAL", "INT", "INTEGER", "BIGINT",
+                             "SMALLINT", "FLOAT", "REAL", "DOUBLE"})) {
+    return false;
+  }
+  bool any_digit = false;
+  for (char c : body) {
+    if (c >= '0' && c <= '9') {
+      any_digit = true;
+    } else if (c != '.' && c != '-' && c != '+' && c != 'e' && c != 'E') {
+      return false;
+    }
+  }
+  return any_digit;
+}
+
+// Charsets that introduce a string with a space between (_utf8mb4 'abc'); any other
+// _name introduces one only when joined to it (_x'abc'), as a column _x may take a
+// string as its alias.
+bool is_charset(std::string_view name) {
+  return is_one_of(name, {"utf8", "utf8mb3", "utf8mb4", "latin1", "latin2", "binary", "ascii", "ucs2", "utf16",
+                          "utf16le", "utf32", "gbk", "gb18030", "big5", "sjis", "euckr", "cp1250", "cp1251",
+                          "cp1256"});
 }
 
 }  // namespace
@@ -134,7 +180,40 @@ bool Parser::typed_string_ahead() const {
       at(Keyword::Zone, ahead + 2)) {
     ahead += 3;
   }
-  return at(TokenKind::String, ahead) && peek(ahead).string_kind != StringKind::Dollar;
+  const Token& literal = peek(ahead);
+  if (literal.kind == TokenKind::Word) {
+    return literal.quote == QuoteStyle::Double && !literal.has_escape && reads_as_literal(token, token_body(literal));
+  }
+  return literal.kind == TokenKind::String && literal.string_kind != StringKind::Dollar;
+}
+
+// _utf8mb4'abc', _binary X'41', _latin1 'x': a string with a charset introducer.
+const Expr* Parser::parse_introduced_string() {
+  auto* typed = make_node<TypedString>(peek().position);
+  Nest type_level(*this);  // the charset is a node below the literal, as a type is
+  if (failed_) return nullptr;
+  auto* type = arena_.make<DataType>();
+  type->position = peek().position;
+  Collector<Ident> name(idents_, arena_);
+  name.push(ident_of(advance()));
+  type->name = ObjectName{name.finish()};
+  typed->type = type;
+  typed->introducer = true;
+  typed->value = string_value(advance());
+  return typed;
+}
+
+bool Parser::introducer_ahead() const {
+  const Token& token = peek();
+  const Token& next = peek(1);
+  if (token.text.size() < 2 || token.text[0] != '_' || next.kind != TokenKind::String) return false;
+  switch (next.string_kind) {
+    case StringKind::Single: case StringKind::Backslash: case StringKind::Hex: case StringKind::Bit:
+    case StringKind::National:
+      return next.joined || is_charset(token.text.substr(1));
+    default:
+      return false;
+  }
 }
 
 // STRUCT<a INT64>(1), ARRAY<INT64>[1, 2]
@@ -214,7 +293,9 @@ const Expr* Parser::parse_word_prefix() {
     // A string within the next few tokens is rare: the type words are looked up only then.
     bool string_near = next.kind == TokenKind::String ||
                        (next.kind == TokenKind::LParen && at(TokenKind::String, 4)) ||
-                       (next.kind == TokenKind::Word && (at(TokenKind::String, 2) || at(TokenKind::String, 4)));
+                       (next.kind == TokenKind::Word && (next.quote == QuoteStyle::Double ||
+                                                         at(TokenKind::String, 2) || at(TokenKind::String, 4)));
+    if (string_near && token.text[0] == '_' && introducer_ahead()) return parse_introduced_string();
     if (string_near && typed_string_ahead()) return parse_typed_string();
   }
   switch (token.keyword) {
@@ -540,7 +621,7 @@ const Expr* Parser::parse_typed_string() {
   auto* typed = make_node<TypedString>(peek().position);
   Nest type_level(*this);  // the type is a node below the literal
   if (failed_) return nullptr;
-  if (at(TokenKind::String, 1)) {
+  if (at(TokenKind::String, 1) || (at(TokenKind::Word, 1) && peek(1).quote == QuoteStyle::Double)) {
     auto* type = arena_.make<DataType>();
     type->position = peek().position;
     Collector<Ident> name(idents_, arena_);

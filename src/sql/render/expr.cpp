@@ -104,7 +104,11 @@ void Renderer::node(const Literal& node) { literal(node.value); }
 
 void Renderer::node(const TypedString& node) {
   data_type(*node.type);
-  put(' ');
+  // _utf8mb4'abc' stays joined; a prefixed string (_binary X'41') needs the space that
+  // keeps its prefix from joining the charset's name.
+  const bool quote_first = node.value.string_kind == StringKind::Single ||
+                           node.value.string_kind == StringKind::Backslash;
+  if (!node.introducer || !quote_first) put(' ');
   literal(node.value);
 }
 

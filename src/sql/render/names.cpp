@@ -30,6 +30,7 @@ std::string_view string_prefix(StringKind kind) {
     case StringKind::TripleSingle: return "'''";
     case StringKind::TripleDouble: return "\"\"\"";
     case StringKind::Verbatim: return "";
+    case StringKind::Double: return "\"";
     default: return "'";
   }
 }
@@ -39,6 +40,7 @@ std::string_view string_suffix(StringKind kind) {
     case StringKind::TripleSingle: return "'''";
     case StringKind::TripleDouble: return "\"\"\"";
     case StringKind::Verbatim: return "";
+    case StringKind::Double: return "\"";
     default: return "'";
   }
 }

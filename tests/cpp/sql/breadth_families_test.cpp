@@ -272,4 +272,40 @@ TEST(SqlBreadthFamilies, IntervalsAndTime) {
   EXPECT_EQ(sum->unit, "day");
 }
 
+// Typed literals whose string is double-quoted where "..." is a string, money, charset
+// introducers, N'...' wherever a string stands, names with doubled quotes inside and
+// backslash-escaped quotes where a backslash reading applies.
+TEST(SqlBreadthFamilies, TypedAndSpecialLiterals) {
+  const Row rows[] = {
+      {"select date \"2024-01-01\", numeric \"1.5\", json \"{}\", timestamp \"2024-01-01 10:00:00\" from t where probe",
+       "SELECT date \"2024-01-01\", numeric \"1.5\", json \"{}\", timestamp \"2024-01-01 10:00:00\" FROM t WHERE probe"},
+      // Where the body reads as no literal of the type, the quotes name an alias.
+      {"select date \"d\", json \"payload\", numeric \"n\" from t", "SELECT date AS \"d\", json AS \"payload\", numeric AS \"n\" FROM t"},
+      {"select $1.50, $0.5 * probe, $1", "SELECT $1.50, $0.5 * probe, $1"},
+      {"select _utf8mb4'abc', _latin1 'x', _binary X'41', _x'y' collate utf8mb4_bin from t where probe",
+       "SELECT _utf8mb4'abc', _latin1'x', _binary X'41', _x'y' COLLATE utf8mb4_bin FROM t WHERE probe"},
+      {"select _id 'ID' from t", "SELECT _id AS 'ID' FROM t"},
+      {"select n'x' as a, probe like n'%x%', concat(n'a', n'b') as n'c' from t",
+       "SELECT N'x' AS a, probe LIKE N'%x%', concat(N'a', N'b') AS 'c' FROM t"},
+      {"select \"\"\"a\"\"\", \"b\"\"c\" from t where probe", "SELECT \"\"\"a\"\"\", \"b\"\"c\" FROM t WHERE probe"},
+      {"select \"\"\"a\n\"\"\" as s", "SELECT \"\"\"a\n\"\"\" AS s"},
+      {"select \"a\\\"b\" from t where x = 'It\\'s' and probe", "SELECT \"a\"\"b\" FROM t WHERE x = 'It\\'s' AND probe"},
+  };
+  check_rows(rows);
+  auto parsed = parse_ok("select\n  date \"2024-01-01\",\n  _utf8mb4'x',\n  \"\"\"a\"\"\"");
+  const sql::Select& select = root_select(parsed);
+  const auto* date = sql::as<sql::TypedString>(select.items[0]->expr);
+  ASSERT_NE(date, nullptr);
+  EXPECT_EQ(date->value.string_kind, sql::StringKind::Double);
+  EXPECT_EQ(date->value.text, "2024-01-01");
+  const auto* introduced = sql::as<sql::TypedString>(select.items[1]->expr);
+  ASSERT_NE(introduced, nullptr);
+  EXPECT_TRUE(introduced->introducer);
+  EXPECT_EQ(introduced->position, (sql::Position{3, 3}));
+  const auto* name = sql::as<sql::Identifier>(select.items[2]->expr);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->ident.value, "\"a\"");
+  EXPECT_EQ(name->position, (sql::Position{4, 3}));
+}
+
 }  // namespace

@@ -68,7 +68,8 @@ TEST(SqlLexer, KeepsStringKindsAndBodies) {
       {"b'01'", sql::StringKind::Bit, "01"},
       {"r'\\d'", sql::StringKind::Raw, "\\d"},
       {"'''a''b'''", sql::StringKind::TripleSingle, "a''b"},
-      {"\"\"\"q\"\"\"", sql::StringKind::TripleDouble, "q"},
+      {"\"\"\"a \"b\" c\"\"\"", sql::StringKind::TripleDouble, "a \"b\" c"},
+      {"\"\"\"two\nlines\"\"\"", sql::StringKind::TripleDouble, "two\nlines"},
       {"$t$body$t$", sql::StringKind::Dollar, "body"},
   };
   for (const Case& c : cases) {
