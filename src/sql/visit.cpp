@@ -31,6 +31,15 @@ class Walker {
   }
   void order_by(const OrderBy* order);
   void window(const WindowSpec* definition);
+  void clauses(List<CallClause> list) {
+    for (const CallClause* clause : list) {
+      expr(clause->value);
+      column_defs(clause->columns);
+    }
+  }
+  void column_defs(List<ColumnDef> columns) {
+    for (const ColumnDef* column : columns) clauses(column->options);
+  }
   void args(List<FunctionArg> list) {
     for (const FunctionArg* arg : list) {
       expr(arg->key);
@@ -169,14 +178,17 @@ class Walker {
     exprs(node.columns);
     expr(node.against);
   }
+  void children(const NextValue& node) { window(node.over); }
 
   // The expressions and queries of each kind of FROM item.
   void factor(const Table& node) {
     args(node.args);
+    clauses(node.arg_clauses);
     for (const TableClause* clause : node.clauses) {
       args(clause->args);
       expr(clause->value);
       expr(clause->upper);
+      column_defs(clause->columns);
     }
     sample(node.sample);
   }
@@ -203,6 +215,7 @@ class Walker {
     aliased(node.columns);
   }
   void factor(const ArrayJoinItems& node) { aliased(node.items); }
+  void factor(const TableFunction& node) { expr(node.call); }
   void factor(const MatchRecognize& node) {
     table_factor(node.source);
     exprs(node.partition_by);
@@ -271,7 +284,7 @@ void Walker::children(const Function& node) {
   args(node.parameters);
   args(node.args);
   query(node.subquery);
-  for (const CallClause* clause : node.clauses) expr(clause->value);
+  clauses(node.clauses);
   order_by(node.order_by);
   expr(node.limit);
   order_by(node.within_group);

@@ -25,7 +25,7 @@ struct Query;
   X(Between) X(Like) X(Quantified) X(Function) X(Case) X(Cast) X(Extract) X(PositionOf)   \
   X(Substring) X(Trim) X(Overlay) X(Interval) X(Subquery) X(Exists) X(Array) X(Dict)      \
   X(Subscript) X(FieldAccess) X(JsonAccess) X(Lambda) X(Collate) X(AtTimeZone)           \
-  X(Grouping) X(AdjacentStrings) X(ListComprehension) X(MethodCall) X(MatchAgainst)
+  X(Grouping) X(AdjacentStrings) X(ListComprehension) X(MethodCall) X(MatchAgainst) X(NextValue)
 
 enum class ExprKind : uint8_t {
 #define RILO_SQL_EXPR_KIND_ENUM(name) name,
@@ -251,24 +251,45 @@ struct AliasedExpr {
 enum class ArgOperator : uint8_t {
   None, FatArrow /* => */, Assign /* := */,
   Value /* 'k' VALUE v */, KeyValue /* KEY 'k' VALUE v */, Colon /* 'k': v */,
+  Labeled /* a word before the value: MODEL m, TABLE t, LANGUAGE 1033, VARIADIC a, BULK 'f' */,
 };
 
 struct FunctionArg {
-  const Ident* name = nullptr;  // named argument
+  const Ident* name = nullptr;  // named argument; the label of a Labeled one
   ArgOperator op = ArgOperator::None;
   const Expr* value = nullptr;
   const Ident* alias = nullptr;  // STRUCT(1 AS a)
   const Expr* key = nullptr;     // the key of a Value, KeyValue or Colon pair
 };
 
+struct ColumnDef;
+
 // A clause after the arguments of a call, as the SQL/JSON functions, LISTAGG and
 // GROUP_CONCAT have: ABSENT ON NULL, RETURNING jsonb, DEFAULT 0 ON EMPTY (two clauses:
-// DEFAULT 0 and ON EMPTY), ON OVERFLOW TRUNCATE '...' WITH COUNT, SEPARATOR ','.
+// DEFAULT 0 and ON EMPTY), ON OVERFLOW TRUNCATE '...' WITH COUNT, SEPARATOR ',',
+// HAVING MIN y, USING utf8mb4, PASSING doc, COLUMNS (...). In a column definition the
+// words may be absent before a value (OPENJSON's path: id int '$.id').
 struct CallClause {
   Position position;
   std::string_view words;            // upper case, single spaces
-  const Expr* value = nullptr;       // after DEFAULT, TRUNCATE or SEPARATOR
+  const Expr* value = nullptr;       // after DEFAULT, TRUNCATE, SEPARATOR, MIN, MAX, USING, PASSING, PATH
   const DataType* type = nullptr;    // after RETURNING
+  bool has_columns = false;          // COLUMNS (...), or COLUMNS a ..., b ... without parentheses
+  bool columns_parenthesized = true;
+  List<ColumnDef> columns;
+};
+
+// A column defined by a call or an alias: a name, a type and options (clauses), as
+// JSON_TABLE's COLUMNS, OPENJSON's WITH and column definition lists hold them:
+//   id FOR ORDINALITY                                     options FOR ORDINALITY
+//   name VARCHAR(10) PATH '$.n' DEFAULT 'x' ON EMPTY       options PATH '$.n', DEFAULT 'x', ON EMPTY
+//   obj NVARCHAR(MAX) '$.obj' AS JSON                     options '$.obj', AS JSON
+//   NESTED PATH '$.a[*]' COLUMNS (v INT PATH '$')         no name: options NESTED PATH '$.a[*]', COLUMNS
+struct ColumnDef {
+  Position position;
+  const Ident* name = nullptr;
+  const DataType* type = nullptr;
+  List<CallClause> options;
 };
 
 enum class FrameUnits : uint8_t { Rows, Range, Groups };
@@ -296,6 +317,7 @@ struct WindowSpec {
 };
 
 enum class NullTreatment : uint8_t { None, Ignore, Respect };
+enum class NthFrom : uint8_t { None, First, Last };  // NTH_VALUE(x, 2) FROM LAST
 enum class ArgQuantifier : uint8_t { None, Distinct, All };
 
 struct Function : Expr {
@@ -307,6 +329,7 @@ struct Function : Expr {
   NullTreatment nulls_inside = NullTreatment::None;  // f(x IGNORE NULLS)
   const OrderBy* order_by = nullptr;                 // f(x ORDER BY y)
   const Expr* limit = nullptr;                       // f(x ORDER BY y LIMIT n)
+  NthFrom from = NthFrom::None;                      // f(x) FROM FIRST
   NullTreatment nulls = NullTreatment::None;         // f(x) IGNORE NULLS
   const OrderBy* within_group = nullptr;
   const Expr* filter = nullptr;
@@ -332,7 +355,7 @@ struct Case : Expr {
   const Expr* otherwise = nullptr;
 };
 
-enum class CastKind : uint8_t { Cast, TryCast, SafeCast, DoubleColon };
+enum class CastKind : uint8_t { Cast, TryCast, SafeCast, DoubleColon, Convert /* CONVERT(x, SIGNED) */ };
 
 struct Cast : Expr {
   static constexpr ExprKind kKind = ExprKind::Cast;
@@ -358,12 +381,16 @@ struct PositionOf : Expr {
   const Expr* haystack = nullptr;
 };
 
-// SUBSTRING(x FROM a FOR b); the comma form is an ordinary function call.
+// SUBSTRING(x FROM a FOR b), SUBSTRING(x FOR b FROM a), SUBSTRING(x SIMILAR p ESCAPE e);
+// the comma form is an ordinary function call.
 struct Substring : Expr {
   static constexpr ExprKind kKind = ExprKind::Substring;
   const Expr* expr = nullptr;
   const Expr* from = nullptr;
   const Expr* length = nullptr;
+  bool length_first = false;  // FOR written before FROM
+  const Expr* similar = nullptr;
+  const Expr* escape = nullptr;  // with SIMILAR
 };
 
 enum class TrimSide : uint8_t { None, Both, Leading, Trailing };
@@ -515,6 +542,13 @@ struct MatchAgainst : Expr {
   List<Expr> columns;
   const Expr* against = nullptr;
   std::string_view modifier;  // upper case, single spaces: IN BOOLEAN MODE
+};
+
+// NEXT VALUE FOR seq [OVER (ORDER BY ...)]
+struct NextValue : Expr {
+  static constexpr ExprKind kKind = ExprKind::NextValue;
+  ObjectName sequence;
+  const WindowSpec* over = nullptr;
 };
 
 // Calls f with the expression as its concrete type: one case per kind, so every kind

@@ -18,7 +18,8 @@ struct TableWithJoins;
 // Every kind of FROM item, each named like the node type that holds it (see
 // RILO_SQL_EXPR_KINDS).
 #define RILO_SQL_TABLE_FACTOR_KINDS(X) \
-  X(Table) X(Derived) X(NestedJoin) X(Unnest) X(Pivot) X(Unpivot) X(ArrayJoinItems) X(MatchRecognize)
+  X(Table) X(Derived) X(NestedJoin) X(Unnest) X(Pivot) X(Unpivot) X(ArrayJoinItems) X(MatchRecognize) \
+  X(TableFunction)
 
 enum class TableFactorKind : uint8_t {
 #define RILO_SQL_TABLE_FACTOR_KIND_ENUM(name) name,
@@ -31,9 +32,11 @@ struct TableFactor {
   Position position;
 };
 
+// AS t, AS t (a, b), AS t (a text, b int), and without a name, AS (a, b).
 struct TableAlias {
-  Ident name;
+  Ident name;  // "" when only columns were written
   std::span<const Ident> columns;
+  List<ColumnDef> column_defs;  // instead of columns, when they have types
 };
 
 enum class SampleSyntax : uint8_t { Tablesample, Sample, UsingSample };
@@ -75,6 +78,9 @@ struct TableClause {
   const Expr* value = nullptr;
   std::string_view upper_word;  // AND or TO, "" when absent
   const Expr* upper = nullptr;
+  // OPENJSON(...) WITH (id INT '$.id', ...): words "WITH", the columns of its result.
+  bool has_columns = false;
+  List<ColumnDef> columns;
   bool after_alias = false;  // t AS x WITH (NOLOCK) rather than t WITH (NOLOCK) AS x
 };
 
@@ -85,11 +91,14 @@ struct Table : TableFactor {
   ObjectName name;  // the position of the table is that of its first part
   bool has_args = false;  // name(...) was written, even with no arguments
   List<FunctionArg> args;
+  List<CallClause> arg_clauses;  // after the arguments: JSON_TABLE(d, '$[*]' COLUMNS (...))
   bool with_ordinality = false;
   const TableAlias* alias = nullptr;
   const TableSample* sample = nullptr;
   List<TableClause> clauses;
   bool final = false;  // t FINAL
+  bool with_offset = false;  // t.arr AS x WITH OFFSET [AS o]
+  const Ident* offset_alias = nullptr;
 };
 
 // ( query ); FROM VALUES (1, 2) t (a, b) is one too, and renders with parentheses.
@@ -157,6 +166,15 @@ struct Unpivot : TableFactor {
   bool value_parenthesized = false;
   Ident name_column;
   List<AliasedExpr> columns;
+  const TableAlias* alias = nullptr;
+};
+
+// A call with a syntax of its own in FROM: SUBSTRING('abc' FROM 2), TRIM(BOTH FROM x).
+// Calls of the ordinary form are Tables with arguments.
+struct TableFunction : TableFactor {
+  static constexpr TableFactorKind kKind = TableFactorKind::TableFunction;
+  bool lateral = false;
+  const Expr* call = nullptr;
   const TableAlias* alias = nullptr;
 };
 

@@ -394,12 +394,29 @@ const Ident* Parser::parse_optional_alias() {
 }
 
 const TableAlias* Parser::parse_optional_table_alias() {
+  if (at(Keyword::As) && at(TokenKind::LParen, 1)) {
+    // AS (a, b): columns without a name
+    auto* alias = arena_.make<TableAlias>();
+    alias->name.position = advance().position;
+    return parse_alias_columns(*alias) ? alias : nullptr;
+  }
   const Ident* name = parse_optional_alias();
   if (!name) return nullptr;
   auto* alias = arena_.make<TableAlias>();
   alias->name = *name;
-  if (at(TokenKind::LParen)) alias->columns = parse_ident_list();
+  if (at(TokenKind::LParen) && !parse_alias_columns(*alias)) return nullptr;
   return alias;
+}
+
+// (a, b), or with types, a column definition list: (a text, b int).
+bool Parser::parse_alias_columns(TableAlias& alias) {
+  if (!at(TokenKind::RParen, 2) && !at(TokenKind::Comma, 2)) {
+    advance();
+    alias.column_defs = parse_column_defs();
+    return expect(TokenKind::RParen, "')'");
+  }
+  alias.columns = parse_ident_list();
+  return !failed_;
 }
 
 }  // namespace sql::detail

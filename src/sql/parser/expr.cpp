@@ -146,6 +146,8 @@ int Parser::infix_precedence() const {
       case Keyword::Global:
         return at(Keyword::In, 1) || (at(Keyword::Not, 1) && at(Keyword::In, 2)) ? kPrecLike : kPrecLowest;
       case Keyword::None: return word_operator_precedence(token, peek(1));
+      // SUBSTRING(x SIMILAR p ESCAPE e): SIMILAR without TO is no operator.
+      case Keyword::Similar: return at(Keyword::To, 1) ? kPrecLike : kPrecLowest;
       default: return is_like_word(token.keyword) ? kPrecLike : kPrecLowest;
     }
   }

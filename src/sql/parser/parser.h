@@ -164,6 +164,7 @@ class Parser {
   std::span<const Ident> parse_ident_list();  // ( a, b, ... ) with the parentheses
   const Ident* parse_optional_alias();
   const TableAlias* parse_optional_table_alias();
+  bool parse_alias_columns(TableAlias& alias);
 
   // A node of the tree, of the kind its type names, starting at `position`.
   template <class T>
@@ -244,8 +245,11 @@ class Parser {
   const TableFactor* parse_parenthesized_factor(bool lateral);
   const TableFactor* parse_unnest(bool lateral);
   const TableFactor* parse_named_table(bool lateral);
+  bool special_call_ahead() const;
+  const TableFactor* parse_table_function(bool lateral);
   ObjectName parse_table_name();
-  void parse_table_clauses(NodeList<TableClause>& clauses, bool after_alias);
+  void parse_table_clauses(NodeList<TableClause>& clauses, bool after_alias, bool call);
+  void parse_with_offset(bool& with_offset, const Ident*& alias);
   bool table_clause_ahead() const;
   const TableClause* parse_table_clause(bool after_alias);
   const TableFactor* parse_match_recognize(const TableFactor* source);
@@ -311,6 +315,12 @@ class Parser {
   const Expr* finish_call(const Token& name, const Expr* first, int first_levels);
   const FunctionArg* parse_function_arg();
   bool parse_call_clauses(Function& function);
+  bool parse_clauses(NodeList<CallClause>& clauses, bool words_optional);
+  List<ColumnDef> parse_column_defs();
+  const ColumnDef* parse_column_def();
+  bool convert_type_ahead() const;
+  const Expr* parse_convert();
+  const Expr* parse_next_value();
   bool call_clause_ahead() const;
   const Expr* parse_arrow_lambda();
   bool lambda_ahead() const;

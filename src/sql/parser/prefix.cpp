@@ -290,6 +290,7 @@ const Expr* Parser::parse_word_prefix() {
       if (const Expr* match = parse_match_against()) return match;
       if (failed_) return nullptr;
     }
+    if (call && at_word("CONVERT") && convert_type_ahead()) return parse_convert();
     // A string within the next few tokens is rare: the type words are looked up only then.
     bool string_near = next.kind == TokenKind::String ||
                        (next.kind == TokenKind::LParen && at(TokenKind::String, 4)) ||
@@ -355,6 +356,9 @@ const Expr* Parser::parse_word_prefix() {
         advance();
         return parse_dict(true);
       }
+      break;
+    case Keyword::Next:
+      if (at_word("VALUE", 1) && at(Keyword::For, 2)) return parse_next_value();
       break;
     case Keyword::Lambda:
       if (is_name(next, NameRule::Column) &&
@@ -440,7 +444,10 @@ const Expr* Parser::parse_parenthesized() {
   if (accept(TokenKind::RParen)) {
     auto* nested = make_node<Nested>(open.position);
     nested->inner = first;
-    return nested;
+    // (f(x)) OVER (...): the window is the call's, and renders inside the parentheses.
+    const auto* call = as<Function>(first);
+    if (call && !call->over && !call->over_name && at(Keyword::Over)) parse_function_tail(const_cast<Function&>(*call));
+    return failed_ ? nullptr : nested;
   }
   if (!at(TokenKind::Comma)) return fail("')' or ','");
   NodeList<Expr> items(*this);

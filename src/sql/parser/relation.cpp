@@ -324,20 +324,63 @@ const TableFactor* Parser::parse_unnest(bool lateral) {
   if (!expect(TokenKind::RParen, "')'")) return nullptr;
   if (accept(Keyword::With, Keyword::Ordinality)) unnest->with_ordinality = true;
   unnest->alias = parse_optional_table_alias();
-  if (at(Keyword::With) && at(Keyword::Offset, 1)) {
-    advance();
-    advance();
-    unnest->with_offset = true;
-    if (accept(Keyword::As)) {
-      unnest->offset_alias = parse_ident_node(NameRule::AnyWord);
-    } else if (is_name(peek(), NameRule::Alias)) {
-      unnest->offset_alias = parse_ident_node(NameRule::Alias);
-    }
-  }
+  parse_with_offset(unnest->with_offset, unnest->offset_alias);
   return failed_ ? nullptr : unnest;
 }
 
+// WITH OFFSET [[AS] o] after an array's relation: UNNEST(a) or a path, t.arr.
+void Parser::parse_with_offset(bool& with_offset, const Ident*& alias) {
+  if (!at(Keyword::With) || !at(Keyword::Offset, 1)) return;
+  advance();
+  advance();
+  with_offset = true;
+  if (accept(Keyword::As)) {
+    alias = parse_ident_node(NameRule::AnyWord);
+  } else if (is_name(peek(), NameRule::Alias)) {
+    alias = parse_ident_node(NameRule::Alias);
+  }
+}
+
+// SUBSTRING(x FROM 2), TRIM(BOTH FROM x), POSITION(a IN b), OVERLAY(...), EXTRACT(...)
+// in FROM: a special form's name, then one of its words inside the parentheses.
+bool Parser::special_call_ahead() const {
+  switch (peek().keyword) {
+    case Keyword::Substring: case Keyword::Trim: case Keyword::Position: case Keyword::Overlay:
+    case Keyword::Extract:
+      break;
+    default:
+      return false;
+  }
+  if (!at(TokenKind::LParen, 1) || peek().quote != QuoteStyle::None) return false;
+  const size_t close = closing_paren(pos_ + 1);
+  int depth = 0;
+  for (size_t i = pos_ + 2; i < close; ++i) {
+    const Token& token = tokens_[i];
+    if (token.kind == TokenKind::LParen) ++depth;
+    if (token.kind == TokenKind::RParen) --depth;
+    if (depth != 0 || token.kind != TokenKind::Word || token.quote != QuoteStyle::None) continue;
+    switch (token.keyword) {
+      case Keyword::From: case Keyword::For: case Keyword::Similar: case Keyword::Placing: case Keyword::In:
+      case Keyword::Both: case Keyword::Leading: case Keyword::Trailing:
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+const TableFactor* Parser::parse_table_function(bool lateral) {
+  auto* function = make_node<TableFunction>(peek().position);
+  function->lateral = lateral;
+  function->call = parse_expr(kPrecPostfix - 1);
+  if (failed_) return nullptr;
+  function->alias = parse_optional_table_alias();
+  return failed_ ? nullptr : function;
+}
+
 const TableFactor* Parser::parse_named_table(bool lateral) {
+  if (special_call_ahead()) return parse_table_function(lateral);
   if (!is_name(peek(), NameRule::Column) && !keyword_is_name()) return fail("a table, a subquery or '('");
   auto* table = make_node<Table>(peek().position);
   table->lateral = lateral;
@@ -349,20 +392,22 @@ const TableFactor* Parser::parse_named_table(bool lateral) {
     table->has_args = true;
     if (!parse_function_args(holder)) return nullptr;
     table->args = holder.args;
+    table->arg_clauses = holder.clauses;
     if (accept(Keyword::With, Keyword::Ordinality)) table->with_ordinality = true;
   }
   NodeList<TableClause> clauses(*this);
-  parse_table_clauses(clauses, false);
+  parse_table_clauses(clauses, false, table->has_args);
   if (failed_) return nullptr;
   table->final = accept(Keyword::Final);
   if (at_sample()) table->sample = parse_sample(true);
   table->alias = parse_optional_table_alias();
   if (failed_) return nullptr;
   if (table->alias) {
-    parse_table_clauses(clauses, true);
+    parse_table_clauses(clauses, true, false);
     if (!table->final) table->final = accept(Keyword::Final);
   }
   if (!table->sample && at_sample()) table->sample = parse_sample(false);
+  parse_with_offset(table->with_offset, table->offset_alias);
   table->clauses = clauses.finish();
   return failed_ ? nullptr : table;
 }
@@ -446,8 +491,20 @@ bool Parser::table_clause_ahead() const {
   return (at_word("VERSION") || at(Keyword::Timestamp)) && at(Keyword::As, 1) && at_word("OF", 2);
 }
 
-void Parser::parse_table_clauses(NodeList<TableClause>& clauses, bool after_alias) {
+// A call's clauses may define the columns of its result: OPENJSON(...) WITH (id INT ...).
+void Parser::parse_table_clauses(NodeList<TableClause>& clauses, bool after_alias, bool call) {
   while (!failed_ && table_clause_ahead()) {
+    if (call && at(Keyword::With) && is_name(peek(2), NameRule::AnyWord) && at(TokenKind::Word, 3)) {
+      auto* schema = arena_.make<TableClause>();
+      schema->position = advance().position;
+      schema->words = "WITH";
+      schema->has_columns = true;
+      advance();  // (
+      schema->columns = parse_column_defs();
+      if (!expect(TokenKind::RParen, "')'")) return;
+      clauses.push(schema);
+      continue;
+    }
     const TableClause* clause = parse_table_clause(after_alias);
     if (!clause) return;
     clauses.push(clause);

@@ -33,6 +33,7 @@ std::string_view cast_name(CastKind kind) {
   switch (kind) {
     case CastKind::TryCast: return "TRY_CAST(";
     case CastKind::SafeCast: return "SAFE_CAST(";
+    case CastKind::Convert: return "CONVERT(";
     default: return "CAST(";
   }
 }
@@ -279,7 +280,7 @@ void Renderer::node(const Cast& node) {
   }
   put(cast_name(node.cast));
   expr(*node.expr);
-  put(" AS ");
+  put(node.cast == CastKind::Convert ? ", " : " AS ");
   data_type(*node.type);
   if (node.format) {
     put(" FORMAT ");
@@ -312,14 +313,20 @@ void Renderer::node(const PositionOf& node) {
 void Renderer::node(const Substring& node) {
   put("SUBSTRING(");
   expr(*node.expr);
-  if (node.from) {
-    put(" FROM ");
-    expr(*node.from);
+  if (node.similar) {
+    put(" SIMILAR ");
+    expr(*node.similar);
+    put(" ESCAPE ");
+    expr(*node.escape);
   }
-  if (node.length) {
-    put(" FOR ");
-    expr(*node.length);
-  }
+  auto part = [&](std::string_view word, const Expr* value) {
+    if (!value) return;
+    put(word);
+    expr(*value);
+  };
+  if (node.length_first) part(" FOR ", node.length);
+  part(" FROM ", node.from);
+  if (!node.length_first) part(" FOR ", node.length);
   put(')');
 }
 
@@ -513,8 +520,21 @@ void Renderer::node(const MatchAgainst& node) {
   put(')');
 }
 
+void Renderer::node(const NextValue& node) {
+  put("NEXT VALUE FOR ");
+  object_name(node.sequence);
+  if (node.over) {
+    put(" OVER ");
+    window_spec(*node.over);
+  }
+}
+
 void Renderer::function_arg(const FunctionArg& arg) {
   switch (arg.op) {
+    case ArgOperator::Labeled:
+      ident(*arg.name);
+      put(' ');
+      break;
     case ArgOperator::Value:
       expr(*arg.key);
       put(" VALUE ");
@@ -551,8 +571,10 @@ void Renderer::function_args(List<FunctionArg> args) {
 }
 
 void Renderer::call_clause(const CallClause& clause) {
-  put(' ');
-  put(clause.words);
+  if (!clause.words.empty()) {
+    put(' ');
+    put(clause.words);
+  }
   if (clause.type) {
     put(' ');
     data_type(*clause.type);
@@ -560,6 +582,34 @@ void Renderer::call_clause(const CallClause& clause) {
   if (clause.value) {
     put(' ');
     expr(*clause.value);
+  }
+  if (clause.has_columns) {
+    put(clause.columns_parenthesized ? " (" : " ");
+    column_defs(clause.columns);
+    if (clause.columns_parenthesized) put(')');
+  }
+}
+
+// The clauses of a call; first in its parentheses (JSON_OBJECT(ABSENT ON NULL)), the
+// first opens without a space.
+void Renderer::call_clauses(bool first_in_call, List<CallClause> clauses) {
+  size_t at = out_.size();
+  for (const CallClause* clause : clauses) call_clause(*clause);
+  if (first_in_call && out_.size() > at) out_.erase(at, 1);
+}
+
+void Renderer::column_defs(List<ColumnDef> columns) {
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const ColumnDef& column = *columns[i];
+    if (i) put(", ");
+    size_t at = out_.size();
+    if (column.name) ident(*column.name);
+    if (column.type) {
+      put(' ');
+      data_type(*column.type);
+    }
+    for (const CallClause* option : column.options) call_clause(*option);
+    if (!column.name) out_.erase(at, 1);  // NESTED ...: its first option opens with a space
   }
 }
 
@@ -579,7 +629,7 @@ void Renderer::node(const Function& function) {
   if (function.quantifier == ArgQuantifier::Distinct) put("DISTINCT ");
   if (function.quantifier == ArgQuantifier::All) put("ALL ");
   function_args(function.args);
-  for (const CallClause* clause : function.clauses) call_clause(*clause);
+  call_clauses(function.args.empty() && !function.subquery, function.clauses);
   if (function.nulls_inside != NullTreatment::None) {
     put(function.nulls_inside == NullTreatment::Ignore ? " IGNORE NULLS" : " RESPECT NULLS");
   }
@@ -592,6 +642,7 @@ void Renderer::node(const Function& function) {
     expr(*function.limit);
   }
   put(')');
+  if (function.from != NthFrom::None) put(function.from == NthFrom::First ? " FROM FIRST" : " FROM LAST");
   if (function.nulls != NullTreatment::None) {
     put(function.nulls == NullTreatment::Ignore ? " IGNORE NULLS" : " RESPECT NULLS");
   }

@@ -138,6 +138,7 @@ void Renderer::data_type(const DataType& type) {
       } else {
         put(arg.literal);
       }
+      if (arg.not_null) put(" NOT NULL");
     }
     put(angle ? '>' : ')');
   }

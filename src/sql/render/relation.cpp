@@ -49,11 +49,18 @@ void Renderer::join(const Join& join) {
 
 void Renderer::table_alias(const TableAlias* alias) {
   if (!alias) return;
-  put(" AS ");
-  ident(alias->name);
+  put(" AS");
+  if (!alias->name.value.empty() || alias->name.quote != QuoteStyle::None) {
+    put(' ');
+    ident(alias->name);
+  }
   if (!alias->columns.empty()) {
     put(" (");
     idents(alias->columns);
+    put(')');
+  } else if (!alias->column_defs.empty()) {
+    put(" (");
+    column_defs(alias->column_defs);
     put(')');
   }
 }
@@ -66,6 +73,11 @@ void Renderer::table_clauses(List<TableClause> clauses, bool after_alias) {
     if (clause->has_args) {
       put(" (");
       function_args(clause->args);
+      put(')');
+    }
+    if (clause->has_columns) {
+      put(" (");
+      column_defs(clause->columns);
       put(')');
     }
     if (clause->value) {
@@ -139,6 +151,7 @@ void Renderer::factor(const Table& table) {
   if (table.has_args) {
     put('(');
     function_args(table.args);
+    call_clauses(table.args.empty(), table.arg_clauses);
     put(')');
   }
   if (table.with_ordinality) put(" WITH ORDINALITY");
@@ -149,6 +162,16 @@ void Renderer::factor(const Table& table) {
   table_clauses(table.clauses, true);
   if (table.final && table.alias) put(" FINAL");
   if (table.sample && !table.sample->before_alias) sample(*table.sample);
+  with_offset(table.with_offset, table.offset_alias);
+}
+
+void Renderer::with_offset(bool with_offset, const Ident* alias) {
+  if (!with_offset) return;
+  put(" WITH OFFSET");
+  if (alias) {
+    put(" AS ");
+    ident(*alias);
+  }
 }
 
 void Renderer::factor(const Derived& derived) {
@@ -194,13 +217,7 @@ void Renderer::factor(const Unnest& unnest) {
   put(')');
   if (unnest.with_ordinality) put(" WITH ORDINALITY");
   table_alias(unnest.alias);
-  if (unnest.with_offset) {
-    put(" WITH OFFSET");
-    if (unnest.offset_alias) {
-      put(" AS ");
-      ident(*unnest.offset_alias);
-    }
-  }
+  with_offset(unnest.with_offset, unnest.offset_alias);
 }
 
 void Renderer::factor(const Pivot& pivot) {
@@ -249,6 +266,12 @@ void Renderer::factor(const Unpivot& unpivot) {
 }
 
 void Renderer::factor(const ArrayJoinItems& items) { aliased_list(items.items); }
+
+void Renderer::factor(const TableFunction& function) {
+  if (function.lateral) put("LATERAL ");
+  expr(*function.call);
+  table_alias(function.alias);
+}
 
 void Renderer::factor(const MatchRecognize& match) {
   table_factor(*match.source);

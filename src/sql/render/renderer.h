@@ -37,6 +37,8 @@ class Renderer {
   void function_arg(const FunctionArg& arg);
   void function_args(List<FunctionArg> args);
   void call_clause(const CallClause& clause);
+  void column_defs(List<ColumnDef> columns);
+  void call_clauses(bool first_in_call, List<CallClause> clauses);
   void window_spec(const WindowSpec& window);
   void frame_bound(const FrameBound& bound);
   void aliased(const AliasedExpr& item);
@@ -56,6 +58,7 @@ class Renderer {
   void table_with_joins(const TableWithJoins& item);
   void join(const Join& join);
   void table_alias(const TableAlias* alias);
+  void with_offset(bool with_offset, const Ident* alias);
   void table_clauses(List<TableClause> clauses, bool after_alias);
   void sample(const TableSample& sample);
   // The operand of a prefix operator, with a space where the two would lex as one token.

@@ -308,4 +308,80 @@ TEST(SqlBreadthFamilies, TypedAndSpecialLiterals) {
   EXPECT_EQ(name->position, (sql::Position{4, 3}));
 }
 
+// Calls with a syntax of their own: keyword arguments, labeled arguments, clauses with
+// values, columns defined by JSON_TABLE, OPENJSON and column definition lists.
+TEST(SqlBreadthFamilies, FunctionsWithTheirOwnSyntax) {
+  const Row rows[] = {
+      {"select substring(x from 1 for 2), substring(x for probe from 1), substring(x similar '%#\"o#\"%' escape '#')",
+       "SELECT SUBSTRING(x FROM 1 FOR 2), SUBSTRING(x FOR probe FROM 1), SUBSTRING(x SIMILAR '%#\"o#\"%' ESCAPE '#')"},
+      {"select * from substring('abc' from probe) as s, trim(both 'x' from y)",
+       "SELECT * FROM SUBSTRING('abc' FROM probe) AS s, TRIM(BOTH 'x' FROM y)"},
+      {"select * from t where x similar to 'a%' escape '#' and probe", "SELECT * FROM t WHERE x SIMILAR TO 'a%' ESCAPE '#' AND probe"},
+      {"select convert(probe using utf8mb4), char(77, 121 using latin1)", "SELECT convert(probe USING utf8mb4), char(77, 121 USING latin1)"},
+      {"select convert(probe, signed integer), convert(x, unsigned), convert(x, char(10) character set utf8)",
+       "SELECT CONVERT(probe, signed integer), CONVERT(x, unsigned), CONVERT(x, char(10) character set utf8)"},
+      // T-SQL's CONVERT(type, x, style) and CONVERT(x, DATE) stay calls.
+      {"select convert(varchar(10), probe, 120), convert(x, date)", "SELECT convert(varchar(10), probe, 120), convert(x, date)"},
+      {"select cast(probe as unsigned integer), cast(x as char character set utf8mb4), cast(y as char(2) charset latin1)",
+       "SELECT CAST(probe AS unsigned integer), CAST(x AS char character set utf8mb4), CAST(y AS char(2) charset latin1)"},
+      {"select f(variadic probe), concat_ws(',', variadic array['a', 'b'])",
+       "SELECT f(variadic probe), concat_ws(',', variadic ARRAY['a', 'b'])"},
+      {"select next value for seq, next value for s.seq over (order by probe)",
+       "SELECT NEXT VALUE FOR seq, NEXT VALUE FOR s.seq OVER (ORDER BY probe)"},
+      {"select * from json_table(probe, '$[*]' columns (id for ordinality, name varchar(10) path '$.name' "
+       "default 'x' on empty error on error, nested path '$.a[*]' columns (v int path '$'), e int exists path '$.e')) as jt",
+       "SELECT * FROM json_table(probe, '$[*]' COLUMNS (id FOR ORDINALITY, name varchar(10) PATH '$.name' "
+       "DEFAULT 'x' ON EMPTY ERROR ON ERROR, NESTED PATH '$.a[*]' COLUMNS (v int PATH '$'), e int EXISTS PATH '$.e')) AS jt"},
+      {"select * from xmltable('/rows/row' passing probe columns a int path 'a', b text path '@b' default 'x')",
+       "SELECT * FROM xmltable('/rows/row' PASSING probe COLUMNS a int PATH 'a', b text PATH '@b' DEFAULT 'x')"},
+      {"select * from openjson(@j, '$.x') with (id int '$.id', name nvarchar(50) n'$.name', obj nvarchar(max) '$.obj' as json) as j "
+       "cross apply openjson(j.obj) with (v int) where probe",
+       "SELECT * FROM openjson(@j, '$.x') WITH (id int '$.id', name nvarchar(50) N'$.name', obj nvarchar(max) '$.obj' AS JSON) AS j "
+       "CROSS APPLY openjson(j.obj) WITH (v int) WHERE probe"},
+      {"select * from openxml(@idoc, '/ROOT/Customer', 1) with (CustomerID varchar(10), ContactName varchar(20) '@n')",
+       "SELECT * FROM openxml(@idoc, '/ROOT/Customer', 1) WITH (CustomerID varchar(10), ContactName varchar(20) '@n')"},
+      {"select * from openrowset(bulk 'data.csv', format = 'csv', firstrow = probe) as rows",
+       "SELECT * FROM openrowset(bulk 'data.csv', format = 'csv', firstrow = probe) AS rows"},
+      {"select * from containstable(t, (a, b), 'x', language 1033, 10) as k join freetexttable(t, *, probe) as f on true",
+       "SELECT * FROM containstable(t, (a, b), 'x', language 1033, 10) AS k JOIN freetexttable(t, *, probe) AS f ON TRUE"},
+      {"select * from predict(model = @model, data = dbo.t as d, runtime = onnx) with (score float) as p where probe",
+       "SELECT * FROM predict(model = @model, data = dbo.t AS d, runtime = onnx) WITH (score float) AS p WHERE probe"},
+      {"select * from ml.predict(model m, (select probe from t)), ml.evaluate(model `p.d.m`, table t)",
+       "SELECT * FROM ml.predict(model m, (SELECT probe FROM t)), ml.evaluate(model `p.d.m`, table t)"},
+      {"select xmlelement(name foo, probe), xmlserialize(content x as text)",
+       "SELECT xmlelement(name foo, probe), xmlserialize(content x AS text)"},
+      {"select any_value(x having min probe), array_agg(y having max z) from t",
+       "SELECT any_value(x HAVING MIN probe), array_agg(y HAVING MAX z) FROM t"},
+      {"select array(select x from unnest(a) as x with offset as o order by probe)",
+       "SELECT array(SELECT x FROM UNNEST(a) AS x WITH OFFSET AS o ORDER BY probe)"},
+      {"select x from t, t.arr as x with offset as i, u.b with offset where probe",
+       "SELECT x FROM t, t.arr AS x WITH OFFSET AS i, u.b WITH OFFSET WHERE probe"},
+      {"select json_object(absent on null), json_array(1, probe null on null), json_object(returning jsonb)",
+       "SELECT json_object(ABSENT ON NULL), json_array(1, probe NULL ON NULL), json_object(RETURNING jsonb)"},
+      {"select count(*) filter (probe > 1), sum(x) filter (where y) from t",
+       "SELECT count(*) FILTER (WHERE probe > 1), sum(x) FILTER (WHERE y) FROM t"},
+      {"select lag(x) ignore nulls over w, first_value(x) respect nulls over (order by probe) from t",
+       "SELECT lag(x) IGNORE NULLS OVER w, first_value(x) RESPECT NULLS OVER (ORDER BY probe) FROM t"},
+      {"select nth_value(x, 2) from last ignore nulls over w, nth_value(y, 1) from first over w from first",
+       "SELECT nth_value(x, 2) FROM LAST IGNORE NULLS OVER w, nth_value(y, 1) FROM FIRST OVER w FROM first"},
+      {"select (f(x)) over (partition by probe) from t", "SELECT (f(x) OVER (PARTITION BY probe)) FROM t"},
+      {"select * from json_to_record(x) as t(a text, b int) where probe", "SELECT * FROM json_to_record(x) AS t (a text, b int) WHERE probe"},
+      {"select * from f() as (a int, b text), crosstab('q') as ct(row_name text, cat1 numeric(10, 2))",
+       "SELECT * FROM f() AS (a int, b text), crosstab('q') AS ct (row_name text, cat1 numeric(10, 2))"},
+  };
+  check_rows(rows);
+  auto parsed = parse_ok("select *\nfrom openjson(@j)\n  with (id int '$.id',\n        n text)");
+  const auto* table = sql::as<sql::Table>(root_select(parsed).from[0]->relation);
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->clauses.size(), 1u);
+  const sql::TableClause& schema = *table->clauses[0];
+  EXPECT_EQ(schema.position, (sql::Position{3, 3}));
+  ASSERT_EQ(schema.columns.size(), 2u);
+  EXPECT_EQ(schema.columns[1]->position, (sql::Position{4, 9}));
+  EXPECT_EQ(schema.columns[0]->name->value, "id");
+  ASSERT_EQ(schema.columns[0]->options.size(), 1u);
+  EXPECT_EQ(schema.columns[0]->options[0]->words, "");
+  EXPECT_EQ(sql::render(*schema.columns[0]->options[0]->value), "'$.id'");
+}
+
 }  // namespace
