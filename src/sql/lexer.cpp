@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <initializer_list>
 
 #include "sql/ascii_case.h"
 
@@ -23,8 +24,14 @@
 //   #       #temp and ##global are names and #1 a column position, except right after
 //           an operand (a #b is the operator); a # that is the first thing on its line
 //           and not followed by a name is a comment (MySQL); elsewhere it is an operator.
-//   @       @name and @@scope.name are variables (placeholders); @> @@ @? and a lone @
-//           are operators.
+//   @       @name, @$name and @@scope.name are variables (placeholders); @> @@ @? and a
+//           lone @ are operators.
+//   ?       a placeholder, or with digits joined to it a numbered one (?1); the parser
+//           tells a ? operator (j ? 'key') from a placeholder.
+//   #1tmp   # with digits and then letters is a temporary table's name, like #tmp.
+//   ops     operator characters run together into the longest operator that PostgreSQL
+//           and its extensions define (<->>, <<%, &&&, |=|, ...) or that is a compound
+//           assignment (+=, -=, *=, /=, %=, &=, |=, ^=); otherwise each is its own token.
 //   1abc    a word that starts with digits is a name, unless the letters are a number
 //           suffix (5D, 1.5BD, 10L, 2F, 3S, 4Y); 1_000 is a number.
 //   $       $1 and $name are placeholders, $$...$$ and $tag$...$tag$ strings; $1.50 (a
@@ -220,7 +227,9 @@ class Lexer {
         if (bracketed_name_ahead(token)) return lex_quoted_identifier(token, ']', QuoteStyle::Bracket);
         return single(token, TokenKind::LBracket);
       case '#':
-        if ((has(peek(1), kWordStart) || (peek(1) == '#' && has(peek(2), kWordStart))) && !after_operand()) {
+        if ((has(peek(1), kWordStart) || digits_then_letter(1) ||
+             (peek(1) == '#' && (has(peek(2), kWordStart) || digits_then_letter(2)))) &&
+            !after_operand()) {
           return lex_prefixed_name(token, TokenKind::Word);
         }
         if (has(peek(1), kDigit) && !after_operand()) {
@@ -231,12 +240,51 @@ class Lexer {
         }
         return lex_symbol(token, c);
       case '@':
-        if (has(peek(1), kWordStart) || (peek(1) == '@' && has(peek(2), kWordStart))) {
+        if (has(peek(1), kWordStart) || (peek(1) == '@' && has(peek(2), kWordStart)) ||
+            (peek(1) == '$' && has(peek(2), kWordStart))) {
           return lex_prefixed_name(token, TokenKind::Placeholder);
+        }
+        return lex_symbol(token, c);
+      case '?':
+        if (has(peek(1), kDigit)) {
+          ++pos_;  // ?1: a numbered placeholder
+          while (pos_ < text_.size() && has(text_[pos_], kDigit)) ++pos_;
+          token.kind = TokenKind::Placeholder;
+          return;
         }
         return lex_symbol(token, c);
       default:
         return lex_symbol(token, c);
+    }
+  }
+
+  // #1tmp: digits, then a letter, from `at` characters on.
+  bool digits_then_letter(size_t at) const {
+    if (!has(peek(at), kDigit)) return false;
+    while (has(peek(at), kDigit)) ++at;
+    return has(peek(at), kWordStart);
+  }
+
+  // The longest of the operators (see the top) that starts here, 0 when none does.
+  size_t operator_length(char c) const {
+    auto longest = [&](std::initializer_list<std::string_view> operators) -> size_t {
+      const std::string_view rest = text_.substr(pos_, 5);
+      for (std::string_view op : operators) {
+        if (rest.starts_with(op)) return op.size();
+      }
+      return 0;
+    };
+    const char n = peek(1);
+    switch (c) {
+      case '<':
+        if (n != '<' && n != '-' && n != '#' && n != '+' && n != '%') return 0;
+        return longest({"<<<->", "<<->>", "<<#>>", "<->>>", "<<->", "<->>", "<<%", "<#>", "<+>", "<<=", "<%"});
+      case '>': return n == '>' ? longest({">>="}) : 0;
+      case '%': return n == '>' || n == '=' ? longest({"%>>", "%>", "%="}) : 0;
+      case '&': return n == '&' || n == '<' || n == '=' ? longest({"&&&", "&<|", "&="}) : 0;
+      case '|': return n == '&' || n == '=' ? longest({"|&>", "|=|", "|="}) : 0;
+      case '+': case '-': case '*': case '/': case '^': return n == '=' ? 2 : 0;
+      default: return 0;
     }
   }
 
@@ -599,6 +647,13 @@ class Lexer {
   void lex_symbol(Token& token, char c) {
     char n = peek(1);
     char n2 = peek(2);
+    switch (c) {
+      case '<': case '>': case '%': case '&': case '|': case '+': case '-': case '*': case '/': case '^':
+        if (size_t length = operator_length(c)) return single(token, TokenKind::Operator, length);
+        break;
+      default:
+        break;
+    }
     switch (c) {
       case '(': return single(token, TokenKind::LParen);
       case ')': return single(token, TokenKind::RParen);

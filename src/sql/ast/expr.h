@@ -96,6 +96,8 @@ enum class UnaryOp : uint8_t {
   Prior,          // PRIOR x in CONNECT BY
   ConnectByRoot,  // CONNECT_BY_ROOT x
   OuterJoin,      // b.x(+), the old outer join mark (postfix)
+  Abs,            // @x, @(x): the absolute value
+  Unpack,         // *COLUMNS(...): the columns a star expression names, as a list
 };
 
 struct Unary : Expr {
@@ -113,6 +115,7 @@ enum class BinaryOp : uint8_t {
   Match /* ~ */, MatchInsensitive /* ~* */, NotMatch /* !~ */, NotMatchInsensitive /* !~* */,
   Question /* ? */,
   Div /* DIV */, Mod /* MOD */, Xor /* XOR */, Overlaps /* OVERLAPS */,
+  Assign /* := */,
   Custom,  // any other operator: Binary::op_text holds it as written (?|, <->, OPERATOR(s.+))
 };
 

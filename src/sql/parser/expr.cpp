@@ -61,6 +61,8 @@ std::optional<OperatorInfo> binary_operator(TokenKind kind) {
     case TokenKind::BangTildeStar: return OperatorInfo{BinaryOp::NotMatchInsensitive, kPrecOther};
     case TokenKind::Question: return OperatorInfo{BinaryOp::Question, kPrecOther};
     case TokenKind::Operator: return OperatorInfo{BinaryOp::Custom, kPrecOther};
+    case TokenKind::At: return OperatorInfo{BinaryOp::Custom, kPrecOther};  // a @ b (PostGIS)
+    case TokenKind::Assign: return OperatorInfo{BinaryOp::Assign, kPrecAssign};  // @v := expr
     default: return std::nullopt;
   }
 }
@@ -160,7 +162,8 @@ int Parser::infix_precedence() const {
       // the number "1." and "x".
       TokenKind before = pos_ > 0 ? tokens_[pos_ - 1].kind : TokenKind::End;
       bool element = before == TokenKind::Number && pos_ > 1 && tokens_[pos_ - 2].kind == TokenKind::Dot;
-      bool base = before == TokenKind::RParen || before == TokenKind::RBracket || before == TokenKind::Word || element;
+      bool base = before == TokenKind::RParen || before == TokenKind::RBracket || before == TokenKind::Word ||
+                  before == TokenKind::Placeholder || element;
       if (!base) return kPrecLowest;
       if (is_name(peek(1), NameRule::AnyWord)) return kPrecPostfix;
       if (at(TokenKind::Number, 1) && peek(1).text.find_first_not_of("0123456789") == std::string_view::npos) {
@@ -277,6 +280,13 @@ const Expr* Parser::parse_infix(const Expr* left, int precedence) {
   auto* binary = make_node<Binary>(left->position);
   binary->op = info->op;
   if (info->op == BinaryOp::Custom) binary->op_text = token.text;
+  // A comparison written in two tokens: > =, < =, < >.
+  if (token.kind == TokenKind::Gt && at(TokenKind::Eq)) {
+    advance();
+    binary->op = BinaryOp::GtEq;
+  } else if (token.kind == TokenKind::Lt && (at(TokenKind::Eq) || at(TokenKind::Gt))) {
+    binary->op = advance().kind == TokenKind::Eq ? BinaryOp::LtEq : BinaryOp::NotEq;
+  }
   binary->left = left;
   if (precedence == kPrecCompare && (at(Keyword::Any) || at(Keyword::All) || at(Keyword::Some)) &&
       at(TokenKind::LParen, 1)) {

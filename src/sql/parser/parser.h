@@ -30,22 +30,23 @@ struct DepthLimit {
 // Binding strength of operators; a higher value binds tighter.
 enum Precedence : int {
   kPrecLowest = 0,
-  kPrecTernary = 1,  // c ? a : b
-  kPrecOr = 2,
-  kPrecXor = 3,
-  kPrecAnd = 4,
-  kPrecNot = 5,
-  kPrecIs = 6,
-  kPrecCompare = 7,
-  kPrecLike = 8,
-  kPrecOther = 9,
-  kPrecAdd = 10,
-  kPrecMultiply = 11,
-  kPrecPower = 12,
-  kPrecAtTimeZone = 13,
-  kPrecCollate = 14,
-  kPrecUnary = 15,
-  kPrecPostfix = 16,
+  kPrecAssign = 1,  // @v := expr
+  kPrecTernary = 2,  // c ? a : b
+  kPrecOr = 3,
+  kPrecXor = 4,
+  kPrecAnd = 5,
+  kPrecNot = 6,
+  kPrecIs = 7,
+  kPrecCompare = 8,
+  kPrecLike = 9,
+  kPrecOther = 10,
+  kPrecAdd = 11,
+  kPrecMultiply = 12,
+  kPrecPower = 13,
+  kPrecAtTimeZone = 14,
+  kPrecCollate = 15,
+  kPrecUnary = 16,
+  kPrecPostfix = 17,
 };
 
 // Which words may serve as a name at a place.

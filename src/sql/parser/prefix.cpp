@@ -109,12 +109,16 @@ const Expr* Parser::parse_prefix() {
     case TokenKind::Minus:
     case TokenKind::Plus:
     case TokenKind::Tilde:
-    case TokenKind::Bang: {
+    case TokenKind::Bang:
+    case TokenKind::At: {
       auto* unary = make_node<Unary>(advance().position);
-      unary->op = token.kind == TokenKind::Minus  ? UnaryOp::Minus
-                  : token.kind == TokenKind::Plus ? UnaryOp::Plus
-                  : token.kind == TokenKind::Bang ? UnaryOp::Bang
-                                                  : UnaryOp::BitNot;
+      switch (token.kind) {
+        case TokenKind::Minus: unary->op = UnaryOp::Minus; break;
+        case TokenKind::Plus: unary->op = UnaryOp::Plus; break;
+        case TokenKind::Bang: unary->op = UnaryOp::Bang; break;
+        case TokenKind::At: unary->op = UnaryOp::Abs; break;  // @ -5, @(x)
+        default: unary->op = UnaryOp::BitNot; break;
+      }
       unary->operand = parse_expr(kPrecUnary);
       return unary;
     }
@@ -125,13 +129,15 @@ const Expr* Parser::parse_prefix() {
   }
 }
 
+// ?, $1, @v; :name, :1, and psql's :'name' and :"name".
 const Expr* Parser::parse_placeholder() {
   const Token& token = peek();
   if (token.kind == TokenKind::Colon) {
     const Token& name = peek(1);
-    if (name.kind != TokenKind::Word || name.quote != QuoteStyle::None || !name.joined) {
-      return fail("an expression");
-    }
+    const bool named = name.kind == TokenKind::Word &&
+                       (name.quote == QuoteStyle::None || name.quote == QuoteStyle::Double);
+    const bool quoted = name.kind == TokenKind::String && name.string_kind == StringKind::Single;
+    if ((!named && !quoted && name.kind != TokenKind::Number) || !name.joined) return fail("an expression");
     advance();
     advance();
     auto* placeholder = make_node<Placeholder>(token.position);

@@ -381,7 +381,11 @@ const TableFactor* Parser::parse_table_function(bool lateral) {
 
 const TableFactor* Parser::parse_named_table(bool lateral) {
   if (special_call_ahead()) return parse_table_function(lateral);
-  if (!is_name(peek(), NameRule::Column) && !keyword_is_name()) return fail("a table, a subquery or '('");
+  // ..t and .[#t]: leading parts left empty (the current database and schema).
+  const bool leading_dot = at(TokenKind::Dot) && (at(TokenKind::Dot, 1) || is_name(peek(1), NameRule::AnyWord));
+  if (!is_name(peek(), NameRule::Column) && !keyword_is_name() && !leading_dot) {
+    return fail("a table, a subquery or '('");
+  }
   auto* table = make_node<Table>(peek().position);
   table->lateral = lateral;
   table->name = parse_table_name();
@@ -425,8 +429,8 @@ ObjectName Parser::parse_table_name() {
   Collector<Ident> parts(idents_, arena_);
   for (;;) {
     const Token& first = peek();
-    if (parts.size() > 0 && at(TokenKind::Dot)) {
-      parts.push(Ident{std::string_view(), QuoteStyle::None, first.position});  // db..t
+    if (at(TokenKind::Dot)) {
+      parts.push(Ident{std::string_view(), QuoteStyle::None, first.position});  // db..t, ..t
     } else {
       if (!is_name(first, parts.size() == 0 && !keyword_is_name() ? NameRule::Column : NameRule::AnyWord)) {
         fail("an identifier");

@@ -81,6 +81,8 @@ std::string_view unary_text(UnaryOp op) {
     case UnaryOp::Prior: return "PRIOR ";
     case UnaryOp::ConnectByRoot: return "CONNECT_BY_ROOT ";
     case UnaryOp::OuterJoin: return "(+)";
+    case UnaryOp::Abs: return "@";
+    case UnaryOp::Unpack: return "*";
   }
   return "-";
 }

@@ -384,4 +384,45 @@ TEST(SqlBreadthFamilies, FunctionsWithTheirOwnSyntax) {
   EXPECT_EQ(sql::render(*schema.columns[0]->options[0]->value), "'$.id'");
 }
 
+// Operators of PostgreSQL's extensions, MySQL and T-SQL variables and assignments,
+// names that T-SQL writes with a leading dot or a digit, psql variables, and ? anywhere.
+TEST(SqlBreadthFamilies, OperatorsAndVariables) {
+  const Row rows[] = {
+      {"select a <% b, a %> b, a <<% b, a %>> probe from t", "SELECT a <% b, a %> b, a <<% b, a %>> probe FROM t"},
+      {"select a <->> b, a <<-> b, a <<<-> b, a <->>> b, a <#> b, a <+> probe",
+       "SELECT a <->> b, a <<-> b, a <<<-> b, a <->>> b, a <#> b, a <+> probe"},
+      {"select a &&& b, a &<| b, a |&> b, a |=| b, a @ probe, a <<= b, a >>= b",
+       "SELECT a &&& b, a &<| b, a |&> b, a |=| b, a @ probe, a <<= b, a >>= b"},
+      {"select @(probe), @ -5, 5!, (x)! + 1", "SELECT @(probe), @ -5, 5!, (x)! + 1"},
+      {"select @v := 1, @r := @r + probe as rn, a xor b from t", "SELECT @v := 1, @r := @r + probe AS rn, a XOR b FROM t"},
+      {"select @i += 1, @j -= probe, @k *= 3, @s |= 4 from t", "SELECT @i += 1, @j -= probe, @k *= 3, @s |= 4 FROM t"},
+      {"select @x.value('(/a)[1]', 'int'), @g.STArea(), @p.x from t where probe",
+       "SELECT @x.value('(/a)[1]', 'int'), @g.STArea(), @p.x FROM t WHERE probe"},
+      {"select @$v, @@session.sql_mode, @v from t where probe", "SELECT @$v, @@session.sql_mode, @v FROM t WHERE probe"},
+      {"select * from #1tmp join ##2g on probe", "SELECT * FROM #1tmp JOIN ##2g ON probe"},
+      {"select * from ..t join .[#t] on probe", "SELECT * FROM ..t JOIN .[#t] ON probe"},
+      {"select * from t where a > = 1 and b < = 2 and c < > probe", "SELECT * FROM t WHERE a >= 1 AND b <= 2 AND c <> probe"},
+      {"select :name, :'name', :\"name\", :1 from t where probe", "SELECT :name, :'name', :\"name\", :1 FROM t WHERE probe"},
+      {"select top ? a, ?1, ? from t where a = ? and b in (?, probe) and ? is null limit ? offset ?",
+       "SELECT TOP ? a, ?1, ? FROM t WHERE a = ? AND b IN (?, probe) AND ? IS NULL LIMIT ? OFFSET ?"},
+      {"select * from t where j ? 'k' and x = ?::int and probe ?| array['a']",
+       "SELECT * FROM t WHERE j ? 'k' AND x = ?::int AND probe ?| ARRAY['a']"},
+  };
+  check_rows(rows);
+  auto parsed = parse_ok("select\n  @v := a + 1,\n  @g.STArea(),\n  @ b");
+  const sql::Select& select = root_select(parsed);
+  const auto* assign = sql::as<sql::Binary>(select.items[0]->expr);
+  ASSERT_NE(assign, nullptr);
+  EXPECT_EQ(assign->op, sql::BinaryOp::Assign);
+  EXPECT_EQ(assign->position, (sql::Position{2, 3}));
+  EXPECT_NE(sql::as<sql::Binary>(assign->right), nullptr);  // := binds loosest
+  const auto* method = sql::as<sql::MethodCall>(select.items[1]->expr);
+  ASSERT_NE(method, nullptr);
+  EXPECT_EQ(sql::as<sql::Placeholder>(method->base)->text, "@g");
+  const auto* abs = sql::as<sql::Unary>(select.items[2]->expr);
+  ASSERT_NE(abs, nullptr);
+  EXPECT_EQ(abs->op, sql::UnaryOp::Abs);
+  EXPECT_EQ(abs->position, (sql::Position{4, 3}));
+}
+
 }  // namespace

@@ -49,6 +49,14 @@ TEST(SqlLexer, SplitsTextIntoTokensAsWritten) {
       {"a -- comment\n/* one /* two */ still */ b", "[a] [b]"},
       {"interval_minutes e'x' ex'y'", "[interval_minutes] [e'x'] [ex] ['y']"},
       {"a @ b \\", "[a] [@] [b] [\\]"},
+      // Operators of PostgreSQL's extensions and compound assignments are one token each;
+      // the longest one wins, and characters that form none stay apart.
+      {"a<->>b<<->c<<<->d<->>>e<#>f<+>g&&&h&<|i|&>j|=|k<%l%>m<<%n%>>o",
+       "[a] [<->>] [b] [<<->] [c] [<<<->] [d] [<->>>] [e] [<#>] [f] [<+>] [g] [&&&] [h] [&<|] [i] [|&>] [j] [|=|] "
+       "[k] [<%] [l] [%>] [m] [<<%] [n] [%>>] [o]"},
+      {"@i+=1 @j-=2 a*=b x<-1 y%2", "[@i] [+=] [1] [@j] [-=] [2] [a] [*=] [b] [x] [<] [-] [1] [y] [%] [2]"},
+      {"$1.50 $1 .5 ?1 ? @$v from #1tmp, ##2g, #1 \"\"\"a\"\"\"",
+       "[$1.50] [$1] [.5] [?1] [?] [@$v] [from] [#1tmp] [,] [##2g] [,] [#1] [\"\"\"a\"\"\"]"},
   };
   for (const Case& c : cases) EXPECT_EQ(texts(c.input), c.tokens) << c.input;
 }
