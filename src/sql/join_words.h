@@ -23,6 +23,21 @@ struct JoinWord {
 // What a token means in a join operator: slot None for any token that is no join word.
 JoinWord join_word(const Token& token);
 
+// Whether the token may be a join word: a quick test for the places where one is rare.
+inline bool may_be_join_word(const Token& token) {
+  if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None) return false;
+  switch (token.keyword) {
+    case Keyword::Global: case Keyword::Local: case Keyword::Natural: case Keyword::Inner: case Keyword::Left:
+    case Keyword::Right: case Keyword::Full: case Keyword::Cross: case Keyword::Positional:
+    case Keyword::StraightJoin: case Keyword::Outer: case Keyword::Any: case Keyword::All: case Keyword::Asof:
+    case Keyword::Semi: case Keyword::Anti: case Keyword::Array: case Keyword::Join: case Keyword::Apply:
+    case Keyword::Merge:
+      return true;
+    case Keyword::None: return token.text.size() >= 4 && token.text.size() <= 8;  // PASTE, DIRECTED, HASH, ...
+    default: return false;
+  }
+}
+
 // Join hints name how to run the join: T-SQL's LOOP, HASH, MERGE and REMOTE follow the
 // kind (INNER HASH JOIN); Snowflake's DIRECTED may stand alone (DIRECTED JOIN).
 bool hint_may_lead(std::string_view hint);

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstring>
-#include <initializer_list>
 
 #include "sql/ascii_case.h"
 
@@ -265,27 +264,16 @@ class Lexer {
     return has(peek(at), kWordStart);
   }
 
-  // The longest of the operators (see the top) that starts here, 0 when none does.
-  size_t operator_length(char c) const {
-    auto longest = [&](std::initializer_list<std::string_view> operators) -> size_t {
-      const std::string_view rest = text_.substr(pos_, 5);
-      for (std::string_view op : operators) {
-        if (rest.starts_with(op)) return op.size();
-      }
-      return 0;
-    };
-    const char n = peek(1);
-    switch (c) {
-      case '<':
-        if (n != '<' && n != '-' && n != '#' && n != '+' && n != '%') return 0;
-        return longest({"<<<->", "<<->>", "<<#>>", "<->>>", "<<->", "<->>", "<<%", "<#>", "<+>", "<<=", "<%"});
-      case '>': return n == '>' ? longest({">>="}) : 0;
-      case '%': return n == '>' || n == '=' ? longest({"%>>", "%>", "%="}) : 0;
-      case '&': return n == '&' || n == '<' || n == '=' ? longest({"&&&", "&<|", "&="}) : 0;
-      case '|': return n == '&' || n == '=' ? longest({"|&>", "|=|", "|="}) : 0;
-      case '+': case '-': case '*': case '/': case '^': return n == '=' ? 2 : 0;
-      default: return 0;
+  // The longest of PostgreSQL's operators of three or more characters that start with
+  // '<' here (see the top), 0 when none does. Rare: kept out of lex_symbol's frame.
+  [[gnu::noinline]] size_t angle_operator_length() const {
+    static constexpr std::string_view kOperators[] = {"<<<->", "<<->>", "<<#>>", "<->>>", "<<->", "<->>",
+                                                      "<<%", "<#>", "<+>", "<<="};
+    const std::string_view rest = text_.substr(pos_, 5);
+    for (std::string_view op : kOperators) {
+      if (rest.starts_with(op)) return op.size();
     }
+    return 0;
   }
 
   // A '.' right after a name, ')' or ']' is a member access, not a number.
@@ -648,13 +636,6 @@ class Lexer {
     char n = peek(1);
     char n2 = peek(2);
     switch (c) {
-      case '<': case '>': case '%': case '&': case '|': case '+': case '-': case '*': case '/': case '^':
-        if (size_t length = operator_length(c)) return single(token, TokenKind::Operator, length);
-        break;
-      default:
-        break;
-    }
-    switch (c) {
       case '(': return single(token, TokenKind::LParen);
       case ')': return single(token, TokenKind::RParen);
       case '[': return single(token, TokenKind::LBracket);
@@ -663,10 +644,15 @@ class Lexer {
       case '}': return single(token, TokenKind::RBrace);
       case ',': return single(token, TokenKind::Comma);
       case ';': return single(token, TokenKind::Semicolon);
-      case '+': return single(token, TokenKind::Plus);
-      case '%': return single(token, TokenKind::Percent);
+      case '+':
+        if (n == '=') return single(token, TokenKind::Operator, 2);  // +=
+        return single(token, TokenKind::Plus);
+      case '%':
+        if (n == '=') return single(token, TokenKind::Operator, 2);  // %=
+        if (n == '>') return single(token, TokenKind::Operator, n2 == '>' ? 3 : 2);  // %> %>>
+        return single(token, TokenKind::Percent);
       case '^':
-        if (n == '@') return single(token, TokenKind::Operator, 2);
+        if (n == '@' || n == '=') return single(token, TokenKind::Operator, 2);
         return single(token, TokenKind::Caret);
       case '?':
         if ((n == '|' && n2 != '|') || n == '&') return single(token, TokenKind::Operator, 2);
@@ -677,12 +663,15 @@ class Lexer {
         return single(token, TokenKind::Colon);
       case '*':
         if (n == '*') return single(token, TokenKind::DoubleStar, 2);
+        if (n == '=') return single(token, TokenKind::Operator, 2);  // *=
         return single(token, TokenKind::Star);
       case '/':
         if (n == '/') return single(token, TokenKind::DoubleSlash, 2);
+        if (n == '=') return single(token, TokenKind::Operator, 2);  // /=
         return single(token, TokenKind::Slash);
       case '-':
         if (n == '|' && n2 == '-') return single(token, TokenKind::Operator, 3);
+        if (n == '=') return single(token, TokenKind::Operator, 2);  // -=
         if (n == '>' && n2 == '>') return single(token, TokenKind::LongArrow, 3);
         if (n == '>') return single(token, TokenKind::Arrow, 2);
         return single(token, TokenKind::Minus);
@@ -691,6 +680,10 @@ class Lexer {
         if (n == '=') return single(token, TokenKind::DoubleEq, 2);
         return single(token, TokenKind::Eq);
       case '<':
+        if (n == '<' || n == '-' || n == '#' || n == '+' || n == '%') {
+          if (size_t length = angle_operator_length()) return single(token, TokenKind::Operator, length);
+          if (n == '%') return single(token, TokenKind::Operator, 2);  // <%
+        }
         if (n == '=' && n2 == '>') return single(token, TokenKind::Spaceship, 3);
         if ((n == '-' && n2 == '>') || (n == '<' && (n2 == '=' || n2 == '|'))) {
           return single(token, TokenKind::Operator, 3);
@@ -701,6 +694,7 @@ class Lexer {
         if (n == '@') return single(token, TokenKind::ArrowAt, 2);
         return single(token, TokenKind::Lt);
       case '>':
+        if (n == '>' && n2 == '=') return single(token, TokenKind::Operator, 3);  // >>=
         if (n == '=') return single(token, TokenKind::GtEq, 2);
         if (n == '>') return single(token, TokenKind::ShiftRight, 2);
         return single(token, TokenKind::Gt);
@@ -711,12 +705,15 @@ class Lexer {
         return single(token, TokenKind::Bang);
       case '|':
         if (n == '|') return single(token, TokenKind::Concat, 2);
+        if (n == '&' && n2 == '>') return single(token, TokenKind::Operator, 3);  // |&>
+        if (n == '=') return single(token, TokenKind::Operator, n2 == '|' ? 3 : 2);  // |=| |=
         if (n == '>' && n2 == '>') return single(token, TokenKind::Operator, 3);
         if (n == '>') return single(token, TokenKind::PipeForward, 2);
         return single(token, TokenKind::Pipe);
       case '&':
-        if (n == '&') return single(token, TokenKind::DoubleAmp, 2);
-        if (n == '<' || n == '>') return single(token, TokenKind::Operator, 2);
+        if (n == '&') return single(token, n2 == '&' ? TokenKind::Operator : TokenKind::DoubleAmp, n2 == '&' ? 3 : 2);
+        if (n == '<' && n2 == '|') return single(token, TokenKind::Operator, 3);  // &<|
+        if (n == '<' || n == '>' || n == '=') return single(token, TokenKind::Operator, 2);
         return single(token, TokenKind::Amp);
       case '~':
         if (n == '*') return single(token, TokenKind::TildeStar, 2);

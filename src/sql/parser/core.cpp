@@ -124,7 +124,7 @@ bool Parser::clause_ahead() const {
   const Token& token = peek();
   if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None) return false;
   // ANY JOIN, ARRAY JOIN, PASTE JOIN, LOCAL JOIN, DIRECTED JOIN
-  if (join_word(token).slot != JoinSlot::None) return join_operator_at(0).has_value();
+  if (may_be_join_word(token) && join_word(token).slot != JoinSlot::None) return join_operator_at(0).has_value();
   if (token.keyword == Keyword::Timestamp) return at(Keyword::As, 1) && at_word("OF", 2);
   if (token.keyword == Keyword::At) return at(TokenKind::LParen, 1) && at(TokenKind::FatArrow, 3);
   if (token.keyword != Keyword::None) return false;
@@ -154,8 +154,7 @@ bool Parser::parenthesized_query_ahead(size_t from) const {
 // A query starts here: SELECT, WITH, VALUES, ..., or a parenthesized query that goes on
 // as one, "(SELECT 1) EXCEPT (SELECT 2)" or "(SELECT 1) ORDER BY 1", which an
 // expression cannot.
-bool Parser::query_ahead(size_t ahead) const {
-  if (at_query_start(ahead)) return true;
+bool Parser::query_in_parentheses_ahead(size_t ahead) const {
   if (!parenthesized_query_ahead(ahead)) return false;
   const size_t after = closing_paren(pos_ + ahead) + 1 - pos_;
   if (set_operator_at(after)) return true;
@@ -281,8 +280,7 @@ bool starts_expression(const Token& token) {
 }
 
 // VALUES (1, 2), VALUES ROW(1), VALUES 1, 2: a VALUES list rather than a name.
-bool Parser::values_ahead(size_t ahead) const {
-  if (!at(Keyword::Values, ahead)) return false;
+bool Parser::values_list_ahead(size_t ahead) const {
   const Token& next = peek(ahead + 1);
   switch (next.kind) {
     case TokenKind::LParen: case TokenKind::Number: case TokenKind::String: case TokenKind::Placeholder:
@@ -311,18 +309,6 @@ bool Parser::keyword_is_name(size_t ahead) const {
     case Keyword::Order: case Keyword::Group: return !at(Keyword::By, ahead + 1);
     default: return false;
   }
-}
-
-bool Parser::is_name(const Token& token, NameRule rule) const {
-  if (token.kind != TokenKind::Word) return false;
-  if (token.keyword == Keyword::Use && rule == NameRule::Alias) return false;  // USE INDEX (i)
-  if (token.quote != QuoteStyle::None || token.keyword == Keyword::None) return true;
-  switch (rule) {
-    case NameRule::AnyWord: return true;
-    case NameRule::Column: return !reserved_as_column(token.keyword);
-    case NameRule::Alias: return !reserved_as_alias(token.keyword);
-  }
-  return false;
 }
 
 Ident Parser::ident_of(const Token& token) {

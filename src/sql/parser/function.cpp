@@ -26,8 +26,9 @@ const Expr* Parser::parse_function(ObjectName name) {
 // Called after '(': the arguments up to and including ')'.
 bool Parser::parse_function_args(Function& function) {
   if (accept(TokenKind::RParen)) return true;
-  // JSON_OBJECT(ABSENT ON NULL), JSON_ARRAY(RETURNING jsonb): clauses and no argument.
-  if (call_clause_ahead() && !at(Keyword::Default)) {
+  // JSON_OBJECT(ABSENT ON NULL), JSON_ARRAY(RETURNING jsonb): clauses and no argument
+  // (each of two words at least).
+  if (at(TokenKind::Word) && at(TokenKind::Word, 1) && call_clause_ahead() && !at(Keyword::Default)) {
     return parse_call_clauses(function) && expect(TokenKind::RParen, "')'");
   }
   if (query_ahead()) {
@@ -56,7 +57,7 @@ bool Parser::parse_remaining_args(Function& function, NodeList<FunctionArg>& arg
     args.push(arg);
   }
   function.args = args.finish();
-  if (call_clause_ahead() && !parse_call_clauses(function)) return false;
+  if (at(TokenKind::Word) && call_clause_ahead() && !parse_call_clauses(function)) return false;
   if (at(Keyword::Ignore) || at(Keyword::Respect)) {
     function.nulls_inside = advance().keyword == Keyword::Ignore ? NullTreatment::Ignore : NullTreatment::Respect;
     if (!expect(Keyword::Nulls)) return false;
@@ -64,7 +65,10 @@ bool Parser::parse_remaining_args(Function& function, NodeList<FunctionArg>& arg
   if (at(Keyword::Order) && at(Keyword::By, 1)) function.order_by = parse_order_by();
   if (accept(Keyword::Limit)) function.limit = parse_expr();
   // GROUP_CONCAT(x ORDER BY y SEPARATOR ','): the clause may follow ORDER BY.
-  if (!failed_ && function.clauses.empty() && call_clause_ahead() && !parse_call_clauses(function)) return false;
+  if (!failed_ && function.clauses.empty() && at(TokenKind::Word) && call_clause_ahead() &&
+      !parse_call_clauses(function)) {
+    return false;
+  }
   return !failed_ && expect(TokenKind::RParen, "')'");
 }
 
@@ -84,6 +88,11 @@ bool Parser::call_clause_ahead() const {
     case Keyword::Having: return at_word("MIN", 1) || at_word("MAX", 1);  // ANY_VALUE(x HAVING MAX y)
     case Keyword::Using: return is_name(peek(1), NameRule::AnyWord);      // CONVERT(x USING utf8mb4)
     case Keyword::None:
+      // Most arguments are names: their first letter rules most of them out.
+      switch (token.text[0] & 0xDF) {
+        case 'A': case 'E': case 'K': case 'O': case 'F': case 'S': case 'P': case 'C': break;
+        default: return false;
+      }
       return at_word("ABSENT") || at_word("ERROR") || at_word("EMPTY") || at_word("KEEP") || at_word("OMIT") ||
              (at_word("FORMAT") && at_word("JSON", 1)) || (at_word("SEPARATOR") && at(TokenKind::String, 1)) ||
              (at_word("PASSING") && starts_operand(peek(1))) ||

@@ -55,6 +55,23 @@ enum class NameRule { AnyWord, Column, Alias };
 bool starts_operand(const Token& token);
 bool starts_expression(const Token& token);
 
+// Words that end a SELECT list, so that "SELECT a, FROM t" may keep a trailing comma.
+inline bool ends_select_list(const Token& token) {
+  if (token.kind == TokenKind::End || token.kind == TokenKind::RParen || token.kind == TokenKind::Semicolon) {
+    return true;
+  }
+  if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None) return false;
+  switch (token.keyword) {
+    case Keyword::From: case Keyword::Where: case Keyword::Group: case Keyword::Having:
+    case Keyword::Qualify: case Keyword::Window: case Keyword::Order: case Keyword::Limit:
+    case Keyword::Union: case Keyword::Except: case Keyword::Intersect: case Keyword::Minus:
+    case Keyword::Into: case Keyword::Prewhere:
+      return true;
+    default:
+      return false;
+  }
+}
+
 template <class T>
 class NodeList;
 
@@ -128,7 +145,12 @@ class Parser {
   bool clause_ahead() const;
   // Past any '(' from here: does a query start there?
   bool parenthesized_query_ahead(size_t from = 0) const;
-  bool query_ahead(size_t ahead = 0) const;
+  bool query_ahead(size_t ahead = 0) const {
+    const Token& token = peek(ahead);
+    if (token.kind == TokenKind::Word) return token.keyword != Keyword::None && at_query_start(ahead);
+    return token.kind == TokenKind::LParen && query_in_parentheses_ahead(ahead);
+  }
+  bool query_in_parentheses_ahead(size_t ahead) const;
   size_t closing_paren(size_t open) const;
 
   // --- errors and nesting (core.cpp)
@@ -155,9 +177,21 @@ class Parser {
   void query_failed(Checkpoint point);
 
   // --- names (core.cpp)
-  bool is_name(const Token& token, NameRule rule) const;
+  // Called at nearly every token: kept inline.
+  bool is_name(const Token& token, NameRule rule) const {
+    if (token.kind != TokenKind::Word) return false;
+    if (token.keyword == Keyword::Use && rule == NameRule::Alias) return false;  // USE INDEX (i)
+    if (token.quote != QuoteStyle::None || token.keyword == Keyword::None) return true;
+    switch (rule) {
+      case NameRule::AnyWord: return true;
+      case NameRule::Column: return !reserved_as_column(token.keyword);
+      case NameRule::Alias: return !reserved_as_alias(token.keyword);
+    }
+    return false;
+  }
   bool keyword_is_name(size_t ahead = 0) const;
-  bool values_ahead(size_t ahead = 0) const;
+  bool values_ahead(size_t ahead = 0) const { return at(Keyword::Values, ahead) && values_list_ahead(ahead); }
+  bool values_list_ahead(size_t ahead) const;
   Ident ident_of(const Token& token);
   std::optional<Ident> parse_ident(NameRule rule);
   const Ident* parse_ident_node(NameRule rule);
@@ -211,7 +245,8 @@ class Parser {
   const Select* parse_from_first();
   bool parse_select_head(Select& select);
   bool parse_select_items(Select& select);
-  bool list_ends_here(size_t ahead = 0) const;
+  bool list_ends_here(size_t ahead = 0) const { return ends_select_list(peek(ahead)) && clause_ends_list(ahead); }
+  bool clause_ends_list(size_t ahead) const;
   bool parse_from(Select& select);
   bool parse_select_rest(Select& select);
   const SelectInto* parse_select_into();

@@ -13,7 +13,7 @@ const TableWithJoins* Parser::parse_table_with_joins() {
   item->relation = parse_table_factor();
   if (failed_) return nullptr;
   // Most FROM items have no join: one lookup says so.
-  if (join_word(peek()).slot == JoinSlot::None) return item;
+  if (!may_be_join_word(peek()) || join_word(peek()).slot == JoinSlot::None) return item;
   NodeList<Join> joins(*this);
   const size_t levels_mark = join_levels_.size();
   for (;;) {
@@ -380,7 +380,7 @@ const TableFactor* Parser::parse_table_function(bool lateral) {
 }
 
 const TableFactor* Parser::parse_named_table(bool lateral) {
-  if (special_call_ahead()) return parse_table_function(lateral);
+  if (peek().keyword != Keyword::None && special_call_ahead()) return parse_table_function(lateral);
   // ..t and .[#t]: leading parts left empty (the current database and schema).
   const bool leading_dot = at(TokenKind::Dot) && (at(TokenKind::Dot, 1) || is_name(peek(1), NameRule::AnyWord));
   if (!is_name(peek(), NameRule::Column) && !keyword_is_name() && !leading_dot) {
@@ -411,7 +411,7 @@ const TableFactor* Parser::parse_named_table(bool lateral) {
     if (!table->final) table->final = accept(Keyword::Final);
   }
   if (!table->sample && at_sample()) table->sample = parse_sample(false);
-  parse_with_offset(table->with_offset, table->offset_alias);
+  if (at(Keyword::With)) parse_with_offset(table->with_offset, table->offset_alias);
   table->clauses = clauses.finish();
   return failed_ ? nullptr : table;
 }

@@ -3,34 +3,12 @@
 
 namespace sql::detail {
 
-namespace {
-
-// Words that end a SELECT list, so that "SELECT a, FROM t" may keep a trailing comma.
-bool ends_select_list(const Token& token) {
-  if (token.kind == TokenKind::End || token.kind == TokenKind::RParen ||
-      token.kind == TokenKind::Semicolon) {
-    return true;
-  }
-  if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None) return false;
-  switch (token.keyword) {
-    case Keyword::From: case Keyword::Where: case Keyword::Group: case Keyword::Having:
-    case Keyword::Qualify: case Keyword::Window: case Keyword::Order: case Keyword::Limit:
-    case Keyword::Union: case Keyword::Except: case Keyword::Intersect: case Keyword::Minus:
-    case Keyword::Into: case Keyword::Prewhere:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 // A list ends here when a clause starts. A column may be named after a clause word:
 // GROUP and ORDER without their BY, and the words that may name a column (limit, window)
 // where a comma or FROM follows them.
-bool Parser::list_ends_here(size_t ahead) const {
+bool Parser::clause_ends_list(size_t ahead) const {
   const Token& token = peek(ahead);
-  if (!ends_select_list(token)) return false;
+  if (token.kind != TokenKind::Word) return true;
   if (at(Keyword::Group, ahead) || at(Keyword::Order, ahead)) return at(Keyword::By, ahead + 1);
   if (token.kind == TokenKind::Word && !reserved_as_column(token.keyword)) {
     return !at(TokenKind::Comma, ahead + 1) && !at(Keyword::From, ahead + 1);
@@ -77,7 +55,7 @@ bool Parser::parse_select_head(Select& select) {
       if (!expect(TokenKind::RParen, "')'")) return false;
     }
   }
-  select.modifiers = parse_select_modifiers();
+  if (at(TokenKind::Word) && peek().text.size() >= 9) select.modifiers = parse_select_modifiers();
   if (at_word("TOP") && (at(TokenKind::Number, 1) || at(TokenKind::LParen, 1) || at(TokenKind::Placeholder, 1) ||
                          at(TokenKind::Question, 1))) {
     advance();
@@ -126,7 +104,7 @@ bool Parser::parse_select_items(Select& select) {
   // An empty SELECT list is allowed before FROM only: SELECT FROM t.
   if (!at(Keyword::From)) {
     do {
-      if (list_ends_here() && items.size() > 0) break;
+      if (items.size() > 0 && list_ends_here()) break;
       const SelectItem* item = parse_select_item();
       if (!item) return false;
       items.push(item);
