@@ -49,6 +49,9 @@ class Walker {
   void chain(const Binary& top);
   void select(const Select& node);
   void select_items(List<SelectItem> items);
+  void star_modifiers(List<StarModifier> modifiers) {
+    for (const StarModifier* modifier : modifiers) aliased(modifier->items);
+  }
   void group_by(const GroupBy* node) {
     if (node) exprs(node->items);
   }
@@ -66,7 +69,7 @@ class Walker {
   void children(const Literal&) {}
   void children(const TypedString&) {}
   void children(const Placeholder&) {}
-  void children(const Wildcard&) {}
+  void children(const Wildcard& node) { star_modifiers(node.modifiers); }
   void children(const Unary& node) { expr(node.operand); }
   void children(const Binary& node) {
     expr(node.left);
@@ -156,7 +159,10 @@ class Walker {
     expr(node.end);
   }
   void children(const FieldAccess& node) { expr(node.base); }
-  void children(const JsonAccess& node) { expr(node.base); }
+  void children(const JsonAccess& node) {
+    expr(node.base);
+    expr(node.index);
+  }
   void children(const Lambda& node) { expr(node.body); }
   void children(const Collate& node) { expr(node.expr); }
   void children(const AtTimeZone& node) {
@@ -268,6 +274,7 @@ void Walker::order_by(const OrderBy* order) {
       expr(item->fill->step);
     }
   }
+  for (const Interpolation* each : order->interpolations) expr(each->value);
 }
 
 void Walker::window(const WindowSpec* definition) {
@@ -371,7 +378,7 @@ void Walker::set_expr(const SetExpr* node) {
 void Walker::select_items(List<SelectItem> items) {
   for (const SelectItem* item : items) {
     expr(item->expr);
-    for (const StarModifier* modifier : item->modifiers) aliased(modifier->items);
+    star_modifiers(item->modifiers);
   }
 }
 
@@ -379,6 +386,10 @@ void Walker::select(const Select& node) {
   exprs(node.distinct_on);
   if (node.top) expr(node.top->quantity);
   select_items(node.items);
+  if (node.transform) {
+    exprs(node.transform->inputs);
+    expr(node.transform->script);
+  }
   if (node.into) exprs(node.into->targets);
   for (const TableWithJoins* from : node.from) table_with_joins(*from);
   lateral_views(node.lateral_views);

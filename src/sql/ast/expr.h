@@ -83,10 +83,28 @@ struct Placeholder : Expr {
   std::string_view text;
 };
 
-// * or t.* as a function argument: count(*)
+// An expression with an optional alias: REPLACE (x + 1 AS x), PIVOT ... IN ('a' AS a).
+struct AliasedExpr {
+  const Expr* expr = nullptr;
+  const Ident* alias = nullptr;
+};
+
+enum class StarModifierKind : uint8_t { Exclude, Except, Replace, Rename, Pattern, Apply };
+
+// EXCLUDE (a, b), EXCEPT (a), REPLACE (a + 1 AS a), RENAME (a AS b), APPLY (sum), and the
+// patterns ILIKE 'a%', LIKE 'a%', NOT LIKE 'a%', GLOB 'a*', SIMILAR TO 'a.*', ~~ 'a%'.
+struct StarModifier {
+  StarModifierKind modifier = StarModifierKind::Exclude;
+  std::string_view pattern;  // Pattern: its operator, upper case, single spaces
+  bool parenthesized = true;
+  List<AliasedExpr> items;
+};
+
+// * or t.* as a function argument: count(*), COLUMNS(* EXCLUDE (a))
 struct Wildcard : Expr {
   static constexpr ExprKind kKind = ExprKind::Wildcard;
   ObjectName qualifier;  // no parts for a bare *
+  List<StarModifier> modifiers;
 };
 
 enum class UnaryOp : uint8_t {
@@ -98,6 +116,8 @@ enum class UnaryOp : uint8_t {
   OuterJoin,      // b.x(+), the old outer join mark (postfix)
   Abs,            // @x, @(x): the absolute value
   Unpack,         // *COLUMNS(...): the columns a star expression names, as a list
+  Final,          // FINAL last(x) in MATCH_RECOGNIZE's MEASURES
+  Running,        // RUNNING count(*)
 };
 
 struct Unary : Expr {
@@ -134,10 +154,12 @@ struct Binary : Expr {
   std::string_view op_text;  // BinaryOp::Custom only
 };
 
-// (expr): kept so that rules can see and strip parentheses.
+// (expr): kept so that rules can see and strip parentheses. ClickHouse names an
+// expression where it stands: (1 AS one) + one.
 struct Nested : Expr {
   static constexpr ExprKind kKind = ExprKind::Nested;
   const Expr* inner = nullptr;
+  const Ident* alias = nullptr;
 };
 
 // (a, b) and the empty grouping set ()
@@ -188,10 +210,13 @@ struct InUnnest : Expr {
   const Expr* array = nullptr;
 };
 
+enum class BetweenKind : uint8_t { Plain, Symmetric, Asymmetric };
+
 struct Between : Expr {
   static constexpr ExprKind kKind = ExprKind::Between;
   const Expr* operand = nullptr;
   bool negated = false;
+  BetweenKind between = BetweenKind::Plain;  // BETWEEN SYMMETRIC a AND b
   const Expr* low = nullptr;
   const Expr* high = nullptr;
 };
@@ -227,6 +252,13 @@ struct WithFill {
   const Expr* step = nullptr;
 };
 
+// One column of ORDER BY ... WITH FILL INTERPOLATE (x AS x + 1, y): how a filled row
+// gets its value.
+struct Interpolation {
+  Ident column;
+  const Expr* value = nullptr;  // null: the previous row's
+};
+
 struct OrderByItem {
   const Expr* expr = nullptr;
   SortDirection direction = SortDirection::None;
@@ -243,12 +275,8 @@ struct OrderBy {
   NullsOrder all_nulls = NullsOrder::None;
   List<OrderByItem> items;
   bool siblings = false;  // ORDER SIBLINGS BY
-};
-
-// An expression with an optional alias: REPLACE (x + 1 AS x), PIVOT ... IN ('a' AS a).
-struct AliasedExpr {
-  const Expr* expr = nullptr;
-  const Ident* alias = nullptr;
+  bool interpolate = false;  // INTERPOLATE [(...)]
+  List<Interpolation> interpolations;
 };
 
 enum class ArgOperator : uint8_t {
@@ -296,6 +324,7 @@ struct ColumnDef {
 };
 
 enum class FrameUnits : uint8_t { Rows, Range, Groups };
+enum class FrameExclude : uint8_t { None, CurrentRow, Group, Ties, NoOthers };
 enum class FrameBoundKind : uint8_t { UnboundedPreceding, Preceding, CurrentRow, Following, UnboundedFollowing };
 
 struct FrameBound {
@@ -308,6 +337,7 @@ struct WindowFrame {
   bool between = false;
   FrameBound start;
   FrameBound end;  // when between
+  FrameExclude exclude = FrameExclude::None;  // EXCLUDE CURRENT ROW, GROUP, TIES, NO OTHERS
 };
 
 // (PARTITION BY ... ORDER BY ... ROWS ...), possibly starting from a named window.
@@ -443,10 +473,11 @@ struct Exists : Expr {
   const Query* query = nullptr;
 };
 
-// ARRAY[1, 2], [1, 2] or ARRAY<INT64>[1, 2]
+// ARRAY[1, 2], [1, 2] or ARRAY<INT64>[1, 2]; MAP[keys, values]
 struct Array : Expr {
   static constexpr ExprKind kKind = ExprKind::Array;
   bool keyword = false;
+  bool map = false;
   List<Expr> items;
   const DataType* type = nullptr;  // ARRAY<INT64>: the whole type, ARRAY included
 };
@@ -480,11 +511,12 @@ struct FieldAccess : Expr {
   bool star = false;
 };
 
-// Semi-structured access: value:name, metadata:"Key"
+// Semi-structured access: value:name, metadata:"Key", raw:['key'], raw:[0]
 struct JsonAccess : Expr {
   static constexpr ExprKind kKind = ExprKind::JsonAccess;
   const Expr* base = nullptr;
   Ident key;
+  const Expr* index = nullptr;  // instead of the key: the bracketed form
 };
 
 enum class LambdaSyntax : uint8_t { Arrow /* x -> */, ParenArrow /* (x, y) -> */, Keyword /* LAMBDA x: */ };
@@ -493,6 +525,7 @@ struct Lambda : Expr {
   static constexpr ExprKind kKind = ExprKind::Lambda;
   LambdaSyntax syntax = LambdaSyntax::Arrow;
   std::span<const Ident> params;
+  List<DataType> param_types;  // (i INT, j VARIANT) -> ...: one per parameter, or none
   const Expr* body = nullptr;
 };
 

@@ -57,16 +57,17 @@ struct With {
 };
 
 enum class OffsetRows : uint8_t { None, Row, Rows };
+enum class FetchEnd : uint8_t { None, Only, WithTies };
 
-// FETCH { FIRST | NEXT } [n] [PERCENT] { ROW | ROWS } { ONLY | WITH TIES }, or a bare
-// FETCH n.
+// FETCH [FIRST | NEXT] [n] [PERCENT] [ROW | ROWS] [ONLY | WITH TIES]: the standard form,
+// and the bare ones (FETCH n, FETCH FIRST n, FETCH n ROW) that some dialects take.
 struct Fetch {
   bool next = false;
+  bool bare = false;  // neither FIRST nor NEXT
   const Expr* quantity = nullptr;
   bool percent = false;
-  bool row = false;  // ROW rather than ROWS
-  bool with_ties = false;
-  bool bare = false;  // FETCH n
+  OffsetRows rows = OffsetRows::None;
+  FetchEnd end = FetchEnd::None;
 };
 
 // LIMIT n [OFFSET m] BY a, b
@@ -129,16 +130,6 @@ struct SetExpr {
 
 enum class SelectQuantifier : uint8_t { None, All, Distinct, DistinctOn, DistinctRow };
 
-enum class StarModifierKind : uint8_t { Exclude, Except, Replace, Rename, ILike, Apply };
-
-// EXCLUDE (a, b), EXCEPT (a), REPLACE (a + 1 AS a), RENAME (a AS b), ILIKE 'a%',
-// APPLY (sum)
-struct StarModifier {
-  StarModifierKind modifier = StarModifierKind::Exclude;
-  bool parenthesized = true;
-  List<AliasedExpr> items;
-};
-
 enum class SelectItemKind : uint8_t { Expr, Wildcard, QualifiedWildcard };
 
 struct SelectItem {
@@ -148,7 +139,7 @@ struct SelectItem {
   const Ident* alias = nullptr;      // Expr items
   ObjectName qualifier;              // QualifiedWildcard: the t of t.*
   Position star;                     // wildcards: where the * stands
-  List<StarModifier> modifiers;      // wildcards
+  List<StarModifier> modifiers;      // wildcards, and (x).* and x[0].* items
 };
 
 struct GroupBy {
@@ -169,6 +160,20 @@ struct Top {
 };
 
 enum class SelectAs : uint8_t { None, Struct, Value };
+
+// SELECT TRANSFORM (a, b) [ROW FORMAT ...] USING 'script' [AS (x, y)] [ROW FORMAT ...]:
+// the rows go through a script instead of a select list (Hive, Spark). The row formats
+// are kept as written.
+struct Transform {
+  Position position;
+  List<Expr> inputs;
+  std::string_view input_format;
+  const Expr* script = nullptr;
+  bool has_columns = false;
+  bool columns_parenthesized = true;
+  List<ColumnDef> columns;
+  std::string_view output_format;
+};
 
 struct NamedWindow {
   Ident name;
@@ -192,6 +197,7 @@ struct Select : SetExpr {
   std::string_view modifiers;
   const Top* top = nullptr;
   SelectAs select_as = SelectAs::None;  // SELECT AS STRUCT
+  const Transform* transform = nullptr;  // instead of items
   const SelectInto* into = nullptr;
   const Expr* prewhere = nullptr;
   List<LateralView> lateral_views;  // after the FROM items
@@ -241,10 +247,12 @@ struct ValuesRow {
   List<Expr> items;
 };
 
-// VALUES (1, 2), (3, 4); VALUES 1, 2 and VALUES ROW(1, 2) have the same rows.
+// VALUES (1, 2), (3, 4); VALUES 1, 2 and VALUES ROW(1, 2) have the same rows. As a
+// whole query it may name itself and its columns: VALUES (1, 2) AS t (a, b).
 struct Values : SetExpr {
   static constexpr SetExprKind kKind = SetExprKind::Values;
   List<ValuesRow> rows;
+  const TableAlias* alias = nullptr;
 };
 
 // The pivot statements: PIVOT t ON k USING sum(v) GROUP BY g, and

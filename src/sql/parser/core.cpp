@@ -348,11 +348,18 @@ ObjectName Parser::parse_object_name(NameRule first_rule) {
   }
   Collector<Ident> parts(idents_, arena_);
   if (auto first = parse_ident(first_rule)) parts.push(*first);
-  while (!failed_ && at(TokenKind::Dot) && is_name(peek(1), NameRule::AnyWord)) {
+  while (!failed_ && at(TokenKind::Dot) && (is_name(peek(1), NameRule::AnyWord) || stage_column_at(1))) {
     advance();
     parts.push(ident_of(advance()));
   }
   return ObjectName{parts.finish()};
+}
+
+// t.$1: a column of a staged file by its position (Snowflake).
+bool Parser::stage_column_at(size_t ahead) const {
+  const Token& token = peek(ahead);
+  return token.kind == TokenKind::Placeholder && token.joined && token.text.size() > 1 && token.text[0] == '$' &&
+         token.text[1] >= '0' && token.text[1] <= '9';
 }
 
 std::span<const Ident> Parser::parse_ident_list() {
@@ -362,7 +369,7 @@ std::span<const Ident> Parser::parse_ident_list() {
     auto ident = parse_ident(NameRule::AnyWord);
     if (!ident) return {};
     idents.push(*ident);
-  } while (accept(TokenKind::Comma));
+  } while (accept(TokenKind::Comma) && !at(TokenKind::RParen));  // (a, b,)
   if (!expect(TokenKind::RParen, "')'")) return {};
   return idents.finish();
 }

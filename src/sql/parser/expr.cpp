@@ -172,9 +172,11 @@ int Parser::infix_precedence() const {
       return at(TokenKind::Star, 1) && before != TokenKind::Word ? kPrecPostfix : kPrecLowest;
     }
     case TokenKind::Colon:
-      // Not after a string: JSON_OBJECT('k': v) pairs a key with a value.
-      return colon_is_separator_ == 0 && is_name(peek(1), NameRule::AnyWord) && pos_ > 0 &&
-                     tokens_[pos_ - 1].kind != TokenKind::String
+      // Not after a string: JSON_OBJECT('k': v) pairs a key with a value. raw:['k'] and
+      // raw:[0] take a bracketed key.
+      return colon_is_separator_ == 0 &&
+                     (is_name(peek(1), NameRule::AnyWord) || (at(TokenKind::LBracket, 1) && peek(1).joined)) &&
+                     pos_ > 0 && tokens_[pos_ - 1].kind != TokenKind::String
                  ? kPrecPostfix
                  : kPrecLowest;
     case TokenKind::Bang:
@@ -239,7 +241,14 @@ const Expr* Parser::parse_infix(const Expr* left, int precedence) {
         advance();
         auto* collate = make_node<Collate>(left->position);
         collate->expr = left;
-        collate->collation = parse_object_name(NameRule::AnyWord);
+        if (at(TokenKind::String) && peek().string_kind == StringKind::Single) {
+          // COLLATE 'utf8_bin': one part, single-quoted
+          const Token& name = advance();
+          auto* part = arena_.make<Ident>(Ident{token_body(name), QuoteStyle::Single, name.position});
+          collate->collation = ObjectName{std::span<const Ident>(part, 1)};
+        } else {
+          collate->collation = parse_object_name(NameRule::AnyWord);
+        }
         return collate;
       }
       case Keyword::At: {
@@ -268,6 +277,11 @@ const Expr* Parser::parse_infix(const Expr* left, int precedence) {
       auto* between = make_node<Between>(left->position);
       between->operand = left;
       between->negated = negated;
+      if (accept_word("SYMMETRIC")) {
+        between->between = BetweenKind::Symmetric;
+      } else if (accept_word("ASYMMETRIC")) {
+        between->between = BetweenKind::Asymmetric;
+      }
       between->low = parse_expr(kPrecLike);
       if (!expect(Keyword::And)) return nullptr;
       between->high = parse_expr(kPrecLike);
@@ -562,6 +576,11 @@ const Expr* Parser::parse_postfix(const Expr* left) {
     default: {
       auto* access = make_node<JsonAccess>(left->position);
       access->base = left;
+      if (accept(TokenKind::LBracket)) {
+        access->index = parse_expr();
+        if (!expect(TokenKind::RBracket, "']'")) return nullptr;
+        return access;
+      }
       access->key = ident_of(advance());
       return access;
     }
@@ -571,7 +590,8 @@ const Expr* Parser::parse_postfix(const Expr* left) {
 List<Expr> Parser::parse_expr_list() {
   NodeList<Expr> items(*this);
   do {
-    if (items.size() > 0 && (at(TokenKind::RParen) || at(TokenKind::RBracket))) break;  // (1, 2,)
+    // (1, 2,), PARTITION BY a, b, ORDER BY c
+    if (items.size() > 0 && (at(TokenKind::RBracket) || at(TokenKind::RBrace) || list_ends_here())) break;
     const Expr* item = parse_expr();
     if (!item) return {};
     items.push(item);

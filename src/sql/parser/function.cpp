@@ -227,11 +227,13 @@ const FunctionArg* Parser::parse_function_arg() {
     arg->name = arena_.make<Ident>(ident_of(advance()));
     arg->op = advance().kind == TokenKind::FatArrow ? ArgOperator::FatArrow : ArgOperator::Assign;
   }
-  // A wildcard is a node below the call: one level of its own.
-  if (at(TokenKind::Star)) {
+  // A wildcard is a node below the call: one level of its own. COLUMNS(* EXCLUDE (a))
+  if (at(TokenKind::Star) && !unpack_ahead()) {
     Nest nest(*this);
-    arg->value = make_node<Wildcard>(advance().position);
-    return arg;
+    auto* wildcard = make_node<Wildcard>(advance().position);
+    wildcard->modifiers = parse_star_modifiers();
+    arg->value = wildcard;
+    return failed_ ? nullptr : arg;
   }
   if (qualified_wildcard_ahead()) {
     arg->value = parse_qualified_wildcard();
@@ -260,22 +262,30 @@ const FunctionArg* Parser::parse_function_arg() {
   return failed_ ? nullptr : arg;
 }
 
-// x -> body or (x, y) -> body. A literal after the arrow reads as JSON access instead.
+// x -> body, (x, y) -> body, and with types, x INT -> body and (i INT, j VARIANT) ->
+// body. A literal after the arrow reads as JSON access instead.
 bool Parser::lambda_ahead() const {
   size_t ahead = 0;
-  if (is_name(peek(), NameRule::Column)) {
-    ahead = 1;
-  } else if (at(TokenKind::LParen)) {
+  // A parameter: a name and perhaps its type (words, and one argument list).
+  auto parameter = [&] {
+    if (!is_name(peek(ahead), NameRule::Column)) return false;
+    ++ahead;
+    while (at(TokenKind::Word, ahead) && peek(ahead).quote == QuoteStyle::None && !at(Keyword::As, ahead)) ++ahead;
+    if (ahead > 1 && at(TokenKind::LParen, ahead) && at(TokenKind::Word, ahead - 1)) {
+      ahead = closing_paren(pos_ + ahead) + 1 - pos_;
+    }
+    return true;
+  };
+  if (at(TokenKind::LParen)) {
     ahead = 1;
     for (;;) {
-      if (!is_name(peek(ahead), NameRule::Column)) return false;
-      ++ahead;
+      if (!parameter()) return false;
       if (at(TokenKind::RParen, ahead)) break;
       if (!at(TokenKind::Comma, ahead)) return false;
       ++ahead;
     }
     ++ahead;
-  } else {
+  } else if (!parameter()) {
     return false;
   }
   if (!at(TokenKind::Arrow, ahead)) return false;
@@ -287,18 +297,28 @@ const Expr* Parser::parse_arrow_lambda() {
   Nest nest(*this);
   auto* lambda = make_node<Lambda>(peek().position);
   Collector<Ident> params(idents_, arena_);
+  NodeList<DataType> types(*this);
+  auto parameter = [&] {
+    params.push(ident_of(advance()));
+    types.push(at(TokenKind::Arrow) || at(TokenKind::Comma) || at(TokenKind::RParen) ? nullptr : parse_data_type());
+  };
   if (accept(TokenKind::LParen)) {
     lambda->syntax = LambdaSyntax::ParenArrow;
     do {
-      params.push(ident_of(advance()));
-    } while (accept(TokenKind::Comma));
-    advance();  // )
+      parameter();
+    } while (!failed_ && accept(TokenKind::Comma));
+    if (!expect(TokenKind::RParen, "')'")) return nullptr;
   } else {
     lambda->syntax = LambdaSyntax::Arrow;
-    params.push(ident_of(advance()));
+    parameter();
   }
+  if (failed_) return nullptr;
   lambda->params = params.finish();
-  advance();  // ->
+  List<DataType> param_types = types.finish();
+  for (const DataType* type : param_types) {
+    if (type) lambda->param_types = param_types;  // typed: one per parameter
+  }
+  if (!expect(TokenKind::Arrow, "'->'")) return nullptr;
   lambda->body = parse_expr();
   return failed_ ? nullptr : lambda;
 }
@@ -374,6 +394,21 @@ const WindowFrame* Parser::parse_window_frame() {
     }
   } else if (!parse_frame_bound(frame->start)) {
     return nullptr;
+  }
+  if (at(Keyword::Exclude)) {
+    advance();
+    if (accept(Keyword::Current)) {
+      if (!expect(Keyword::Row)) return nullptr;
+      frame->exclude = FrameExclude::CurrentRow;
+    } else if (accept(Keyword::Group)) {
+      frame->exclude = FrameExclude::Group;
+    } else if (accept(Keyword::Ties)) {
+      frame->exclude = FrameExclude::Ties;
+    } else if (accept_word("NO") && accept_word("OTHERS")) {
+      frame->exclude = FrameExclude::NoOthers;
+    } else {
+      return fail("CURRENT ROW, GROUP, TIES or NO OTHERS");
+    }
   }
   return frame;
 }

@@ -196,6 +196,7 @@ class Parser {
   std::optional<Ident> parse_ident(NameRule rule);
   const Ident* parse_ident_node(NameRule rule);
   ObjectName parse_object_name(NameRule first_rule);
+  bool stage_column_at(size_t ahead) const;
   std::span<const Ident> parse_ident_list();  // ( a, b, ... ) with the parentheses
   const Ident* parse_optional_alias();
   const TableAlias* parse_optional_table_alias();
@@ -223,6 +224,7 @@ class Parser {
   const Query* parse_query_after(const Token& start, const With* with, const SetExpr* first);
   const With* parse_with();
   const Cte* parse_cte();
+  bool cte_ahead() const;
   struct SetOperatorAt {
     int precedence;
   };
@@ -231,7 +233,7 @@ class Parser {
   const SetExpr* parse_set_expr(int min_precedence);
   const SetExpr* continue_set_expr(const SetExpr* left, int min_precedence);
   const SetExpr* parse_set_operand(bool right_operand);
-  const Values* parse_values();
+  const Values* parse_values(bool may_alias);
   const SetExpr* parse_pivot_statement();
   const ValuesRow* parse_values_row();
   const LimitBy* parse_limit_by(const Expr* limit, const Expr* offset);
@@ -258,6 +260,11 @@ class Parser {
   const SelectItem* parse_select_item();
   bool qualified_wildcard_ahead() const;
   List<StarModifier> parse_star_modifiers();
+  size_t star_pattern_ahead() const;
+  bool unpack_ahead() const;
+  bool transform_ahead() const;
+  std::string_view row_format();
+  const Transform* parse_transform();
   bool parse_star_modifier_items(StarModifier& modifier, bool with_alias);
   const GroupBy* parse_group_by();
   const Expr* parse_grouping_element();
@@ -314,6 +321,7 @@ class Parser {
   const Expr* parse_prefix();
   const Expr* parse_word_prefix();
   const Expr* parse_name_expr();
+  const Expr* parse_running_or_final();
   const Expr* parse_string_literal();
   const Expr* parse_typed_constructor();
   const Expr* parse_match_against();

@@ -124,6 +124,14 @@ const Expr* Parser::parse_prefix() {
     }
     case TokenKind::Word:
       return parse_word_prefix();
+    case TokenKind::Star:
+      if (unpack_ahead()) {
+        auto* unpack = make_node<Unary>(advance().position);
+        unpack->op = UnaryOp::Unpack;
+        unpack->operand = parse_expr(kPrecUnary);
+        return unpack;
+      }
+      return fail("an expression");
     default:
       return fail("an expression");
   }
@@ -297,6 +305,7 @@ const Expr* Parser::parse_word_prefix() {
       if (failed_) return nullptr;
     }
     if (call && at_word("CONVERT") && convert_type_ahead()) return parse_convert();
+    if (next.kind == TokenKind::Word && at(TokenKind::LParen, 2) && at_word("RUNNING")) return parse_running_or_final();
     // A string within the next few tokens is rare: the type words are looked up only then.
     bool string_near = next.kind == TokenKind::String ||
                        (next.kind == TokenKind::LParen && at(TokenKind::String, 4)) ||
@@ -362,6 +371,16 @@ const Expr* Parser::parse_word_prefix() {
         advance();
         return parse_dict(true);
       }
+      if (next.kind == TokenKind::LBracket) {  // MAP[ARRAY[...], ARRAY[...]]
+        advance();
+        auto* map = static_cast<Array*>(const_cast<Expr*>(parse_array(true)));
+        if (map) map->map = true;
+        return map;
+      }
+      break;
+    case Keyword::Final:
+      // MATCH_RECOGNIZE's FINAL last(x), RUNNING count(*)
+      if (next.kind == TokenKind::Word && at(TokenKind::LParen, 2)) return parse_running_or_final();
       break;
     case Keyword::Next:
       if (at_word("VALUE", 1) && at(Keyword::For, 2)) return parse_next_value();
@@ -382,6 +401,13 @@ const Expr* Parser::parse_word_prefix() {
   }
   if (!is_name(token, NameRule::Column)) return fail("an expression");
   return parse_name_expr();
+}
+
+const Expr* Parser::parse_running_or_final() {
+  auto* unary = make_node<Unary>(peek().position);
+  unary->op = advance().keyword == Keyword::Final ? UnaryOp::Final : UnaryOp::Running;
+  unary->operand = parse_expr(kPrecUnary);
+  return failed_ ? nullptr : unary;
 }
 
 // a, a.b.c, or a call: f(...), schema.f(...)
@@ -447,9 +473,15 @@ const Expr* Parser::parse_parenthesized() {
   }
   const Expr* first = parse_expr();
   if (failed_) return nullptr;
+  const Ident* alias = nullptr;
+  if (at(Keyword::As) && is_name(peek(1), NameRule::AnyWord) && at(TokenKind::RParen, 2)) {
+    advance();
+    alias = arena_.make<Ident>(ident_of(advance()));  // (1 AS one)
+  }
   if (accept(TokenKind::RParen)) {
     auto* nested = make_node<Nested>(open.position);
     nested->inner = first;
+    nested->alias = alias;
     // (f(x)) OVER (...): the window is the call's, and renders inside the parentheses.
     const auto* call = as<Function>(first);
     if (call && !call->over && !call->over_name && at(Keyword::Over)) parse_function_tail(const_cast<Function&>(*call));

@@ -285,7 +285,7 @@ const With* Parser::parse_with() {
   std::vector<const WithExpr*> expressions;
   NodeList<Cte> ctes(*this);
   do {
-    bool cte = (is_name(peek(), NameRule::Column) || keyword_is_name()) && (at(TokenKind::LParen, 1) || at(Keyword::As, 1));
+    bool cte = (is_name(peek(), NameRule::Column) || keyword_is_name()) && cte_ahead();
     if (!cte) {
       auto* named = arena_.make<WithExpr>();
       named->position = peek().position;
@@ -309,6 +309,17 @@ const With* Parser::parse_with() {
     with->expressions = list.finish();
   }
   return with;
+}
+
+// A CTE: name [(columns)] AS [[NOT] MATERIALIZED] ( (or a query without its
+// parentheses, a mistake to report as such). Anything else is a named expression:
+// WITH x AS y, WITH toDate('2020-01-01') AS d.
+bool Parser::cte_ahead() const {
+  size_t as = 1;
+  if (at(TokenKind::LParen, 1)) as = closing_paren(pos_ + 1) + 1 - pos_;
+  if (!at(Keyword::As, as)) return false;
+  return at(TokenKind::LParen, as + 1) || at(Keyword::Materialized, as + 1) ||
+         (at(Keyword::Not, as + 1) && at(Keyword::Materialized, as + 2)) || at_query_start(as + 1);
 }
 
 const Cte* Parser::parse_cte() {
@@ -405,7 +416,7 @@ const SetExpr* Parser::parse_set_operand(bool right_operand) {
   Nest nest(*this);
   if (at(Keyword::Select)) return parse_select();
   if (at(Keyword::From)) return parse_from_first();
-  if (at(Keyword::Values)) return parse_values();
+  if (at(Keyword::Values)) return parse_values(true);
   if (pivot_statement_ahead()) return parse_pivot_statement();
   if (at(TokenKind::LParen)) {
     const Token& open = advance();
@@ -424,16 +435,22 @@ const SetExpr* Parser::parse_set_operand(bool right_operand) {
   return fail("SELECT, VALUES or '('");
 }
 
-const Values* Parser::parse_values() {
+// A VALUES list; as a whole query (not a FROM item, whose alias is the derived
+// table's) it may take an alias: VALUES (1, 2) AS t (a, b).
+const Values* Parser::parse_values(bool may_alias) {
   auto* values = make_node<Values>(advance().position);
   NodeList<ValuesRow> rows(*this);
   do {
+    if (rows.size() > 0 && list_ends_here()) break;  // VALUES (1), (2),
     const ValuesRow* row = parse_values_row();
     if (!row) return nullptr;
     rows.push(row);
   } while (accept(TokenKind::Comma));
   values->rows = rows.finish();
-  return values;
+  if (may_alias && (at(Keyword::As) || (is_name(peek(), NameRule::Alias) && !clause_ahead()))) {
+    values->alias = parse_optional_table_alias();
+  }
+  return failed_ ? nullptr : values;
 }
 
 // PIVOT source [ON ...] [USING ...] [GROUP BY ...], or
@@ -487,9 +504,6 @@ const ValuesRow* Parser::parse_values_row() {
 }
 
 void Parser::parse_query_tail(Query& query) {
-  if ((at(Keyword::Order) && at(Keyword::By, 1)) || (at(Keyword::Order) && at_word("SIBLINGS", 1))) {
-    query.order_by = parse_order_by();
-  }
   auto by_list = [&](std::string_view word, List<Expr>& list) {
     if (!list.empty() || !at_word(word) || !at(Keyword::By, 1)) return false;
     advance();
@@ -497,8 +511,13 @@ void Parser::parse_query_tail(Query& query) {
     list = parse_expr_list();
     return true;
   };
+  // ORDER BY, CLUSTER BY, DISTRIBUTE BY and SORT BY, in any order (Hive takes them so).
   for (;;) {
     if (failed_) return;
+    if (!query.order_by && at(Keyword::Order) && (at(Keyword::By, 1) || at_word("SIBLINGS", 1))) {
+      query.order_by = parse_order_by();
+      continue;
+    }
     if (by_list("CLUSTER", query.cluster_by) || by_list("DISTRIBUTE", query.distribute_by)) continue;
     if (!query.sort_by && at_word("SORT") && at(Keyword::By, 1)) {
       query.sort_by = parse_order_by();
@@ -662,8 +681,26 @@ const OrderBy* Parser::parse_order_by() {
       item->fill = fill;
     }
     items.push(item);
-  } while (accept(TokenKind::Comma));
+  } while (accept(TokenKind::Comma) && !list_ends_here());  // ORDER BY a, b,
   order_by->items = items.finish();
+  if (at_word("INTERPOLATE")) {
+    advance();
+    order_by->interpolate = true;
+    if (accept(TokenKind::LParen)) {
+      NodeList<Interpolation> interpolations(*this);
+      do {
+        auto* interpolation = arena_.make<Interpolation>();
+        auto column = parse_ident(NameRule::AnyWord);
+        if (!column) return nullptr;
+        interpolation->column = *column;
+        if (accept(Keyword::As)) interpolation->value = parse_expr();
+        if (failed_) return nullptr;
+        interpolations.push(interpolation);
+      } while (accept(TokenKind::Comma));
+      if (!expect(TokenKind::RParen, "')'")) return nullptr;
+      order_by->interpolations = interpolations.finish();
+    }
+  }
   return order_by;
 }
 
@@ -689,31 +726,29 @@ bool Parser::parse_sort_options(SortDirection& direction, NullsOrder& nulls) {
 const Fetch* Parser::parse_fetch() {
   advance();  // FETCH
   auto* fetch = arena_.make<Fetch>();
-  if (!at(Keyword::Next) && !at(Keyword::First)) {
-    fetch->bare = true;
-    fetch->quantity = parse_expr(kPrecOther);
-    return failed_ ? nullptr : fetch;
-  }
   if (accept(Keyword::Next)) {
     fetch->next = true;
-  } else if (!expect(Keyword::First)) {
-    return nullptr;
+  } else if (!accept(Keyword::First)) {
+    fetch->bare = true;
   }
   if (!at(Keyword::Row) && !at(Keyword::Rows)) {
     fetch->quantity = parse_expr(kPrecOther);
+    if (failed_) return nullptr;
     fetch->percent = accept(Keyword::Percent);
   }
   if (accept(Keyword::Row)) {
-    fetch->row = true;
-  } else if (!expect(Keyword::Rows)) {
-    return nullptr;
+    fetch->rows = OffsetRows::Row;
+  } else if (accept(Keyword::Rows)) {
+    fetch->rows = OffsetRows::Rows;
   }
-  if (accept(Keyword::With)) {
-    if (!expect(Keyword::Ties)) return nullptr;
-    fetch->with_ties = true;
-  } else if (!expect(Keyword::Only)) {
-    return nullptr;
+  if (accept(Keyword::Only)) {
+    fetch->end = FetchEnd::Only;
+  } else if (at(Keyword::With) && at(Keyword::Ties, 1)) {
+    advance();
+    advance();
+    fetch->end = FetchEnd::WithTies;
   }
+  if (!fetch->quantity && fetch->rows == OffsetRows::None) return fail("a number of rows");
   return fetch;
 }
 

@@ -262,7 +262,8 @@ const TableFactor* Parser::parse_table_factor() {
     const Token& start = peek();
     Nest query_level(*this);
     Nest body_level(*this);
-    const SetExpr* values = parse_set_operand(false);
+    Nest operand_level(*this);
+    const SetExpr* values = parse_values(false);
     auto* query = arena_.make<Query>();
     query->position = start.position;
     query->body = values;
@@ -383,12 +384,35 @@ const TableFactor* Parser::parse_named_table(bool lateral) {
   if (peek().keyword != Keyword::None && special_call_ahead()) return parse_table_function(lateral);
   // ..t and .[#t]: leading parts left empty (the current database and schema).
   const bool leading_dot = at(TokenKind::Dot) && (at(TokenKind::Dot, 1) || is_name(peek(1), NameRule::AnyWord));
-  if (!is_name(peek(), NameRule::Column) && !keyword_is_name() && !leading_dot) {
+  // FROM 'file.parquet' (DuckDB), FROM @stage/path (Snowflake), FROM @t (a T-SQL table
+  // variable): named by the string or by the text as written.
+  const bool file = at(TokenKind::String) && peek().string_kind == StringKind::Single;
+  const bool stage = (at(TokenKind::Placeholder) && peek().text[0] == '@' && peek().text.substr(0, 2) != "@@") ||
+                     (at(TokenKind::At) && peek(1).joined && (at(TokenKind::Tilde, 1) || at(TokenKind::Percent, 1)));
+  if (!is_name(peek(), NameRule::Column) && !keyword_is_name() && !leading_dot && !file && !stage) {
     return fail("a table, a subquery or '('");
   }
   auto* table = make_node<Table>(peek().position);
   table->lateral = lateral;
-  table->name = parse_table_name();
+  if (file || stage) {
+    const Token& first = advance();
+    Ident name{first.text, QuoteStyle::None, first.position};
+    if (file) {
+      name = Ident{token_body(first), QuoteStyle::Single, first.position};
+    } else {
+      // The path: every token joined to the stage's name, up to an argument list.
+      const Token* last = &first;
+      while (peek().joined && !at(TokenKind::LParen) && !at(TokenKind::End) && !at(TokenKind::Comma) &&
+             !at(TokenKind::RParen) && !at(TokenKind::Semicolon)) {
+        last = &advance();
+      }
+      name.value = span_text(first, *last);
+    }
+    auto* part = arena_.make<Ident>(name);
+    table->name = ObjectName{std::span<const Ident>(part, 1)};
+  } else {
+    table->name = parse_table_name();
+  }
   if (failed_) return nullptr;
   if (at(TokenKind::LParen)) {
     Function holder;
@@ -599,8 +623,7 @@ const TableSample* Parser::parse_sample(bool before_alias) {
   }
   advance();  // TABLESAMPLE or SAMPLE
   if (at(TokenKind::Word) && at(TokenKind::LParen, 1)) sample->method = advance().text;
-  sample->parenthesized = accept(TokenKind::LParen);
-  if (!sample->parenthesized && sample->syntax == SampleSyntax::Tablesample) return fail("'('");
+  sample->parenthesized = accept(TokenKind::LParen);  // TABLESAMPLE 10% goes without
   if (sample->parenthesized && at_word("BUCKET")) {
     // TABLESAMPLE (BUCKET 1 OUT OF 4 [ON x])
     advance();
@@ -734,7 +757,13 @@ const TableFactor* Parser::parse_unpivot(const TableFactor* source) {
     auto* column = arena_.make<AliasedExpr>();
     column->expr = parse_expr();
     if (failed_) return nullptr;
-    column->alias = parse_optional_alias();
+    if (at(Keyword::As) && at(TokenKind::Number, 1)) {
+      advance();
+      const Token& number = advance();  // q1 AS 1 (BigQuery)
+      column->alias = arena_.make<Ident>(Ident{number.text, QuoteStyle::None, number.position});
+    } else {
+      column->alias = parse_optional_alias();
+    }
     columns.push(column);
   } while (accept(TokenKind::Comma));
   unpivot->columns = columns.finish();

@@ -1,17 +1,22 @@
 // SELECT: items, FROM, WHERE, GROUP BY, HAVING, WINDOW and QUALIFY.
+#include "sql/ascii_case.h"
 #include "sql/parser/parser.h"
 
 namespace sql::detail {
 
 // A list ends here when a clause starts. A column may be named after a clause word:
 // GROUP and ORDER without their BY, and the words that may name a column (limit, window)
-// where a comma or FROM follows them.
+// where what follows ends a name (a comma, ')', FROM, AS).
 bool Parser::clause_ends_list(size_t ahead) const {
   const Token& token = peek(ahead);
   if (token.kind != TokenKind::Word) return true;
   if (at(Keyword::Group, ahead) || at(Keyword::Order, ahead)) return at(Keyword::By, ahead + 1);
   if (token.kind == TokenKind::Word && !reserved_as_column(token.keyword)) {
-    return !at(TokenKind::Comma, ahead + 1) && !at(Keyword::From, ahead + 1);
+    const Token& next = peek(ahead + 1);
+    switch (next.kind) {
+      case TokenKind::Comma: case TokenKind::RParen: case TokenKind::End: case TokenKind::Semicolon: return false;
+      default: return !at(Keyword::From, ahead + 1) && !at(Keyword::As, ahead + 1);
+    }
   }
   return true;
 }
@@ -100,6 +105,10 @@ std::string_view Parser::parse_select_modifiers() {
 }
 
 bool Parser::parse_select_items(Select& select) {
+  if (at_word("TRANSFORM") && at(TokenKind::LParen, 1) && transform_ahead()) {
+    select.transform = parse_transform();
+    return !failed_;
+  }
   NodeList<SelectItem> items(*this);
   // An empty SELECT list is allowed before FROM only: SELECT FROM t.
   if (!at(Keyword::From)) {
@@ -112,6 +121,69 @@ bool Parser::parse_select_items(Select& select) {
   }
   select.items = items.finish();
   return true;
+}
+
+// SELECT TRANSFORM (...) USING or ROW FORMAT: a script transform, not a call of the
+// function transform (Spark has both).
+bool Parser::transform_ahead() const {
+  const size_t after = closing_paren(pos_ + 1) + 1 - pos_;
+  return at(Keyword::Using, after) || (at(Keyword::Row, after) && at_word("FORMAT", after + 1));
+}
+
+// A row format kept as written: ROW FORMAT DELIMITED FIELDS TERMINATED BY ',' ..., ROW
+// FORMAT SERDE 'class' WITH SERDEPROPERTIES (...), up to USING, AS or the clause after.
+std::string_view Parser::row_format() {
+  if (!at(Keyword::Row) || !at_word("FORMAT", 1)) return {};
+  const Token& first = peek();
+  const Token* last = &advance();
+  int depth = 0;
+  for (;;) {
+    const Token& token = peek();
+    if (token.kind == TokenKind::End || token.kind == TokenKind::Semicolon) break;
+    if (depth == 0 && token.kind == TokenKind::RParen) break;
+    const bool defined_as = at(Keyword::As) && last->kind == TokenKind::Word && equals_ignoring_case(last->text, "DEFINED");
+    if (depth == 0 && token.kind == TokenKind::Word && token.quote == QuoteStyle::None &&
+        reserved_as_alias(token.keyword) && !defined_as && token.keyword != Keyword::With &&
+        token.keyword != Keyword::Null) {
+      break;
+    }
+    if (token.kind == TokenKind::LParen) ++depth;
+    if (token.kind == TokenKind::RParen) --depth;
+    last = &advance();
+  }
+  return span_text(first, *last);
+}
+
+const Transform* Parser::parse_transform() {
+  auto* transform = arena_.make<Transform>();
+  transform->position = advance().position;
+  advance();  // (
+  transform->inputs = parse_expr_list();
+  if (!expect(TokenKind::RParen, "')'")) return nullptr;
+  transform->input_format = row_format();
+  if (!expect(Keyword::Using)) return nullptr;
+  if (!at(TokenKind::String)) return fail("a script");
+  transform->script = parse_string_literal();
+  if (accept(Keyword::As)) {
+    transform->has_columns = true;
+    transform->columns_parenthesized = accept(TokenKind::LParen);
+    if (transform->columns_parenthesized) {
+      transform->columns = parse_column_defs();
+      if (!expect(TokenKind::RParen, "')'")) return nullptr;
+    } else {
+      NodeList<ColumnDef> columns(*this);
+      do {
+        auto* column = arena_.make<ColumnDef>();
+        column->position = peek().position;
+        column->name = parse_ident_node(NameRule::AnyWord);
+        if (failed_) return nullptr;
+        columns.push(column);
+      } while (accept(TokenKind::Comma));
+      transform->columns = columns.finish();
+    }
+  }
+  transform->output_format = row_format();
+  return failed_ ? nullptr : transform;
 }
 
 // INTO [TEMPORARY | TEMP | UNLOGGED] [TABLE] name, INTO @a, @b, or INTO OUTFILE 'f'
@@ -267,10 +339,13 @@ const Expr* Parser::parse_qualified_wildcard() {
   return wildcard;
 }
 
+// *COLUMNS(...): a star before COLUMNS unpacks the columns it names.
+bool Parser::unpack_ahead() const { return at(TokenKind::Star) && at_word("COLUMNS", 1) && at(TokenKind::LParen, 2); }
+
 const SelectItem* Parser::parse_select_item() {
   auto* item = arena_.make<SelectItem>();
   item->position = peek().position;
-  if (at(TokenKind::Star)) {
+  if (at(TokenKind::Star) && !unpack_ahead()) {
     item->kind = SelectItemKind::Wildcard;
     item->star = advance().position;
     item->modifiers = parse_star_modifiers();
@@ -286,6 +361,13 @@ const SelectItem* Parser::parse_select_item() {
   }
   item->expr = parse_expr();
   if (failed_) return nullptr;
+  // x[0].* EXCEPT (a), (s).* REPLACE (...): the stars of expressions take modifiers too.
+  const auto* star = as<FieldAccess>(item->expr);
+  if (star && star->star) {
+    item->modifiers = parse_star_modifiers();
+    if (failed_) return nullptr;
+    if (!item->modifiers.empty()) return item;
+  }
   item->alias = parse_optional_alias();
   return failed_ ? nullptr : item;
 }
@@ -293,24 +375,31 @@ const SelectItem* Parser::parse_select_item() {
 List<StarModifier> Parser::parse_star_modifiers() {
   NodeList<StarModifier> modifiers(*this);
   for (;;) {
-    auto* modifier = arena_.make<StarModifier>();
+    StarModifierKind kind;
     bool with_alias = false;
+    size_t pattern_words = 0;
     if (at(Keyword::Exclude)) {
-      modifier->modifier = StarModifierKind::Exclude;
+      kind = StarModifierKind::Exclude;
     } else if (at(Keyword::Except) && at(TokenKind::LParen, 1) && !parenthesized_query_ahead(1)) {
-      modifier->modifier = StarModifierKind::Except;
+      kind = StarModifierKind::Except;
     } else if (at(Keyword::Replace) && at(TokenKind::LParen, 1)) {
-      modifier->modifier = StarModifierKind::Replace;
+      kind = StarModifierKind::Replace;
       with_alias = true;
     } else if (at(Keyword::Rename)) {
-      modifier->modifier = StarModifierKind::Rename;
+      kind = StarModifierKind::Rename;
       with_alias = true;
-    } else if (at(Keyword::Ilike) && at(TokenKind::String, 1)) {
-      modifier->modifier = StarModifierKind::ILike;
+    } else if ((pattern_words = star_pattern_ahead()) > 0) {
+      kind = StarModifierKind::Pattern;
     } else if (at(Keyword::Apply)) {
-      modifier->modifier = StarModifierKind::Apply;
+      kind = StarModifierKind::Apply;
     } else {
       break;
+    }
+    auto* modifier = arena_.make<StarModifier>();
+    modifier->modifier = kind;
+    if (kind == StarModifierKind::Pattern) {
+      modifier->pattern = upper_words(pos_, pos_ + pattern_words);
+      for (size_t i = 1; i < pattern_words; ++i) advance();
     }
     advance();
     if (!parse_star_modifier_items(*modifier, with_alias)) return {};
@@ -319,11 +408,28 @@ List<StarModifier> Parser::parse_star_modifiers() {
   return modifiers.finish();
 }
 
+// * LIKE 'a%', * NOT ILIKE 'a%', * GLOB 'a*', * SIMILAR TO 'a.*', * ~~ 'a%': the number of
+// tokens of the pattern's operator, 0 when none starts here.
+size_t Parser::star_pattern_ahead() const {
+  size_t not_word = at(Keyword::Not) ? 1 : 0;
+  size_t words = 0;
+  if (at(Keyword::Like, not_word) || at(Keyword::Ilike, not_word) || at(Keyword::Glob, not_word) ||
+      at(Keyword::Regexp, not_word) || at(Keyword::Rlike, not_word)) {
+    words = not_word + 1;
+  } else if (at(Keyword::Similar, not_word) && at(Keyword::To, not_word + 1)) {
+    words = not_word + 2;
+  } else if (!not_word && at(TokenKind::Operator) &&
+             (peek().text == "~~" || peek().text == "~~*" || peek().text == "!~~" || peek().text == "!~~*")) {
+    words = 1;
+  }
+  return words > 0 && at(TokenKind::String, words) ? words : 0;
+}
+
 // The items of one modifier; its list is finished before the caller pushes the modifier,
 // since lists share one stack.
 bool Parser::parse_star_modifier_items(StarModifier& modifier, bool with_alias) {
-  if (modifier.modifier == StarModifierKind::ILike || modifier.modifier == StarModifierKind::Apply) {
-    // ILIKE 'a%'; APPLY (sum), APPLY sum, APPLY (x -> x + 1)
+  if (modifier.modifier == StarModifierKind::Pattern || modifier.modifier == StarModifierKind::Apply) {
+    // LIKE 'a%'; APPLY (sum), APPLY sum, APPLY (x -> x + 1)
     modifier.parenthesized = modifier.modifier == StarModifierKind::Apply && accept(TokenKind::LParen);
     NodeList<AliasedExpr> items(*this);
     auto* item = arena_.make<AliasedExpr>();

@@ -83,6 +83,8 @@ std::string_view unary_text(UnaryOp op) {
     case UnaryOp::OuterJoin: return "(+)";
     case UnaryOp::Abs: return "@";
     case UnaryOp::Unpack: return "*";
+    case UnaryOp::Final: return "FINAL ";
+    case UnaryOp::Running: return "RUNNING ";
   }
   return "-";
 }
@@ -123,6 +125,27 @@ void Renderer::node(const Wildcard& node) {
     put('.');
   }
   put('*');
+  star_modifiers(node.modifiers);
+}
+
+void Renderer::star_modifiers(List<StarModifier> modifiers) {
+  for (const StarModifier* modifier : modifiers) {
+    switch (modifier->modifier) {
+      case StarModifierKind::Exclude: put(" EXCLUDE "); break;
+      case StarModifierKind::Except: put(" EXCEPT "); break;
+      case StarModifierKind::Replace: put(" REPLACE "); break;
+      case StarModifierKind::Rename: put(" RENAME "); break;
+      case StarModifierKind::Apply: put(" APPLY "); break;
+      case StarModifierKind::Pattern:
+        put(' ');
+        put(modifier->pattern);
+        put(' ');
+        break;
+    }
+    if (modifier->parenthesized) put('(');
+    aliased_list(modifier->items);
+    if (modifier->parenthesized) put(')');
+  }
 }
 
 void Renderer::operand_after(std::string_view op, const Expr& operand) {
@@ -175,6 +198,10 @@ void Renderer::node(const Binary& node) {
 void Renderer::node(const Nested& node) {
   put('(');
   expr(*node.inner);
+  if (node.alias) {
+    put(" AS ");
+    ident(*node.alias);
+  }
   put(')');
 }
 
@@ -227,6 +254,8 @@ void Renderer::node(const InUnnest& node) {
 void Renderer::node(const Between& node) {
   expr(*node.operand);
   put(node.negated ? " NOT BETWEEN " : " BETWEEN ");
+  if (node.between == BetweenKind::Symmetric) put("SYMMETRIC ");
+  if (node.between == BetweenKind::Asymmetric) put("ASYMMETRIC ");
   expr(*node.low);
   put(" AND ");
   expr(*node.high);
@@ -402,6 +431,8 @@ void Renderer::node(const Exists& node) {
 void Renderer::node(const Array& node) {
   if (node.type) {
     data_type(*node.type);
+  } else if (node.map) {
+    put("MAP");
   } else if (node.keyword) {
     put("ARRAY");
   }
@@ -442,18 +473,31 @@ void Renderer::node(const FieldAccess& node) {
 void Renderer::node(const JsonAccess& node) {
   expr(*node.base);
   put(':');
-  ident(node.key);
+  if (!node.index) return ident(node.key);
+  put('[');
+  expr(*node.index);
+  put(']');
 }
 
 void Renderer::node(const Lambda& node) {
+  auto params = [&] {
+    for (size_t i = 0; i < node.params.size(); ++i) {
+      if (i) put(", ");
+      ident(node.params[i]);
+      if (i < node.param_types.size() && node.param_types[i]) {
+        put(' ');
+        data_type(*node.param_types[i]);
+      }
+    }
+  };
   switch (node.syntax) {
     case LambdaSyntax::Arrow:
-      idents(node.params);
+      params();
       put(" -> ");
       break;
     case LambdaSyntax::ParenArrow:
       put('(');
-      idents(node.params);
+      params();
       put(") -> ");
       break;
     case LambdaSyntax::Keyword:
@@ -697,6 +741,13 @@ void Renderer::window_spec(const WindowSpec& window) {
     } else {
       frame_bound(frame.start);
     }
+    switch (frame.exclude) {
+      case FrameExclude::None: break;
+      case FrameExclude::CurrentRow: put(" EXCLUDE CURRENT ROW"); break;
+      case FrameExclude::Group: put(" EXCLUDE GROUP"); break;
+      case FrameExclude::Ties: put(" EXCLUDE TIES"); break;
+      case FrameExclude::NoOthers: put(" EXCLUDE NO OTHERS"); break;
+    }
   }
   put(')');
 }
@@ -746,6 +797,20 @@ void Renderer::order_by(const OrderBy& order, std::string_view word) {
         expr(*item.fill->step);
       }
     }
+  }
+  if (order.interpolate) {
+    put(" INTERPOLATE");
+    if (!order.interpolations.empty()) put(" (");
+    for (size_t i = 0; i < order.interpolations.size(); ++i) {
+      const Interpolation& each = *order.interpolations[i];
+      if (i) put(", ");
+      ident(each.column);
+      if (each.value) {
+        put(" AS ");
+        expr(*each.value);
+      }
+    }
+    if (!order.interpolations.empty()) put(')');
   }
 }
 

@@ -39,18 +39,6 @@ std::string_view set_side_text(SetSide side) {
   return "";
 }
 
-std::string_view star_modifier_text(StarModifierKind kind) {
-  switch (kind) {
-    case StarModifierKind::Exclude: return " EXCLUDE ";
-    case StarModifierKind::Except: return " EXCEPT ";
-    case StarModifierKind::Replace: return " REPLACE ";
-    case StarModifierKind::Rename: return " RENAME ";
-    case StarModifierKind::ILike: return " ILIKE ";
-    case StarModifierKind::Apply: return " APPLY ";
-  }
-  return " EXCLUDE ";
-}
-
 }  // namespace
 
 void Renderer::query(const Query& query) {
@@ -112,18 +100,17 @@ void Renderer::query_tail(const Query& query) {
   }
   if (query.fetch) {
     const Fetch& fetch = *query.fetch;
-    if (fetch.bare) {
-      put(" FETCH ");
+    put(" FETCH");
+    if (!fetch.bare) put(fetch.next ? " NEXT" : " FIRST");
+    if (fetch.quantity) {
+      put(' ');
       expr(*fetch.quantity);
-    } else {
-      put(fetch.next ? " FETCH NEXT " : " FETCH FIRST ");
-      if (fetch.quantity) {
-        expr(*fetch.quantity);
-        put(fetch.percent ? " PERCENT " : " ");
-      }
-      put(fetch.row ? "ROW" : "ROWS");
-      put(fetch.with_ties ? " WITH TIES" : " ONLY");
+      if (fetch.percent) put(" PERCENT");
     }
+    if (fetch.rows == OffsetRows::Row) put(" ROW");
+    if (fetch.rows == OffsetRows::Rows) put(" ROWS");
+    if (fetch.end == FetchEnd::Only) put(" ONLY");
+    if (fetch.end == FetchEnd::WithTies) put(" WITH TIES");
   }
   if (query.into) into(*query.into);
   for (const QueryClause* clause : query.clauses) {
@@ -357,7 +344,7 @@ void Renderer::set_expr(const SetExpr& body) {
         exprs(values.rows[i]->items);
         put(')');
       }
-      return;
+      return table_alias(values.alias);
     }
   }
 }
@@ -469,10 +456,31 @@ void Renderer::select_head(const Select& select) {
 }
 
 void Renderer::select_items(const Select& select) {
+  if (select.transform) return transform(*select.transform);
   for (size_t i = 0; i < select.items.size(); ++i) {
     put(i ? ", " : " ");
     select_item(*select.items[i]);
   }
+}
+
+void Renderer::transform(const Transform& transform) {
+  put(" TRANSFORM (");
+  exprs(transform.inputs);
+  put(')');
+  auto format = [&](std::string_view text) {
+    if (text.empty()) return;
+    put(' ');
+    put(text);
+  };
+  format(transform.input_format);
+  put(" USING ");
+  expr(*transform.script);
+  if (transform.has_columns) {
+    put(transform.columns_parenthesized ? " AS (" : " AS ");
+    column_defs(transform.columns);
+    if (transform.columns_parenthesized) put(')');
+  }
+  format(transform.output_format);
 }
 
 void Renderer::from(const Select& select) {
@@ -514,6 +522,7 @@ void Renderer::aliased_list(List<AliasedExpr> items) {
 void Renderer::select_item(const SelectItem& item) {
   if (item.kind == SelectItemKind::Expr) {
     expr(*item.expr);
+    star_modifiers(item.modifiers);
     if (item.alias) {
       put(" AS ");
       ident(*item.alias);
@@ -525,12 +534,7 @@ void Renderer::select_item(const SelectItem& item) {
     put('.');
   }
   put('*');
-  for (const StarModifier* modifier : item.modifiers) {
-    put(star_modifier_text(modifier->modifier));
-    if (modifier->parenthesized) put('(');
-    aliased_list(modifier->items);
-    if (modifier->parenthesized) put(')');
-  }
+  star_modifiers(item.modifiers);
 }
 
 }  // namespace sql::detail

@@ -54,6 +54,8 @@ class Renderer {
   void select_items(const Select& select);
   void from(const Select& select);
   void select_item(const SelectItem& item);
+  void star_modifiers(List<StarModifier> modifiers);
+  void transform(const Transform& transform);
   void group_by(const GroupBy& group_by);
   void table_with_joins(const TableWithJoins& item);
   void join(const Join& join);

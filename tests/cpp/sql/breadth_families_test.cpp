@@ -425,4 +425,107 @@ TEST(SqlBreadthFamilies, OperatorsAndVariables) {
   EXPECT_EQ(abs->position, (sql::Position{4, 3}));
 }
 
+// Select-list and FROM forms of many dialects: modifiers, INTO, star patterns and
+// unpacking, trailing commas, bare IN sets, inline aliases, WITH FILL INTERPOLATE, VALUES
+// as a named query, script transforms, paths, FETCH without ONLY, stages, structured
+// types, typed lambdas, samples, files, frames that exclude rows, SYMMETRIC, MAP[...].
+TEST(SqlBreadthFamilies, SelectListAndFromForms) {
+  const Row rows[] = {
+      {"select distinctrow high_priority straight_join sql_no_cache sql_calc_found_rows probe from t",
+       "SELECT DISTINCTROW HIGH_PRIORITY STRAIGHT_JOIN SQL_NO_CACHE SQL_CALC_FOUND_ROWS probe FROM t"},
+      {"select sql_small_result sql_big_result sql_buffer_result sql_cache a, sql_cache from t",
+       "SELECT SQL_SMALL_RESULT SQL_BIG_RESULT SQL_BUFFER_RESULT SQL_CACHE a, sql_cache FROM t"},
+      {"select a into outfile '/tmp/x' fields terminated by ',' optionally enclosed by '\"' from t where probe",
+       "SELECT a INTO OUTFILE '/tmp/x' fields terminated by ',' optionally enclosed by '\"' FROM t WHERE probe"},
+      {"select a from t where probe into dumpfile '/tmp/y'", "SELECT a FROM t WHERE probe INTO DUMPFILE '/tmp/y'"},
+      {"select a from t where probe limit 1 into @v, @w for update", "SELECT a FROM t WHERE probe LIMIT 1 INTO @v, @w for update"},
+      {"select * like 'a%', * not ilike 'b%', * glob 'a*', * similar to 'a.*', * ~~ 'a%' from t where probe",
+       "SELECT * LIKE 'a%', * NOT ILIKE 'b%', * GLOB 'a*', * SIMILAR TO 'a.*', * ~~ 'a%' FROM t WHERE probe"},
+      {"select * exclude x replace (probe as y) rename (z as w) from t",
+       "SELECT * EXCLUDE x REPLACE (probe AS y) RENAME (z AS w) FROM t"},
+      {"select columns(* replace (probe + 1 as x)), *columns('a.*'), count(*columns(* exclude (b))) from t",
+       "SELECT columns(* REPLACE (probe + 1 AS x)), *columns('a.*'), count(*columns(* EXCLUDE (b))) FROM t"},
+      {"select a, b, from t where probe group by a, b, order by a, b,",
+       "SELECT a, b FROM t WHERE probe GROUP BY a, b ORDER BY a, b"},
+      {"select sum(x) over (partition by a, order by b,) from t where probe",
+       "SELECT sum(x) OVER (PARTITION BY a ORDER BY b) FROM t WHERE probe"},
+      {"select * from t as x (a, b,) where y in (1, 2,) and probe", "SELECT * FROM t AS x (a, b) WHERE y IN (1, 2) AND probe"},
+      {"select * from t where x in 'text' or x in probe or x in tuple(1, 2) or x not in map {'a': 1}",
+       "SELECT * FROM t WHERE x IN 'text' OR x IN probe OR x IN tuple(1, 2) OR x NOT IN MAP {'a': 1}"},
+      {"select (probe as one) + 1, one", "SELECT (probe AS one) + 1, one"},
+      {"with 1 as x, todate('2020-01-01') as d, probe as y select x, d, y",
+       "WITH 1 AS x, todate('2020-01-01') AS d, probe AS y SELECT x, d, y"},
+      {"select d from t order by d with fill from 1 to 10 step 1 interpolate (x as x + probe, y)",
+       "SELECT d FROM t ORDER BY d WITH FILL FROM 1 TO 10 STEP 1 INTERPOLATE (x AS x + probe, y)"},
+      {"select d from t order by d with fill interpolate", "SELECT d FROM t ORDER BY d WITH FILL INTERPOLATE"},
+      {"values (1, probe), (3, 4) as t(a, b)", "VALUES (1, probe), (3, 4) AS t (a, b)"},
+      {"select * from values 1, probe", "SELECT * FROM (VALUES (1), (probe))"},
+      {"select * from (values (1, probe)) as (a, b) join u as (c, d) on true",
+       "SELECT * FROM (VALUES (1, probe)) AS (a, b) JOIN u AS (c, d) ON TRUE"},
+      {"select transform (a, probe) using 'cat' as (x, y) from t", "SELECT TRANSFORM (a, probe) USING 'cat' AS (x, y) FROM t"},
+      {"select transform (a) row format delimited fields terminated by ',' null defined as 'n' using 'cat' "
+       "as (x string, y int) row format serde 'c' with serdeproperties ('k' = 'v') from t where probe",
+       "SELECT TRANSFORM (a) row format delimited fields terminated by ',' null defined as 'n' USING 'cat' "
+       "AS (x string, y int) row format serde 'c' with serdeproperties ('k' = 'v') FROM t WHERE probe"},
+      {"select transform (a) using 'cat' as x, y from t", "SELECT TRANSFORM (a) USING 'cat' AS x, y FROM t"},
+      {"select transform(arr, x -> x + probe) from t", "SELECT transform(arr, x -> x + probe) FROM t"},
+      {"select * from t pivot (sum(v) for (a, b) in ((1, 2) as x, (3, probe) as y))",
+       "SELECT * FROM t PIVOT (sum(v) FOR (a, b) IN ((1, 2) AS x, (3, probe) AS y))"},
+      {"select c:['k'], c:a.b[0], c:[0], probe:x from t", "SELECT c:['k'], c:a.b[0], c:[0], probe:x FROM t"},
+      {"select a from t where probe fetch first 5", "SELECT a FROM t WHERE probe FETCH FIRST 5"},
+      {"select a from t fetch probe row", "SELECT a FROM t FETCH probe ROW"},
+      {"select a from t offset 5 row fetch next probe rows", "SELECT a FROM t OFFSET 5 ROW FETCH NEXT probe ROWS"},
+      {"select a from t fetch first 10 percent rows with ties", "SELECT a FROM t FETCH FIRST 10 PERCENT ROWS WITH TIES"},
+      {"select t.$1, $2:k, probe from @stage t", "SELECT t.$1, $2:k, probe FROM @stage AS t"},
+      {"select * from @my_stage/path/ (file_format => 'fmt', pattern => probe)",
+       "SELECT * FROM @my_stage/path/(file_format => 'fmt', pattern => probe)"},
+      {"select * from @~/staged, @%t where probe", "SELECT * FROM @~/staged, @%t WHERE probe"},
+      {"select * from t changes (information => default) at (timestamp => x) end (timestamp => probe)",
+       "SELECT * FROM t CHANGES (information => default) AT (timestamp => x) END (timestamp => probe)"},
+      {"select * from t match_recognize (measures final last(probe) as l, running count(*) as c pattern (a b*) "
+       "define b as b.x > prev(b.x))",
+       "SELECT * FROM t MATCH_RECOGNIZE (MEASURES FINAL last(probe) AS l, RUNNING count(*) AS c PATTERN (a b*) "
+       "DEFINE b AS b.x > prev(b.x))"},
+      {"select cast(probe as object(a varchar not null, b number)), x::array(number)",
+       "SELECT CAST(probe AS object(a varchar NOT NULL, b number)), x::array(number)"},
+      {"select transform(arr, (i int, j variant) -> i + probe), filter(arr, a int -> a > 1) from t",
+       "SELECT transform(arr, (i int, j variant) -> i + probe), filter(arr, a int -> a > 1) FROM t"},
+      {"pivot t on a using sum(probe) group by b", "PIVOT t ON a USING sum(probe) GROUP BY b"},
+      {"unpivot t on a, b into name k value v", "UNPIVOT t ON a, b INTO NAME k VALUE v"},
+      {"select * from t using sample 10% where probe", "SELECT * FROM t USING SAMPLE 10% WHERE probe"},
+      {"select * from t tablesample 10% where probe", "SELECT * FROM t TABLESAMPLE 10% WHERE probe"},
+      {"select * from 'file.parquet' as f where probe", "SELECT * FROM 'file.parquet' AS f WHERE probe"},
+      {"select * from my-project-12.dataset.t, a-1.b.c where probe", "SELECT * FROM my-project-12.dataset.t, a-1.b.c WHERE probe"},
+      {"select x[0].* except (a), f(probe).*, (s).* replace (1 as b) from t",
+       "SELECT x[0].* EXCEPT (a), f(probe).*, (s).* REPLACE (1 AS b) FROM t"},
+      {"select * from t unpivot (v for q in (q1 as 1, probe as 2))", "SELECT * FROM t UNPIVOT (v FOR q IN (q1 AS 1, probe AS 2))"},
+      {"select sum(x) over (order by y rows between unbounded preceding and current row exclude current row), "
+       "sum(x) over (range 1 preceding exclude ties), sum(x) over (groups 1 preceding exclude group), "
+       "sum(probe) over (rows 1 preceding exclude no others) from t",
+       "SELECT sum(x) OVER (ORDER BY y ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW EXCLUDE CURRENT ROW), "
+       "sum(x) OVER (RANGE 1 PRECEDING EXCLUDE TIES), sum(x) OVER (GROUPS 1 PRECEDING EXCLUDE GROUP), "
+       "sum(probe) OVER (ROWS 1 PRECEDING EXCLUDE NO OTHERS) FROM t"},
+      {"select * from t where a between symmetric 1 and probe and b not between asymmetric 1 and 2",
+       "SELECT * FROM t WHERE a BETWEEN SYMMETRIC 1 AND probe AND b NOT BETWEEN ASYMMETRIC 1 AND 2"},
+      {"select probe collate 'utf8_bin', a collate \"C\" from t", "SELECT probe COLLATE 'utf8_bin', a COLLATE \"C\" FROM t"},
+      {"select * from t where a like any ('a%', 'b%') and probe not ilike all ('x')",
+       "SELECT * FROM t WHERE a LIKE ANY ('a%', 'b%') AND probe NOT ILIKE ALL ('x')"},
+      {"select map[array(1, 2), array(probe, 4)]", "SELECT MAP[array(1, 2), array(probe, 4)]"},
+      {"select a from t sort by a order by probe", "SELECT a FROM t ORDER BY probe SORT BY a"},
+  };
+  check_rows(rows);
+  auto parsed = parse_ok("select\n  * like 'a%',\n  (1 as one)\nfrom @stage/p t");
+  const sql::Select& select = root_select(parsed);
+  ASSERT_EQ(select.items[0]->modifiers.size(), 1u);
+  EXPECT_EQ(select.items[0]->modifiers[0]->pattern, "LIKE");
+  EXPECT_EQ(select.items[0]->star, (sql::Position{2, 3}));
+  const auto* nested = sql::as<sql::Nested>(select.items[1]->expr);
+  ASSERT_TRUE(nested && nested->alias);
+  EXPECT_EQ(nested->alias->position, (sql::Position{3, 9}));
+  const auto* stage = sql::as<sql::Table>(select.from[0]->relation);
+  ASSERT_NE(stage, nullptr);
+  EXPECT_EQ(stage->name.parts[0].value, "@stage/p");
+  EXPECT_EQ(stage->position, (sql::Position{4, 6}));
+}
+
 }  // namespace
