@@ -48,6 +48,20 @@ class Walker {
   }
   void chain(const Binary& top);
   void select(const Select& node);
+  void dml(const Dml& node) {
+    table_factor(node.target);
+    exprs(node.assignments);
+    select_items(node.output);
+    if (node.output_into) exprs(node.output_into->targets);
+    query(node.source);
+    for (const TableWithJoins* item : node.from) table_with_joins(*item);
+    expr(node.where);
+    if (node.conflict) {
+      exprs(node.conflict->assignments);
+      expr(node.conflict->where);
+    }
+    select_items(node.returning);
+  }
   void select_items(List<SelectItem> items);
   void star_modifiers(List<StarModifier> modifiers) {
     for (const StarModifier* modifier : modifiers) aliased(modifier->items);
@@ -365,6 +379,7 @@ void Walker::set_expr(const SetExpr* node) {
     case SetExprKind::Values:
       for (const ValuesRow* row : as<Values>(node)->rows) exprs(row->items);
       return;
+    case SetExprKind::Dml: return dml(*as<Dml>(node));
     case SetExprKind::PivotStatement: {
       const auto* pivot = as<PivotStatement>(node);
       table_factor(pivot->source);

@@ -1,27 +1,12 @@
 """Deep and long SQL evaluated on a Python thread with a 128 KiB stack: the nesting
 error or a correct answer, never a crash of the interpreter."""
-import json
 import threading
 
 import pytest
 
-import _rilo_native as native
-from conftest import CLEAN_SQL
+from conftest import CLEAN_SQL, EVERY_RULE
 
 STACK_BYTES = 128 * 1024
-
-
-def all_codes(value):
-    """Every rule code in the catalogue, so that every model rule walks the tree."""
-    if isinstance(value, dict):
-        return [code for key, item in value.items()
-                for code in ([item] if key == "code" else all_codes(item))]
-    if isinstance(value, list):
-        return [code for item in value for code in all_codes(item)]
-    return []
-
-
-EVERY_RULE = {"select": all_codes(json.loads(native.catalogue_json())), "cache": {"enabled": False}}
 
 
 def on_small_stack(work):

@@ -121,7 +121,7 @@ struct Query {
   List<PipeOperator> pipes;
 };
 
-enum class SetExprKind : uint8_t { Select, SetOperation, Parenthesized, Values, PivotStatement };
+enum class SetExprKind : uint8_t { Select, SetOperation, Parenthesized, Values, PivotStatement, Dml };
 
 struct SetExpr {
   SetExprKind kind;
@@ -266,6 +266,41 @@ struct PivotStatement : SetExpr {
   List<Expr> group_by;            // PIVOT ... GROUP BY g
   Ident name_column;              // UNPIVOT ... INTO NAME k
   std::span<const Ident> value_columns;  // UNPIVOT ... VALUE v
+};
+
+enum class DmlKind : uint8_t { Insert, Update, Delete };
+
+// ON CONFLICT (a) DO UPDATE SET b = 1 WHERE c, ON CONFLICT DO NOTHING, ON DUPLICATE KEY
+// UPDATE b = 1: the words before and after the conflict's columns, kept in upper case.
+struct OnConflict {
+  Position position;
+  std::string_view words;    // ON CONFLICT, ON CONFLICT ON CONSTRAINT C, ON DUPLICATE KEY UPDATE
+  std::span<const Ident> columns;
+  std::string_view action;   // DO NOTHING, DO UPDATE SET; "" for MySQL's form
+  List<Expr> assignments;
+  const Expr* where = nullptr;
+};
+
+// INSERT, UPDATE or DELETE inside a CTE or a derived table, whose rows the query reads
+// through RETURNING or T-SQL's OUTPUT: WITH t AS (INSERT ... RETURNING *), FROM (DELETE
+// ... OUTPUT deleted.*) AS d. It stands where a query's body does, so that a CTE holding
+// one is a query like any other.
+struct Dml : SetExpr {
+  static constexpr SetExprKind kKind = SetExprKind::Dml;
+  DmlKind dml = DmlKind::Insert;
+  std::string_view words;  // INSERT INTO, INSERT OVERWRITE TABLE, UPDATE, DELETE FROM: upper case
+  const Table* target = nullptr;  // with its alias
+  std::span<const Ident> columns;  // INSERT INTO t (a, b)
+  List<SelectItem> output;         // OUTPUT inserted.*, deleted.a
+  const SelectInto* output_into = nullptr;  // OUTPUT ... INTO @t
+  const Query* source = nullptr;   // INSERT ... VALUES or SELECT
+  bool default_values = false;     // INSERT ... DEFAULT VALUES
+  List<Expr> assignments;          // UPDATE ... SET a = 1, each a comparison
+  List<TableWithJoins> from;       // UPDATE ... FROM, DELETE ... USING or FROM
+  bool from_using = false;         // DELETE ... USING
+  const Expr* where = nullptr;
+  const OnConflict* conflict = nullptr;
+  List<SelectItem> returning;
 };
 
 enum class PipeKind : uint8_t {

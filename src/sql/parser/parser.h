@@ -242,6 +242,15 @@ class Parser {
   bool parse_sort_options(SortDirection& direction, NullsOrder& nulls);
   const Fetch* parse_fetch();
 
+  // --- INSERT, UPDATE and DELETE in queries (dml.cpp)
+  bool dml_ahead(size_t ahead = 0) const;
+  const Query* parse_dml_query();
+  const SetExpr* parse_dml();
+  const Table* parse_dml_target(DmlKind kind);
+  void parse_output(Dml& dml);
+  List<SelectItem> parse_item_list();
+  const OnConflict* parse_on_conflict();
+
   // --- SELECT (select.cpp)
   const Select* parse_select();
   const Select* parse_from_first();

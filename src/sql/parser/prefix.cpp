@@ -316,7 +316,8 @@ const Expr* Parser::parse_word_prefix() {
   }
   switch (token.keyword) {
     case Keyword::End: case Keyword::All: case Keyword::Values: case Keyword::Order: case Keyword::Group:
-      if (keyword_is_name()) return parse_name_expr();
+      // MySQL's VALUES(a) in ON DUPLICATE KEY UPDATE is a call: no VALUES list stands there.
+      if (keyword_is_name() || (token.keyword == Keyword::Values && call)) return parse_name_expr();
       break;
     case Keyword::Null:
     case Keyword::True:

@@ -335,7 +335,7 @@ const Cte* Parser::parse_cte() {
     cte->materialization = Materialization::NotMaterialized;
   }
   if (!expect(TokenKind::LParen, "'('")) return nullptr;
-  cte->query = parse_query();
+  cte->query = dml_ahead() ? parse_dml_query() : parse_query();
   if (!expect(TokenKind::RParen, "')'")) return nullptr;
   return parse_cte_search_cycle(*cte);
 }

@@ -293,6 +293,16 @@ const TableFactor* Parser::parse_table_factor() {
 // query first.
 const TableFactor* Parser::parse_parenthesized_factor(bool lateral) {
   const Token& open = peek();
+  if (dml_ahead(1)) {
+    // (DELETE ... OUTPUT deleted.*) AS d: the rows a statement returns.
+    advance();
+    auto* derived = make_node<Derived>(open.position);
+    derived->lateral = lateral;
+    derived->subquery = parse_dml_query();
+    if (failed_ || !expect(TokenKind::RParen, "')'")) return nullptr;
+    derived->alias = parse_optional_table_alias();
+    return failed_ ? nullptr : derived;
+  }
   if (parenthesized_query_ahead() && may_try_query()) {
     Checkpoint point = checkpoint();
     bool direct = at_query_start(1);

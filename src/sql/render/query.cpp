@@ -335,6 +335,7 @@ void Renderer::set_expr(const SetExpr& body) {
       }
       return;
     }
+    case SetExprKind::Dml: return dml(static_cast<const Dml&>(body));
     case SetExprKind::Values: {
       const auto& values = static_cast<const Values&>(body);
       put("VALUES ");
@@ -347,6 +348,70 @@ void Renderer::set_expr(const SetExpr& body) {
       return table_alias(values.alias);
     }
   }
+}
+
+void Renderer::dml(const Dml& dml) {
+  put(dml.words);
+  put(' ');
+  table_factor(*dml.target);
+  if (!dml.columns.empty()) {
+    put(" (");
+    idents(dml.columns);
+    put(')');
+  }
+  auto items = [&](std::string_view word, List<SelectItem> list) {
+    if (list.empty()) return;
+    put(word);
+    for (size_t i = 0; i < list.size(); ++i) {
+      put(i ? ", " : " ");
+      select_item(*list[i]);
+    }
+  };
+  if (!dml.assignments.empty()) {
+    put(" SET ");
+    exprs(dml.assignments);
+  }
+  items(" OUTPUT", dml.output);
+  if (dml.output_into) into(*dml.output_into);
+  if (dml.default_values) put(" DEFAULT VALUES");
+  if (dml.source) {
+    put(' ');
+    query(*dml.source);
+  }
+  if (!dml.from.empty()) {
+    put(dml.from_using ? " USING " : " FROM ");
+    for (size_t i = 0; i < dml.from.size(); ++i) {
+      if (i) put(", ");
+      table_with_joins(*dml.from[i]);
+    }
+  }
+  if (dml.where) {
+    put(" WHERE ");
+    expr(*dml.where);
+  }
+  if (dml.conflict) {
+    const OnConflict& conflict = *dml.conflict;
+    put(' ');
+    put(conflict.words);
+    if (!conflict.columns.empty()) {
+      put(" (");
+      idents(conflict.columns);
+      put(')');
+    }
+    if (!conflict.action.empty()) {
+      put(' ');
+      put(conflict.action);
+    }
+    if (!conflict.assignments.empty()) {
+      put(' ');
+      exprs(conflict.assignments);
+    }
+    if (conflict.where) {
+      put(" WHERE ");
+      expr(*conflict.where);
+    }
+  }
+  items(" RETURNING", dml.returning);
 }
 
 void Renderer::select(const Select& select) {

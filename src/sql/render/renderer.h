@@ -49,6 +49,7 @@ class Renderer {
   void set_operator(SetOperator op, SetQuantifier quantifier, const SetOperatorForm& form);
   void lateral_views(List<LateralView> views);
   void select(const Select& select);
+  void dml(const Dml& dml);
   void select_head(const Select& select);
   void into(const SelectInto& into);
   void select_items(const Select& select);

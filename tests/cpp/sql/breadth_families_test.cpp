@@ -528,4 +528,51 @@ TEST(SqlBreadthFamilies, SelectListAndFromForms) {
   EXPECT_EQ(stage->position, (sql::Position{4, 6}));
 }
 
+// INSERT, UPDATE and DELETE inside a CTE or a derived table: a query whose body is the
+// statement, read through RETURNING or OUTPUT.
+TEST(SqlBreadthFamilies, ChangingStatementsInQueries) {
+  const Row rows[] = {
+      {"with t as (insert into x (a) values (probe) returning *) select * from t",
+       "WITH t AS (INSERT INTO x (a) VALUES (probe) RETURNING *) SELECT * FROM t"},
+      {"with u as (update x set a = 1, b = probe where c = 2 returning a, b as bee) select * from u",
+       "WITH u AS (UPDATE x SET a = 1, b = probe WHERE c = 2 RETURNING a, b AS bee) SELECT * FROM u"},
+      {"with d as (delete from x as y using z where y.k = z.k and probe returning y.*) select * from d",
+       "WITH d AS (DELETE FROM x AS y USING z WHERE y.k = z.k AND probe RETURNING y.*) SELECT * FROM d"},
+      {"with i as (insert into t (a, b) select a, b from s on conflict (a) do update set b = excluded.b "
+       "where t.b <> probe returning *) select count(*) from i",
+       "WITH i AS (INSERT INTO t (a, b) SELECT a, b FROM s ON CONFLICT (a) DO UPDATE SET b = excluded.b "
+       "WHERE t.b <> probe RETURNING *) SELECT count(*) FROM i"},
+      {"with i as (insert into t values (probe) on conflict on constraint t_pk do nothing returning id) select id from i",
+       "WITH i AS (INSERT INTO t VALUES (probe) ON CONFLICT ON CONSTRAINT T_PK DO NOTHING RETURNING id) SELECT id FROM i"},
+      {"with i as (insert or replace into t default values returning probe) select 1",
+       "WITH i AS (INSERT OR REPLACE INTO t DEFAULT VALUES RETURNING probe) SELECT 1"},
+      {"with m as (insert into t (a) values (1) on duplicate key update a = values(a) + probe) select 1",
+       "WITH m AS (INSERT INTO t (a) VALUES (1) ON DUPLICATE KEY UPDATE a = values(a) + probe) SELECT 1"},
+      {"select * from (delete from x output deleted.* where probe) as d",
+       "SELECT * FROM (DELETE FROM x OUTPUT deleted.* WHERE probe) AS d"},
+      {"select * from (insert into t (a) output inserted.id, inserted.a into @log values (probe), (2)) as x",
+       "SELECT * FROM (INSERT INTO t (a) OUTPUT inserted.id, inserted.a INTO @log VALUES (probe), (2)) AS x"},
+      {"select * from (update t set a = a + 1 output deleted.a as old from t join u on t.k = u.k where probe) as c",
+       "SELECT * FROM (UPDATE t SET a = a + 1 OUTPUT deleted.a AS old FROM t JOIN u ON t.k = u.k WHERE probe) AS c"},
+      {"with upd as (update only t x set y = 2 from u where x.k = u.k returning x.k, probe) select * from upd",
+       "WITH upd AS (UPDATE ONLY t AS x SET y = 2 FROM u WHERE x.k = u.k RETURNING x.k, probe) SELECT * FROM upd"},
+  };
+  check_rows(rows);
+  auto parsed = parse_ok("with changed as (\n  update t set a = 1\n  returning a\n) select * from changed");
+  const sql::Query& query = *parsed.statements()[0].query;
+  const sql::Query& changed = *query.with->ctes[0]->query;
+  const auto* dml = sql::as<sql::Dml>(changed.body);
+  ASSERT_NE(dml, nullptr);
+  EXPECT_EQ(dml->dml, sql::DmlKind::Update);
+  EXPECT_EQ(dml->position, (sql::Position{2, 3}));
+  EXPECT_EQ(dml->target->position, (sql::Position{2, 10}));
+  ASSERT_EQ(dml->returning.size(), 1u);
+  EXPECT_EQ(dml->returning[0]->position, (sql::Position{3, 13}));
+  // At the top of a text such a statement stays one that is not a query.
+  auto top = parse_ok("insert into t select 1 returning *; with x as (select 1) delete from t");
+  ASSERT_EQ(top.statements().size(), 2u);
+  EXPECT_EQ(top.statements()[0].kind, sql::StatementKind::Other);
+  EXPECT_EQ(top.statements()[1].kind, sql::StatementKind::Other);
+}
+
 }  // namespace
