@@ -309,6 +309,7 @@ void Walker::children(const Function& node) {
   order_by(node.order_by);
   expr(node.limit);
   order_by(node.within_group);
+  order_by(node.keep);
   expr(node.filter);
   window(node.over);
 }

@@ -16,6 +16,7 @@ struct DataType;
 // two type arguments, STRUCT(a INT) one named type argument.
 struct TypeArg {
   const Ident* field = nullptr;     // the field name of STRUCT(a INT) or STRUCT<a INT>
+  bool colon = false;               // STRUCT<a: INT>
   const DataType* type = nullptr;   // a nested type, or nullptr for a literal
   std::string_view literal;         // a number or a quoted string, as written
   bool not_null = false;            // OBJECT(a VARCHAR NOT NULL)

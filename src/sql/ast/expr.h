@@ -118,6 +118,7 @@ enum class UnaryOp : uint8_t {
   Unpack,         // *COLUMNS(...): the columns a star expression names, as a list
   Final,          // FINAL last(x) in MATCH_RECOGNIZE's MEASURES
   Running,        // RUNNING count(*)
+  Binary,         // BINARY x (MySQL)
 };
 
 struct Unary : Expr {
@@ -365,6 +366,8 @@ struct Function : Expr {
   NthFrom from = NthFrom::None;                      // f(x) FROM FIRST
   NullTreatment nulls = NullTreatment::None;         // f(x) IGNORE NULLS
   const OrderBy* within_group = nullptr;
+  const OrderBy* keep = nullptr;  // KEEP (DENSE_RANK FIRST ORDER BY y)
+  bool keep_last = false;         // ... DENSE_RANK LAST ...
   const Expr* filter = nullptr;
   const WindowSpec* over = nullptr;
   const Ident* over_name = nullptr;  // OVER w

@@ -109,6 +109,10 @@ bool Parser::parse_type_args(DataType& type, TokenKind close) {
       if (is_name(token, NameRule::AnyWord) && peek(1).kind == TokenKind::Word &&
           !continues_name(ident_of(token), peek(1))) {
         arg.field = arena_.make<Ident>(ident_of(advance()));
+      } else if (is_name(token, NameRule::AnyWord) && at(TokenKind::Colon, 1)) {
+        arg.field = arena_.make<Ident>(ident_of(advance()));  // STRUCT<x: INT> (Spark)
+        arg.colon = true;
+        advance();
       }
       arg.type = parse_data_type();
       if (failed_) return false;

@@ -163,7 +163,7 @@ int Parser::infix_precedence() const {
       TokenKind before = pos_ > 0 ? tokens_[pos_ - 1].kind : TokenKind::End;
       bool element = before == TokenKind::Number && pos_ > 1 && tokens_[pos_ - 2].kind == TokenKind::Dot;
       bool base = before == TokenKind::RParen || before == TokenKind::RBracket || before == TokenKind::Word ||
-                  before == TokenKind::Placeholder || element;
+                  before == TokenKind::Placeholder || before == TokenKind::RBrace || element;
       if (!base) return kPrecLowest;
       if (is_name(peek(1), NameRule::AnyWord)) return kPrecPostfix;
       if (at(TokenKind::Number, 1) && peek(1).text.find_first_not_of("0123456789") == std::string_view::npos) {

@@ -346,6 +346,23 @@ void Parser::parse_function_tail(Function& function) {
     function.within_group = parse_order_by();
     if (!expect(TokenKind::RParen, "')'")) return;
   }
+  // Oracle's KEEP (DENSE_RANK FIRST ORDER BY y)
+  if (at_word("KEEP") && at(TokenKind::LParen, 1) && at_word("DENSE_RANK", 2)) {
+    advance();
+    advance();
+    advance();
+    if (accept(Keyword::Last)) {
+      function.keep_last = true;
+    } else if (!expect(Keyword::First)) {
+      return;
+    }
+    if (!at(Keyword::Order)) {
+      fail("ORDER BY");
+      return;
+    }
+    function.keep = parse_order_by();
+    if (failed_ || !expect(TokenKind::RParen, "')'")) return;
+  }
   if (at(Keyword::Filter) && at(TokenKind::LParen, 1)) {
     advance();
     advance();

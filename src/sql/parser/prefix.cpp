@@ -19,7 +19,8 @@ bool is_literal_type_word(std::string_view word) {
       "NUMERIC", "DECIMAL", "BIGNUMERIC", "BIGDECIMAL", "JSON", "JSONB", "INT", "INTEGER", "BIGINT",
       "SMALLINT", "FLOAT", "REAL", "DOUBLE", "BOOLEAN", "BOOL", "UUID", "INET", "CIDR", "BYTES", "BYTEA",
       "TIMESTAMP_NTZ", "TIMESTAMP_LTZ", "TIMESTAMP_TZ", "TIMETZ", "INTERVAL_YEAR", "GEOGRAPHY", "GEOMETRY",
-      "POINT", "VARCHAR", "CHAR", "TEXT", "STRING", "MONEY", "XML"};
+      "POINT", "VARCHAR", "CHAR", "TEXT", "STRING", "MONEY", "XML", "BOX", "LSEG", "POLYGON", "CIRCLE",
+      "MACADDR", "TSVECTOR", "TSQUERY", "VARBIT", "HSTORE"};
   if (word.size() < 3 || word.size() > 13) return false;
   for (std::string_view type : kTypes) {
     if (type.size() != word.size()) continue;
@@ -306,6 +307,12 @@ const Expr* Parser::parse_word_prefix() {
     }
     if (call && at_word("CONVERT") && convert_type_ahead()) return parse_convert();
     if (next.kind == TokenKind::Word && at(TokenKind::LParen, 2) && at_word("RUNNING")) return parse_running_or_final();
+    if (starts_operand(next) && next.kind != TokenKind::LParen && at_word("BINARY")) {
+      auto* binary = make_node<Unary>(advance().position);  // BINARY 'A%' (MySQL)
+      binary->op = UnaryOp::Binary;
+      binary->operand = parse_expr(kPrecUnary);
+      return binary;
+    }
     // A string within the next few tokens is rare: the type words are looked up only then.
     bool string_near = next.kind == TokenKind::String ||
                        (next.kind == TokenKind::LParen && at(TokenKind::String, 4)) ||

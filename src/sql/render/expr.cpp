@@ -85,6 +85,7 @@ std::string_view unary_text(UnaryOp op) {
     case UnaryOp::Unpack: return "*";
     case UnaryOp::Final: return "FINAL ";
     case UnaryOp::Running: return "RUNNING ";
+    case UnaryOp::Binary: return "BINARY ";
   }
   return "-";
 }
@@ -695,6 +696,11 @@ void Renderer::node(const Function& function) {
   if (function.within_group) {
     put(" WITHIN GROUP (");
     order_by(*function.within_group);
+    put(')');
+  }
+  if (function.keep) {
+    put(function.keep_last ? " KEEP (DENSE_RANK LAST " : " KEEP (DENSE_RANK FIRST ");
+    order_by(*function.keep);
     put(')');
   }
   if (function.filter) {

@@ -131,7 +131,7 @@ void Renderer::data_type(const DataType& type) {
       const TypeArg& arg = type.args[i];
       if (arg.field) {
         ident(*arg.field);
-        put(' ');
+        put(arg.colon ? ": " : " ");
       }
       if (arg.type) {
         data_type(*arg.type);

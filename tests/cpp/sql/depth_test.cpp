@@ -46,6 +46,14 @@ std::string factorials(size_t depth) { return "select 5" + repeat("!", depth); }
 std::string bangs(size_t depth) { return "select " + repeat("!", depth) + "a"; }
 std::string pipes(size_t depth) { return repeat("from t |> where a in (", depth) + "select 1" + repeat(")", depth); }
 std::string lateral_views(size_t depth) { return "select * from t lateral view explode(" + repeat("f(", depth) + "x" + repeat(")", depth) + ") v"; }
+std::string waiting_joins(size_t depth) { return "select * from t" + repeat(" join t", depth) + repeat(" on true", depth); }
+std::string nested_columns(size_t depth) {
+  return "select * from json_table(d, '$' columns (" + repeat("nested path '$' columns (", depth) + "v int" +
+         repeat(")", depth) + "))";
+}
+std::string changing_ctes(size_t depth) {
+  return repeat("with a as (update t set x = (", depth) + "select 1" + repeat(") returning x) select 1", depth);
+}
 
 using Shape = std::function<std::string(size_t)>;
 struct NamedShape {
@@ -59,7 +67,8 @@ const NamedShape kShapes[] = {
     {"arrays", arrays}, {"pivots", pivots}, {"in lists", in_lists}, {"typed strings", typed_strings},
     {"wildcards", wildcards}, {"limit unions", limit_unions}, {"method calls", method_calls},
     {"comprehensions", comprehensions}, {"ternaries", ternaries}, {"factorials", factorials},
-    {"bangs", bangs}, {"pipes", pipes}, {"lateral views", lateral_views}};
+    {"bangs", bangs}, {"pipes", pipes}, {"lateral views", lateral_views}, {"waiting joins", waiting_joins},
+    {"nested columns", nested_columns}, {"changing ctes", changing_ctes}};
 
 // Operator chains are not nesting: generated SQL strings thousands of terms together.
 std::string or_chain(size_t terms) { return "select a" + repeat(" or a = 1", terms - 1); }
