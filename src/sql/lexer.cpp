@@ -13,9 +13,9 @@
 //           strings. (The parser reads "..." after a type name as that type's literal
 //           when its body looks like one: DATE "2024-01-01".) In the backslash reading a
 //           backslash escapes the next character inside "..." too: "a\"b".
-//   """     a triple-quoted string, unless the text up to its end also reads as one
-//           quoted identifier with doubled quotes on a single line: """a""" is the
-//           name "a".
+//   """     a triple-quoted string, unless its body is a single line without quotes:
+//           then it reads as a quoted identifier with doubled quotes ("""a""" is the
+//           name "a"), and ends where the triple quotes do.
 //   [...]   a bracketed name ([Order Details], [dbo].[t]) when it is not a subscript
 //           (not joined to a name, ')', ']', number or string before it) and holds
 //           neither a number alone nor characters or words an expression list needs
@@ -213,7 +213,10 @@ class Lexer {
       case '\'':
         return lex_quoted_string(token, StringKind::Single, 0);
       case '"':
-        if (peek(1) == '"' && peek(2) == '"' && !doubled_quote_name() && lex_triple(token, '"')) return;
+        if (peek(1) == '"' && peek(2) == '"') {
+          if (triple_quoted_name(token)) return;
+          if (lex_triple(token, '"')) return;
+        }
         return lex_quoted_identifier(token, '"', QuoteStyle::Double);
       case '`':
         return lex_quoted_identifier(token, '`', QuoteStyle::Backtick);
@@ -554,23 +557,18 @@ class Lexer {
     fail(start, std::string("expected the closing ") + quote + " of a string");
   }
 
-  // """a""": the identifier reading (a name with doubled quotes) ends where the
-  // triple-quoted one would, on the same line.
-  bool doubled_quote_name() const {
-    size_t at = pos_ + 1;
-    for (;;) {
-      if (at >= text_.size() || text_[at] == '\n') return false;
-      if (text_[at] == '"') {
-        if (at + 1 < text_.size() && text_[at + 1] == '"') {
-          at += 2;
-          continue;
-        }
-        break;
-      }
-      ++at;
-    }
+  // """a""": the body between the triple quotes is one line without quotes, so the text
+  // is also the quoted name "a" with its quotes doubled; the decision looks no further
+  // than the triple quotes, so that a rendered text decides alike.
+  bool triple_quoted_name(Token& token) {
     const size_t close = text_.find("\"\"\"", pos_ + 3);
-    return close != std::string_view::npos && close + 2 == at;
+    if (close == std::string_view::npos || close == pos_ + 3) return false;
+    if (text_.substr(pos_ + 3, close - pos_ - 3).find_first_of("\"\n") != std::string_view::npos) return false;
+    token.kind = TokenKind::Word;
+    token.quote = QuoteStyle::Double;
+    token.has_escape = true;
+    pos_ = close + 3;
+    return true;
   }
 
   void lex_quoted_identifier(Token& token, char quote, QuoteStyle style) {

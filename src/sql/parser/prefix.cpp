@@ -528,11 +528,14 @@ const Expr* Parser::parse_case() {
   return node;
 }
 
+// CAST(x AS type); ClickHouse's CAST(x, 'String') is an ordinary call.
 const Expr* Parser::parse_cast(CastKind kind) {
-  auto* cast = make_node<Cast>(advance().position);
+  const auto start = open_special_form();
+  if (!start) return nullptr;
+  if (at(TokenKind::Comma)) return finish_call(*start->name, start->first, start->first_levels);
+  auto* cast = make_node<Cast>(start->name->position);
   cast->cast = kind;
-  advance();  // (
-  cast->expr = parse_expr();
+  cast->expr = start->first;
   if (!expect(Keyword::As)) return nullptr;
   cast->type = parse_data_type();
   if (!failed_ && accept_word("FORMAT")) cast->format = parse_expr();

@@ -57,6 +57,9 @@ TEST(SqlLexer, SplitsTextIntoTokensAsWritten) {
       {"@i+=1 @j-=2 a*=b x<-1 y%2", "[@i] [+=] [1] [@j] [-=] [2] [a] [*=] [b] [x] [<] [-] [1] [y] [%] [2]"},
       {"$1.50 $1 .5 ?1 ? @$v from #1tmp, ##2g, #1 \"\"\"a\"\"\"",
        "[$1.50] [$1] [.5] [?1] [?] [@$v] [from] [#1tmp] [,] [##2g] [,] [#1] [\"\"\"a\"\"\"]"},
+      // """...""" decides by its body alone: a name (one line, no quote) ends where the
+      // triple quotes do, whatever follows; an empty body is a string.
+      {"\"\"\"abc\"\"\"\"x\" \"\"\"\"\"\"", "[\"\"\"abc\"\"\"] [\"x\"] [\"\"\"\"\"\"]"},
   };
   for (const Case& c : cases) EXPECT_EQ(texts(c.input), c.tokens) << c.input;
 }
