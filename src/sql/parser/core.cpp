@@ -279,6 +279,30 @@ bool starts_expression(const Token& token) {
   }
 }
 
+// A token that may follow a name but starts no expression: punctuation that ends one, an
+// operator that only joins two, or a reserved word that no expression starts with.
+bool ends_name(const Token& token) {
+  switch (token.kind) {
+    case TokenKind::Comma: case TokenKind::RParen: case TokenKind::RBracket: case TokenKind::RBrace:
+    case TokenKind::Semicolon: case TokenKind::End: case TokenKind::Dot: case TokenKind::DoubleColon:
+    case TokenKind::Eq: case TokenKind::DoubleEq: case TokenKind::NotEq: case TokenKind::BangEq: case TokenKind::Lt:
+    case TokenKind::Gt: case TokenKind::LtEq: case TokenKind::GtEq: case TokenKind::Concat: case TokenKind::Slash:
+    case TokenKind::Percent: case TokenKind::Star: case TokenKind::Caret:
+      return true;
+    case TokenKind::Word:
+      if (token.quote != QuoteStyle::None || !reserved_as_column(token.keyword)) return false;
+      switch (token.keyword) {
+        case Keyword::Not: case Keyword::Null: case Keyword::True: case Keyword::False: case Keyword::Case:
+        case Keyword::When: case Keyword::Values: case Keyword::All: case Keyword::Select: case Keyword::With:
+          return false;
+        default:
+          return true;
+      }
+    default:
+      return false;
+  }
+}
+
 // VALUES (1, 2), VALUES ROW(1), VALUES 1, 2: a VALUES list rather than a name.
 bool Parser::values_list_ahead(size_t ahead) const {
   const Token& next = peek(ahead + 1);
@@ -298,14 +322,24 @@ bool Parser::values_list_ahead(size_t ahead) const {
 // the word cannot open its construct, it is a name. END never opens anything; ALL
 // opens a quantified list, VALUES a list of rows, CASE an expression, ORDER and GROUP
 // their BY.
-bool Parser::keyword_is_name(size_t ahead) const {
+bool Parser::keyword_is_name(size_t ahead, bool table) const {
   const Token& token = peek(ahead);
   if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None) return false;
+  if (table) {
+    // Where a table is named, none of them opens anything (a VALUES list is tried first).
+    switch (token.keyword) {
+      case Keyword::End: case Keyword::All: case Keyword::Values: case Keyword::Case: case Keyword::Order:
+      case Keyword::Group:
+        return true;
+      default:
+        return false;
+    }
+  }
   switch (token.keyword) {
     case Keyword::End: return true;
     case Keyword::All: return !at(TokenKind::LParen, ahead + 1);
     case Keyword::Values: return !values_ahead(ahead);
-    case Keyword::Case: return !at(Keyword::When, ahead + 1) && !starts_expression(peek(ahead + 1));
+    case Keyword::Case: return ends_name(peek(ahead + 1));
     case Keyword::Order: case Keyword::Group: return !at(Keyword::By, ahead + 1);
     default: return false;
   }

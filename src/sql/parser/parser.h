@@ -54,6 +54,7 @@ enum class NameRule { AnyWord, Column, Alias };
 
 bool starts_operand(const Token& token);
 bool starts_expression(const Token& token);
+bool ends_name(const Token& token);
 
 // Words that end a SELECT list, so that "SELECT a, FROM t" may keep a trailing comma.
 inline bool ends_select_list(const Token& token) {
@@ -189,7 +190,7 @@ class Parser {
     }
     return false;
   }
-  bool keyword_is_name(size_t ahead = 0) const;
+  bool keyword_is_name(size_t ahead = 0, bool table = false) const;
   bool values_ahead(size_t ahead = 0) const { return at(Keyword::Values, ahead) && values_list_ahead(ahead); }
   bool values_list_ahead(size_t ahead) const;
   Ident ident_of(const Token& token);

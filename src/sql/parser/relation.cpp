@@ -399,7 +399,7 @@ const TableFactor* Parser::parse_named_table(bool lateral) {
   const bool file = at(TokenKind::String) && peek().string_kind == StringKind::Single;
   const bool stage = (at(TokenKind::Placeholder) && peek().text[0] == '@' && peek().text.substr(0, 2) != "@@") ||
                      (at(TokenKind::At) && peek(1).joined && (at(TokenKind::Tilde, 1) || at(TokenKind::Percent, 1)));
-  if (!is_name(peek(), NameRule::Column) && !keyword_is_name() && !leading_dot && !file && !stage) {
+  if (!is_name(peek(), NameRule::Column) && !keyword_is_name(0, true) && !leading_dot && !file && !stage) {
     return fail("a table, a subquery or '('");
   }
   auto* table = make_node<Table>(peek().position);
@@ -455,7 +455,7 @@ const TableFactor* Parser::parse_named_table(bool lateral) {
 ObjectName Parser::parse_table_name() {
   // Most names are one plain part: no list to build.
   const TokenKind next = peek(1).kind;
-  if ((is_name(peek(), NameRule::Column) || keyword_is_name()) && next != TokenKind::Dot && next != TokenKind::Minus &&
+  if ((is_name(peek(), NameRule::Column) || keyword_is_name(0, true)) && next != TokenKind::Dot && next != TokenKind::Minus &&
       next != TokenKind::Placeholder && next != TokenKind::At) {
     auto* part = arena_.make<Ident>(ident_of(advance()));
     return ObjectName{std::span<const Ident>(part, 1)};
@@ -466,7 +466,7 @@ ObjectName Parser::parse_table_name() {
     if (at(TokenKind::Dot)) {
       parts.push(Ident{std::string_view(), QuoteStyle::None, first.position});  // db..t, ..t
     } else {
-      if (!is_name(first, parts.size() == 0 && !keyword_is_name() ? NameRule::Column : NameRule::AnyWord)) {
+      if (!is_name(first, parts.size() == 0 && !keyword_is_name(0, true) ? NameRule::Column : NameRule::AnyWord)) {
         fail("an identifier");
         return {};
       }
