@@ -91,13 +91,7 @@ void Parser::parse_output(Dml& dml) {
 
 // Items of a select list: those of RETURNING and OUTPUT.
 List<SelectItem> Parser::parse_item_list() {
-  NodeList<SelectItem> items(*this);
-  do {
-    const SelectItem* item = parse_select_item();
-    if (!item) return {};
-    items.push(item);
-  } while (accept(TokenKind::Comma));
-  return items.finish();
+  return comma_list<SelectItem>([&] { return parse_select_item(); }, [] { return false; });
 }
 
 // ON CONFLICT [(a, b) | ON CONSTRAINT c] DO NOTHING | DO UPDATE SET ... [WHERE ...], or

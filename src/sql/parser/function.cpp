@@ -178,14 +178,7 @@ bool Parser::parse_call_clauses(Function& function) {
 
 // name type [options], ...: up to (not including) the closing ')'.
 List<ColumnDef> Parser::parse_column_defs() {
-  NodeList<ColumnDef> columns(*this);
-  do {
-    if (columns.size() > 0 && at(TokenKind::RParen)) break;
-    const ColumnDef* column = parse_column_def();
-    if (!column) return {};
-    columns.push(column);
-  } while (accept(TokenKind::Comma));
-  return columns.finish();
+  return comma_list<ColumnDef>([&] { return parse_column_def(); }, [&] { return at(TokenKind::RParen); });
 }
 
 const ColumnDef* Parser::parse_column_def() {

@@ -307,6 +307,43 @@ class Parser {
   const TableClause* parse_table_clause(bool after_alias);
   const TableFactor* parse_match_recognize(const TableFactor* source);
   std::string_view words_until(std::initializer_list<std::string_view> stops);
+  // Tokens kept as written from here: the first `taken` whatever they are, then up to the
+  // end of the text, a ';', a ')' that closes an enclosing parenthesis, or a token at
+  // depth zero before which `stop` says to end; "" when none is taken.
+  template <class Stop>
+  std::string_view kept_as_written(size_t taken, Stop stop) {
+    const Token& first = peek();
+    const Token* last = nullptr;
+    int depth = 0;
+    for (size_t count = 0;; ++count) {
+      const Token& token = peek();
+      if (token.kind == TokenKind::End || failed_) break;
+      if (count >= taken && depth == 0 &&
+          (token.kind == TokenKind::Semicolon || token.kind == TokenKind::RParen || stop())) {
+        break;
+      }
+      if (token.kind == TokenKind::LParen) ++depth;
+      if (token.kind == TokenKind::RParen) --depth;
+      last = &advance();
+    }
+    return last ? span_text(first, *last) : std::string_view();
+  }
+  // item, item, ...: what `item` reads (nullptr on failure), until no comma follows or
+  // `ends` holds after one (a trailing comma).
+  template <class T, class Item, class Ends>
+  List<T> comma_list(Item item, Ends ends) {
+    NodeList<T> items(*this);
+    do {
+      if (items.size() > 0 && ends()) break;
+      const T* each = item();
+      if (!each) return {};
+      items.push(each);
+    } while (accept(TokenKind::Comma));
+    return items.finish();
+  }
+  // A type of one word, the word here: DATE of DATE '2024-01-01', the charset of
+  // _utf8mb4'abc'.
+  const DataType* parse_type_word();
   const TableFactor* parse_array_join_items();
   List<AliasedExpr> parse_aliased_list();
   const TableFactor* parse_pivot(const TableFactor* source);

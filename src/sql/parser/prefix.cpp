@@ -202,17 +202,20 @@ bool Parser::typed_string_ahead() const {
   return literal.kind == TokenKind::String && literal.string_kind != StringKind::Dollar;
 }
 
+const DataType* Parser::parse_type_word() {
+  auto* type = arena_.make<DataType>();
+  type->position = peek().position;
+  auto* name = arena_.make<Ident>(ident_of(advance()));
+  type->name = ObjectName{std::span<const Ident>(name, 1)};
+  return type;
+}
+
 // _utf8mb4'abc', _binary X'41', _latin1 'x': a string with a charset introducer.
 const Expr* Parser::parse_introduced_string() {
   auto* typed = make_node<TypedString>(peek().position);
   Nest type_level(*this);  // the charset is a node below the literal, as a type is
   if (failed_) return nullptr;
-  auto* type = arena_.make<DataType>();
-  type->position = peek().position;
-  Collector<Ident> name(idents_, arena_);
-  name.push(ident_of(advance()));
-  type->name = ObjectName{name.finish()};
-  typed->type = type;
+  typed->type = parse_type_word();
   typed->introducer = true;
   typed->value = string_value(advance());
   return typed;
@@ -678,12 +681,7 @@ const Expr* Parser::parse_typed_string() {
   Nest type_level(*this);  // the type is a node below the literal
   if (failed_) return nullptr;
   if (at(TokenKind::String, 1) || (at(TokenKind::Word, 1) && peek(1).quote == QuoteStyle::Double)) {
-    auto* type = arena_.make<DataType>();
-    type->position = peek().position;
-    Collector<Ident> name(idents_, arena_);
-    name.push(ident_of(advance()));
-    type->name = ObjectName{name.finish()};
-    typed->type = type;
+    typed->type = parse_type_word();
   } else {
     typed->type = parse_data_type();
     if (failed_) return nullptr;

@@ -628,24 +628,10 @@ void Parser::parse_query_clauses(Query& query) {
 // A clause kept as written: from here up to the end of the query (a ';', a ')' that
 // closes an enclosing parenthesis, a set operator or the start of another such clause).
 std::string_view Parser::verbatim_clause() {
-  const Token& first = advance();
-  const Token* last = &first;
-  int depth = 0;
-  for (;;) {
-    const Token& token = peek();
-    if (token.kind == TokenKind::End || token.kind == TokenKind::PipeForward) break;
-    if (depth == 0) {
-      if (token.kind == TokenKind::Semicolon || token.kind == TokenKind::RParen || set_operator_at(0)) break;
-      if (at(Keyword::For) || (at_word("OPTION") && at(TokenKind::LParen, 1)) ||
-          (at_word("LOCK") && at(Keyword::In, 1))) {
-        break;
-      }
-    }
-    if (token.kind == TokenKind::LParen) ++depth;
-    if (token.kind == TokenKind::RParen) --depth;
-    last = &advance();
-  }
-  return span_text(first, *last);
+  return kept_as_written(1, [&] {
+    return at(TokenKind::PipeForward) || set_operator_at(0) || at(Keyword::For) ||
+           (at_word("OPTION") && at(TokenKind::LParen, 1)) || (at_word("LOCK") && at(Keyword::In, 1));
+  });
 }
 
 const OrderBy* Parser::parse_order_by() {

@@ -789,22 +789,12 @@ namespace sql::detail {
 // Words kept as written up to the next of the stop words (upper case) at parenthesis
 // depth zero, or the closing parenthesis of the enclosing clause.
 std::string_view Parser::words_until(std::initializer_list<std::string_view> stops) {
-  const Token& first = peek();
-  const Token* last = nullptr;
-  int depth = 0;
-  for (;;) {
-    if (at(TokenKind::End)) break;
-    if (depth == 0) {
-      if (at(TokenKind::RParen)) break;
-      bool stop = false;
-      for (std::string_view word : stops) stop = stop || at_word(word);
-      if (stop) break;
+  return kept_as_written(0, [&] {
+    for (std::string_view word : stops) {
+      if (at_word(word)) return true;
     }
-    if (at(TokenKind::LParen)) ++depth;
-    if (at(TokenKind::RParen)) --depth;
-    last = &advance();
-  }
-  return last ? span_text(first, *last) : std::string_view();
+    return false;
+  });
 }
 
 // MATCH_RECOGNIZE ( [PARTITION BY ...] [ORDER BY ...] [MEASURES e AS n, ...]

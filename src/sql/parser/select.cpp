@@ -134,24 +134,13 @@ bool Parser::transform_ahead() const {
 // FORMAT SERDE 'class' WITH SERDEPROPERTIES (...), up to USING, AS or the clause after.
 std::string_view Parser::row_format() {
   if (!at(Keyword::Row) || !at_word("FORMAT", 1)) return {};
-  const Token& first = peek();
-  const Token* last = &advance();
-  int depth = 0;
-  for (;;) {
+  return kept_as_written(2, [&] {
     const Token& token = peek();
-    if (token.kind == TokenKind::End || token.kind == TokenKind::Semicolon) break;
-    if (depth == 0 && token.kind == TokenKind::RParen) break;
-    const bool defined_as = at(Keyword::As) && last->kind == TokenKind::Word && equals_ignoring_case(last->text, "DEFINED");
-    if (depth == 0 && token.kind == TokenKind::Word && token.quote == QuoteStyle::None &&
-        reserved_as_alias(token.keyword) && !defined_as && token.keyword != Keyword::With &&
-        token.keyword != Keyword::Null) {
-      break;
-    }
-    if (token.kind == TokenKind::LParen) ++depth;
-    if (token.kind == TokenKind::RParen) --depth;
-    last = &advance();
-  }
-  return span_text(first, *last);
+    const Token& before = tokens_[pos_ - 1];
+    const bool defined_as = at(Keyword::As) && before.kind == TokenKind::Word && equals_ignoring_case(before.text, "DEFINED");
+    return token.kind == TokenKind::Word && token.quote == QuoteStyle::None && reserved_as_alias(token.keyword) &&
+           !defined_as && token.keyword != Keyword::With && token.keyword != Keyword::Null;
+  });
 }
 
 const Transform* Parser::parse_transform() {
@@ -171,15 +160,14 @@ const Transform* Parser::parse_transform() {
       transform->columns = parse_column_defs();
       if (!expect(TokenKind::RParen, "')'")) return nullptr;
     } else {
-      NodeList<ColumnDef> columns(*this);
-      do {
-        auto* column = arena_.make<ColumnDef>();
-        column->position = peek().position;
-        column->name = parse_ident_node(NameRule::AnyWord);
-        if (failed_) return nullptr;
-        columns.push(column);
-      } while (accept(TokenKind::Comma));
-      transform->columns = columns.finish();
+      transform->columns = comma_list<ColumnDef>(
+          [&]() -> const ColumnDef* {
+            auto* column = arena_.make<ColumnDef>();
+            column->position = peek().position;
+            column->name = parse_ident_node(NameRule::AnyWord);
+            return failed_ ? nullptr : column;
+          },
+          [] { return false; });
     }
   }
   transform->output_format = row_format();
@@ -214,18 +202,13 @@ const SelectInto* Parser::parse_select_into() {
 // ',' ENCLOSED BY '"', LINES TERMINATED BY '\n', AND STDOUT, APPEND, COMPRESSION 'gzip'
 // LEVEL 3. They end where a clause starts.
 std::string_view Parser::export_options() {
-  const Token& first = peek();
-  const Token* last = nullptr;
-  for (;;) {
+  return kept_as_written(0, [&] {
     const Token& token = peek();
-    bool option = token.kind == TokenKind::String || token.kind == TokenKind::Number ||
-                  (token.kind == TokenKind::Word && token.quote == QuoteStyle::None &&
-                   (token.keyword == Keyword::And || !reserved_as_alias(token.keyword)) && !at_word("FORMAT") &&
-                   !at_word("SETTINGS") && !(at_word("LOCK") && at(Keyword::In, 1)));
-    if (!option) break;
-    last = &advance();
-  }
-  return last ? span_text(first, *last) : std::string_view();
+    if (token.kind == TokenKind::String || token.kind == TokenKind::Number) return false;
+    return token.kind != TokenKind::Word || token.quote != QuoteStyle::None ||
+           (token.keyword != Keyword::And && reserved_as_alias(token.keyword)) || at_word("FORMAT") ||
+           at_word("SETTINGS") || (at_word("LOCK") && at(Keyword::In, 1));
+  });
 }
 
 bool Parser::parse_from(Select& select) { return parse_from_items(select.from, select.lateral_views); }
