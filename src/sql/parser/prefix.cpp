@@ -531,11 +531,11 @@ const Expr* Parser::parse_case() {
   return node;
 }
 
-// CAST(x AS type); ClickHouse's CAST(x, 'String') is an ordinary call.
+// CAST(x AS type); without AS, as ClickHouse's CAST(x, 'String'), an ordinary call.
 const Expr* Parser::parse_cast(CastKind kind) {
   const auto start = open_special_form();
   if (!start) return nullptr;
-  if (at(TokenKind::Comma)) return finish_call(*start->name, start->first, start->first_levels);
+  if (!at(Keyword::As)) return finish_call(*start->name, start->first, start->first_levels);
   auto* cast = make_node<Cast>(start->name->position);
   cast->cast = kind;
   cast->expr = start->first;

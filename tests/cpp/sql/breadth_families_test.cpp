@@ -324,6 +324,8 @@ TEST(SqlBreadthFamilies, FunctionsWithTheirOwnSyntax) {
       {"select convert(varchar(10), probe, 120), convert(x, date)", "SELECT convert(varchar(10), probe, 120), convert(x, date)"},
       {"select cast(probe as unsigned integer), cast(x as char character set utf8mb4), cast(y as char(2) charset latin1)",
        "SELECT CAST(probe AS unsigned integer), CAST(x AS char character set utf8mb4), CAST(y AS char(2) charset latin1)"},
+      // Without AS (ClickHouse's CAST(x, 'String')) a cast is an ordinary call.
+      {"select cast(probe, 'String'), cast(x ,)", "SELECT cast(probe, 'String'), cast(x)"},
       {"select f(variadic probe), concat_ws(',', variadic array['a', 'b'])",
        "SELECT f(variadic probe), concat_ws(',', variadic ARRAY['a', 'b'])"},
       {"select next value for seq, next value for s.seq over (order by probe)",
