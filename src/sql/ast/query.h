@@ -109,6 +109,7 @@ struct Query {
   // LIMIT 5, 10: the offset first, then the count (limit holds 10, offset 5).
   bool limit_comma = false;
   bool limit_with_ties = false;  // LIMIT 5 WITH TIES
+  SampleUnit limit_percent = SampleUnit::None;  // LIMIT 10% or LIMIT 10 PERCENT
   List<Expr> cluster_by;
   List<Expr> distribute_by;
   const OrderBy* sort_by = nullptr;

@@ -28,7 +28,8 @@ bool continues_name(const Ident& previous, const Token& next) {
 }
 
 bool takes_angle_args(const Ident& name) {
-  return word_is(name, "ARRAY") || word_is(name, "STRUCT") || word_is(name, "MAP") || word_is(name, "LIST");
+  return word_is(name, "ARRAY") || word_is(name, "STRUCT") || word_is(name, "MAP") || word_is(name, "LIST") ||
+         word_is(name, "RANGE");
 }
 
 bool has_time_zone_suffix(const Ident& name) {

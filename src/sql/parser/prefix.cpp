@@ -234,14 +234,21 @@ bool Parser::introducer_ahead() const {
   }
 }
 
-// STRUCT<a INT64>(1), ARRAY<INT64>[1, 2]
+// STRUCT<a INT64>(1), ARRAY<INT64>[1, 2], RANGE<DATE> '[2024-01-01, 2024-02-01)'
 const Expr* Parser::parse_typed_constructor() {
   Checkpoint point = checkpoint();
   const Token& start = peek();
   const DataType* type = parse_data_type();
-  if (failed_ || !(at(TokenKind::LParen) || (at(TokenKind::LBracket) && start.keyword == Keyword::Array))) {
+  const bool literal = at(TokenKind::String) && peek().string_kind != StringKind::Dollar;
+  if (failed_ || !(at(TokenKind::LParen) || literal || (at(TokenKind::LBracket) && start.keyword == Keyword::Array))) {
     restore(point);
     return nullptr;
+  }
+  if (literal) {
+    auto* typed = make_node<TypedString>(start.position);
+    typed->type = type;
+    typed->value = string_value(advance());
+    return typed;
   }
   if (at(TokenKind::LBracket)) {
     auto* array = static_cast<Array*>(const_cast<Expr*>(parse_array(true)));
@@ -392,6 +399,12 @@ const Expr* Parser::parse_word_prefix() {
     case Keyword::Final:
       // MATCH_RECOGNIZE's FINAL last(x), RUNNING count(*)
       if (next.kind == TokenKind::Word && at(TokenKind::LParen, 2)) return parse_running_or_final();
+      break;
+    case Keyword::Range:
+      if (next.kind == TokenKind::Lt) {  // RANGE<DATE> '[...)'
+        if (const Expr* constructor = parse_typed_constructor()) return constructor;
+        if (failed_) return nullptr;
+      }
       break;
     case Keyword::Next:
       if (at_word("VALUE", 1) && at(Keyword::For, 2)) return parse_next_value();

@@ -531,8 +531,16 @@ void Parser::parse_query_tail(Query& query) {
         query.limit_all = true;
         continue;
       }
-      const Expr* first = parse_expr();
+      // LIMIT 10% and LIMIT 10 PERCENT (DuckDB): a share of the rows.
+      const bool sign = at(TokenKind::Number) && at(TokenKind::Percent, 1) && !starts_operand(peek(2));
+      const Expr* first = parse_expr(sign ? kPrecMultiply : kPrecLowest);
       if (failed_) return;
+      if (sign || at(Keyword::Percent)) {
+        advance();
+        query.limit = first;
+        query.limit_percent = sign ? SampleUnit::PercentSign : SampleUnit::Percent;
+        continue;
+      }
       const Expr* offset = nullptr;
       bool comma = accept(TokenKind::Comma);
       const Expr* second = comma ? parse_expr() : nullptr;

@@ -526,6 +526,8 @@ bool Parser::table_clause_ahead() const {
   if (at(Keyword::At) || at_word("BEFORE") || at_word("CHANGES") || at(Keyword::End)) {
     return at(TokenKind::LParen, 1) && at(TokenKind::FatArrow, 3);
   }
+  // t AS OF TIMESTAMP x, t AS OF SCN n (Oracle's flashback)
+  if (at(Keyword::As) && at_word("OF", 1)) return at(Keyword::Timestamp, 2) || at_word("SCN", 2);
   return (at_word("VERSION") || at(Keyword::Timestamp)) && at(Keyword::As, 1) && at_word("OF", 2);
 }
 
@@ -556,7 +558,12 @@ const TableClause* Parser::parse_table_clause(bool after_alias) {
   clause->after_alias = after_alias;
   size_t first = pos_;
   bool value = false;
-  if (at(Keyword::For) || at_word("VERSION") || at(Keyword::Timestamp)) {
+  if (at(Keyword::As)) {
+    advance();  // AS OF TIMESTAMP or AS OF SCN, then the value
+    advance();
+    advance();
+    value = true;
+  } else if (at(Keyword::For) || at_word("VERSION") || at(Keyword::Timestamp)) {
     // [FOR] {SYSTEM_TIME | SYSTEM TIME | SYSTEM_VERSION | TIMESTAMP | VERSION}, then ALL,
     // AS OF t, BETWEEN a AND b, FROM a TO b or CONTAINED IN (a, b).
     advance();

@@ -89,6 +89,8 @@ void Renderer::query_tail(const Query& query) {
     if (query.limit) {
       put(" LIMIT ");
       expr(*query.limit);
+      if (query.limit_percent == SampleUnit::PercentSign) put('%');
+      if (query.limit_percent == SampleUnit::Percent) put(" PERCENT");
     }
     if (query.limit_with_ties) put(" WITH TIES");
     if (query.offset) {

@@ -254,6 +254,10 @@ TEST(SqlBreadthFamilies, IntervalsAndTime) {
        "SELECT * FROM t FOR SYSTEM_TIME CONTAINED IN (a, probe) AS x"},
       {"select * from t for system time as of probe", "SELECT * FROM t FOR SYSTEM TIME AS OF probe"},
       {"select * from t for system_time all where probe", "SELECT * FROM t FOR SYSTEM_TIME ALL WHERE probe"},
+      {"select * from t as of timestamp systimestamp - interval '1' hour as x where probe",
+       "SELECT * FROM t AS OF TIMESTAMP systimestamp - INTERVAL '1' HOUR AS x WHERE probe"},
+      {"select range<date> '[2024-01-01, 2024-02-01)', range < probe from t",
+       "SELECT range<date> '[2024-01-01, 2024-02-01)', range < probe FROM t"},
       {"select * from t@v12 join d.u@20190101000000000 as x on probe",
        "SELECT * FROM t@v12 JOIN d.u@20190101000000000 AS x ON probe"},
   };
@@ -514,6 +518,8 @@ TEST(SqlBreadthFamilies, SelectListAndFromForms) {
        "SELECT * FROM t WHERE a LIKE ANY ('a%', 'b%') AND probe NOT ILIKE ALL ('x')"},
       {"select map[array(1, 2), array(probe, 4)]", "SELECT MAP[array(1, 2), array(probe, 4)]"},
       {"select a from t sort by a order by probe", "SELECT a FROM t ORDER BY probe SORT BY a"},
+      {"select * from t where probe limit 10%", "SELECT * FROM t WHERE probe LIMIT 10%"},
+      {"select * from t order by probe limit 10 percent", "SELECT * FROM t ORDER BY probe LIMIT 10 PERCENT"},
   };
   check_rows(rows);
   auto parsed = parse_ok("select\n  * like 'a%',\n  (1 as one)\nfrom @stage/p t");
