@@ -81,7 +81,7 @@ std::string_view unary_text(UnaryOp op) {
     case UnaryOp::Prior: return "PRIOR ";
     case UnaryOp::ConnectByRoot: return "CONNECT_BY_ROOT ";
     case UnaryOp::OuterJoin: return "(+)";
-    case UnaryOp::Abs: return "@";
+    case UnaryOp::Abs: return "@ ";  // @x would read as a variable
     case UnaryOp::Unpack: return "*";
     case UnaryOp::Final: return "FINAL ";
     case UnaryOp::Running: return "RUNNING ";

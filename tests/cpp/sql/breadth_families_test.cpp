@@ -399,7 +399,7 @@ TEST(SqlBreadthFamilies, OperatorsAndVariables) {
        "SELECT a <->> b, a <<-> b, a <<<-> b, a <->>> b, a <#> b, a <+> probe"},
       {"select a &&& b, a &<| b, a |&> b, a |=| b, a @ probe, a <<= b, a >>= b",
        "SELECT a &&& b, a &<| b, a |&> b, a |=| b, a @ probe, a <<= b, a >>= b"},
-      {"select @(probe), @ -5, 5!, (x)! + 1", "SELECT @(probe), @ -5, 5!, (x)! + 1"},
+      {"select @(probe), @ -5, @ abs(x), 5!, (x)! + 1", "SELECT @ (probe), @ -5, @ abs(x), 5!, (x)! + 1"},
       {"select @v := 1, @r := @r + probe as rn, a xor b from t", "SELECT @v := 1, @r := @r + probe AS rn, a XOR b FROM t"},
       {"select @i += 1, @j -= probe, @k *= 3, @s |= 4 from t", "SELECT @i += 1, @j -= probe, @k *= 3, @s |= 4 FROM t"},
       {"select @x.value('(/a)[1]', 'int'), @g.STArea(), @p.x from t where probe",
