@@ -70,6 +70,16 @@ def test_load_config_refuses_a_device_as_the_project_file(tmp_path):
                              "not a regular file")
 
 
+def test_project_file_past_its_bound_is_refused_unread(tmp_path):
+    path = tmp_path / "vantrel_project.toml"
+    with open(path, "wb") as sparse:
+        sparse.truncate(3 << 30)
+    # The address-space limit turns a read of the whole file into a failure.
+    outcome = call_in_child("load_config_json", str(tmp_path), address_space=1 << 30)
+    assert outcome.error == (f"could not load rilo config from {path}: "
+                             "file is larger than 4194304 bytes")
+
+
 def test_links_that_multiply_routes_to_a_directory_cost_one_walk(project):
     # Two links a level to the next level: 2^20 routes to the bottom directory.
     project.model("models/a.sql", FLAT_SQL)
