@@ -38,6 +38,16 @@ struct ModelText {
   std::string authored;
 };
 
+// A name for `i` without digits, so that it holds no numeric literal of the model.
+std::string letters(int i) {
+  std::string name;
+  do {
+    name += static_cast<char>('a' + i % 26);
+    i /= 26;
+  } while (i > 0);
+  return name;
+}
+
 // `CASE WHEN code = <n> THEN ...`: every other code typed by the author, the rest from a
 // constant, so half the literals are found in the authored SQL and half are not.
 ModelText numeric_mapping(int branches) {
@@ -46,9 +56,10 @@ ModelText numeric_mapping(int branches) {
   text.authored = text.query;
   for (int i = 0; i < branches; ++i) {
     const std::string code = std::to_string(1000 + i);
-    const std::string label = " THEN 'label_" + std::to_string(i) + "'\n";
+    const std::string label = " THEN 'label_" + letters(i) + "'\n";
     text.query += "  WHEN code = " + code + label;
-    text.authored += "  WHEN code = " + (i % 2 ? code : "@const(\"code_" + code + "\")") + label;
+    text.authored +=
+        "  WHEN code = " + (i % 2 ? code : "@const(\"code_" + letters(i) + "\")") + label;
   }
   text.query += "END AS label FROM t\n";
   text.authored += "END AS label FROM t\n";

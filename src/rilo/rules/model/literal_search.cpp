@@ -2,89 +2,67 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
 
 namespace rilo {
 namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
 
-// Up to this many literals are looked for one at a time: memmem is linear in the text
-// for each, and for a handful of literals quicker than building the automaton.
+// Up to this many distinct literals are looked for one at a time: memmem is linear in
+// the text for each, and for a handful of literals quicker than building the automaton.
 constexpr size_t kOneByOneLimit = 8;
+// Lists no longer than this are told apart by comparing them pairwise; longer ones are
+// left to the automaton, whose trie merges repeats.
+constexpr size_t kPairwiseLimit = 64;
 
-std::vector<uint8_t> one_by_one(std::string_view text, std::span<const std::string_view> literals) {
+// For each literal, the position of its first occurrence in the list, or nullopt when
+// the list holds more distinct literals than are looked for one at a time.
+std::optional<std::vector<size_t>> few_distinct(std::span<const std::string_view> literals) {
+  if (literals.size() > kPairwiseLimit) return std::nullopt;
+  std::vector<size_t> first(literals.size());
+  size_t distinct = 0;
+  for (size_t i = 0; i < literals.size(); ++i) {
+    first[i] = i;
+    for (size_t j = 0; j < i; ++j) {
+      if (literals[j] == literals[i]) {
+        first[i] = j;
+        break;
+      }
+    }
+    if (first[i] == i && ++distinct > kOneByOneLimit) return std::nullopt;
+  }
+  return first;
+}
+
+std::vector<uint8_t> one_by_one(std::string_view text, std::span<const std::string_view> literals,
+                                const std::vector<size_t>& first) {
   std::vector<uint8_t> found(literals.size(), 0);
   for (size_t i = 0; i < literals.size(); ++i) {
     const std::string_view literal = literals[i];
-    found[i] = literal.empty() ||
-               ::memmem(text.data(), text.size(), literal.data(), literal.size()) != nullptr;
+    found[i] = first[i] != i ? found[first[i]]
+                             : literal.empty() || ::memmem(text.data(), text.size(),
+                                                           literal.data(), literal.size()) != nullptr;
   }
   return found;
 }
 
-// The trie's edges below the root, keyed by (node, byte), in one open-addressed table
-// sized for every edge the literals can make.
-class EdgeTable {
- public:
-  explicit EdgeTable(size_t most_edges) {
-    size_t capacity = 16;
-    while (capacity < 2 * most_edges) capacity *= 2;
-    slots_.assign(capacity, Slot{});
-    mask_ = capacity - 1;
-  }
-
-  uint32_t find(uint32_t node, unsigned char byte) const {
-    const uint64_t key = key_of(node, byte);
-    for (size_t i = slot_of(key);; i = (i + 1) & mask_) {
-      if (slots_[i].key == key) return slots_[i].child;
-      if (slots_[i].key == 0) return kNone;
-    }
-  }
-
-  // `node` has no edge for `byte` yet.
-  void insert(uint32_t node, unsigned char byte, uint32_t child) {
-    const uint64_t key = key_of(node, byte);
-    size_t i = slot_of(key);
-    while (slots_[i].key != 0) i = (i + 1) & mask_;
-    slots_[i] = Slot{key, child};
-  }
-
- private:
-  struct Slot {
-    uint64_t key = 0;  // 0: empty
-    uint32_t child = kNone;
-  };
-
-  static uint64_t key_of(uint32_t node, unsigned char byte) {
-    return ((uint64_t{node} << 8) | byte) + 1;
-  }
-  size_t slot_of(uint64_t key) const {
-    uint64_t mixed = key * 0x9E3779B97F4A7C15ULL;
-    mixed ^= mixed >> 29;
-    return static_cast<size_t>(mixed) & mask_;
-  }
-
-  std::vector<Slot> slots_;
-  size_t mask_ = 0;
-};
-
 // Aho-Corasick over the literals. Each node of the trie is a prefix of some literal; its
 // failure link is its longest proper suffix that is also a node, and its output link the
-// nearest node on that chain where a literal ends.
+// nearest node on that chain where a literal ends. Nodes are numbered breadth first with
+// siblings in byte order, so a node's children are one run of numbers and its edges one
+// short sorted run of bytes, close in memory to its siblings'.
 class Automaton {
  public:
-  explicit Automaton(std::span<const std::string_view> literals)
-      : edges_(total_length(literals)) {
-    root_.fill(kNone);
-    add_node(0, 0, 0);  // the root
-    end_node_.reserve(literals.size());
-    for (std::string_view literal : literals) end_node_.push_back(add_literal(literal));
+  explicit Automaton(std::span<const std::string_view> literals) {
+    build_trie(literals);
     link();
   }
 
-  std::vector<uint8_t> search(std::string_view text) {
+  std::vector<uint8_t> search(std::string_view text) const {
     std::vector<uint8_t> reached(ends_.size(), 0);
     reached[0] = 1;  // the empty literal
     size_t left = 0;
@@ -105,41 +83,91 @@ class Automaton {
   }
 
  private:
-  static size_t total_length(std::span<const std::string_view> literals) {
-    size_t total = 0;
-    for (std::string_view literal : literals) total += literal.size();
-    return total;
-  }
+  // The trie as the literals make it, children of a node linked in byte order, then
+  // renumbered breadth first.
+  void build_trie(std::span<const std::string_view> literals) {
+    std::vector<uint32_t> order(literals.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return literals[a] < literals[b]; });
+    // Inserted in sorted order, a new child always comes after its siblings, and the
+    // nodes shared with the previous literal are those of its common prefix.
+    struct Node {
+      unsigned char byte;
+      uint32_t first_child = kNone;
+      uint32_t last_child = kNone;
+      uint32_t next_sibling = kNone;
+      bool ends = false;
+    };
+    std::vector<Node> nodes(1, Node{0});
+    std::vector<uint32_t> path(1, 0);  // the previous literal's nodes, the root first
+    std::string_view previous;
+    std::vector<uint32_t> built_end(literals.size());
+    for (const uint32_t index : order) {
+      const std::string_view literal = literals[index];
+      size_t common = 0;
+      while (common < previous.size() && common < literal.size() &&
+             previous[common] == literal[common]) {
+        ++common;
+      }
+      path.resize(common + 1);
+      for (size_t k = common; k < literal.size(); ++k) {
+        const uint32_t parent = path.back();
+        const auto child = static_cast<uint32_t>(nodes.size());
+        nodes.push_back(Node{static_cast<unsigned char>(literal[k])});
+        if (nodes[parent].first_child == kNone) {
+          nodes[parent].first_child = child;
+        } else {
+          nodes[nodes[parent].last_child].next_sibling = child;
+        }
+        nodes[parent].last_child = child;
+        path.push_back(child);
+      }
+      nodes[path.back()].ends = true;
+      built_end[index] = path.back();
+      previous = literal;
+    }
 
-  uint32_t add_node(uint32_t parent, unsigned char byte, uint32_t depth) {
-    parent_.push_back(parent);
-    byte_.push_back(byte);
-    depth_.push_back(depth);
-    ends_.push_back(0);
-    return static_cast<uint32_t>(parent_.size() - 1);
+    // Breadth first: node k's children become the run [child_begin_[k], child_begin_[k + 1]).
+    const size_t count = nodes.size();
+    std::vector<uint32_t> number(count);
+    std::vector<uint32_t> queue;
+    queue.reserve(count);
+    queue.push_back(0);
+    number[0] = 0;
+    byte_.assign(count, 0);
+    parent_.assign(count, 0);
+    ends_.assign(count, 0);
+    child_begin_.assign(count + 1, 0);
+    for (size_t head = 0; head < queue.size(); ++head) {
+      const uint32_t old = queue[head];
+      child_begin_[head] = static_cast<uint32_t>(queue.size());
+      for (uint32_t child = nodes[old].first_child; child != kNone;
+           child = nodes[child].next_sibling) {
+        const auto renumbered = static_cast<uint32_t>(queue.size());
+        number[child] = renumbered;
+        byte_[renumbered] = nodes[child].byte;
+        parent_[renumbered] = static_cast<uint32_t>(head);
+        ends_[renumbered] = nodes[child].ends ? 1 : 0;
+        queue.push_back(child);
+      }
+    }
+    child_begin_[count] = static_cast<uint32_t>(count);
+    root_.fill(kNone);
+    for (uint32_t child = child_begin_[0]; child < child_begin_[1]; ++child) {
+      root_[byte_[child]] = child;
+    }
+    end_node_.resize(literals.size());
+    for (size_t i = 0; i < literals.size(); ++i) end_node_[i] = number[built_end[i]];
   }
 
   uint32_t edge(uint32_t node, unsigned char byte) const {
-    return node == 0 ? root_[byte] : edges_.find(node, byte);
-  }
-
-  uint32_t add_literal(std::string_view literal) {
-    uint32_t node = 0;
-    for (const char c : literal) {
-      const auto byte = static_cast<unsigned char>(c);
-      uint32_t next = edge(node, byte);
-      if (next == kNone) {
-        next = add_node(node, byte, depth_[node] + 1);
-        if (node == 0) {
-          root_[byte] = next;
-        } else {
-          edges_.insert(node, byte, next);
-        }
-      }
-      node = next;
-    }
-    if (node != 0) ends_[node] = 1;
-    return node;
+    if (node == 0) return root_[byte];
+    const auto first = byte_.begin() + child_begin_[node];
+    const auto last = byte_.begin() + child_begin_[node + 1];
+    const auto found = std::lower_bound(first, last, byte);
+    if (found == last || *found != byte) return kNone;
+    return static_cast<uint32_t>(found - byte_.begin());
   }
 
   // The next state after `byte`: the deepest node that is a suffix of what was read.
@@ -152,21 +180,14 @@ class Automaton {
     }
   }
 
-  // Failure and output links, shallower nodes first: a node's links follow from those
-  // of its parent's failure chain.
+  // Failure and output links in breadth-first order: a node's links follow from those
+  // of its parent's failure chain, which is shallower.
   void link() {
-    const size_t count = parent_.size();
-    std::vector<uint32_t> by_depth(count);
-    std::vector<size_t> starts(count + 1, 0);
-    for (size_t node = 0; node < count; ++node) ++starts[depth_[node] + 1];
-    for (size_t d = 1; d <= count; ++d) starts[d] += starts[d - 1];
-    for (size_t node = 0; node < count; ++node) {
-      by_depth[starts[depth_[node]]++] = static_cast<uint32_t>(node);
-    }
+    const size_t count = byte_.size();
     failure_.assign(count, 0);
     output_.assign(count, kNone);
-    for (const uint32_t node : by_depth) {
-      if (depth_[node] < 2) continue;  // the root and its children fail to the root
+    for (uint32_t node = 1; node < count; ++node) {
+      if (parent_[node] == 0) continue;  // the root's children fail to the root
       uint32_t fallback = failure_[parent_[node]];
       for (;;) {
         const uint32_t next = edge(fallback, byte_[node]);
@@ -183,12 +204,11 @@ class Automaton {
   }
 
   std::array<uint32_t, 256> root_{};
-  EdgeTable edges_;
-  // Per node.
+  // Per node, numbered breadth first.
+  std::vector<unsigned char> byte_;  // the byte of the edge into it
   std::vector<uint32_t> parent_;
-  std::vector<unsigned char> byte_;
-  std::vector<uint32_t> depth_;
-  std::vector<uint8_t> ends_;  // a literal ends here (the root excepted)
+  std::vector<uint32_t> child_begin_;  // one more entry than nodes
+  std::vector<uint8_t> ends_;          // a literal ends here (the root excepted)
   std::vector<uint32_t> failure_;
   std::vector<uint32_t> output_;
   // Per literal: the node where it ends.
@@ -199,7 +219,7 @@ class Automaton {
 
 std::vector<uint8_t> occurring_literals(std::string_view text,
                                         std::span<const std::string_view> literals) {
-  if (literals.size() <= kOneByOneLimit) return one_by_one(text, literals);
+  if (const auto first = few_distinct(literals)) return one_by_one(text, literals, *first);
   return Automaton(literals).search(text);
 }
 

@@ -5,7 +5,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -35,13 +34,13 @@ class RangeCounts {
   std::vector<uint32_t> before_;
 };
 
-// The distinct literals the checks ask about, each searched for once in the authored SQL.
+// The literals the checks ask about, all searched for together in the authored SQL,
+// each distinct one once.
 class AuthoredLiterals {
  public:
   uint32_t add(std::string_view literal) {
-    const auto [entry, added] = ids_.try_emplace(literal, static_cast<uint32_t>(literals_.size()));
-    if (added) literals_.push_back(literal);
-    return entry->second;
+    literals_.push_back(literal);
+    return static_cast<uint32_t>(literals_.size() - 1);
   }
 
   void search(std::string_view authored_sql) { found_ = occurring_literals(authored_sql, literals_); }
@@ -49,7 +48,6 @@ class AuthoredLiterals {
   bool found(uint32_t id) const { return id != kNotSearched && found_[id] != 0; }
 
  private:
-  std::unordered_map<std::string_view, uint32_t> ids_;
   std::vector<std::string_view> literals_;
   std::vector<uint8_t> found_;
 };
