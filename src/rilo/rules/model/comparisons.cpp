@@ -56,6 +56,7 @@ class Comparisons : public sql::ExprVisitor {
   bool enter(const sql::Expr& expr) override {
     const auto* binary = sql::as<sql::Binary>(&expr);
     if (binary != nullptr && sql::is_comparison(binary->op)) {
+      if (out_.empty()) reserve_typical();
       const TermMarks now = marks();
       open_.push_back(Open{binary, out_.size(), now, now});
       out_.emplace_back().position = binary->position;
@@ -82,6 +83,17 @@ class Comparisons : public sql::ExprVisitor {
     TermMarks begin;
     TermMarks middle;
   };
+
+  // Room for the terms of a few comparisons at once: growing the lists step by step
+  // would cost a SELECT of an ordinary model more allocations than its comparisons.
+  void reserve_typical() {
+    constexpr size_t kTypicalTerms = 16;
+    terms_.string_values.reserve(kTypicalTerms);
+    terms_.numeric_values.reserve(kTypicalTerms);
+    terms_.identifiers.reserve(kTypicalTerms);
+    terms_.columns.reserve(kTypicalTerms);
+    out_.reserve(kTypicalTerms);
+  }
 
   TermMarks marks() const {
     return {terms_.string_values.size(), terms_.numeric_values.size(),

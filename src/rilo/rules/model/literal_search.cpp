@@ -1,7 +1,5 @@
 #include "rilo/rules/model/literal_search.h"
 
-#include <string.h>
-
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -12,15 +10,17 @@ namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
 
-// Up to this many distinct literals are looked for one at a time: memmem is linear in
-// the text for each, and for a handful of literals quicker than building the automaton.
+// Up to this many distinct literals, none longer than kShortLiteral, are looked for one
+// at a time: for a handful of short literals that is quicker than building the
+// automaton, and each search stays within kShortLiteral steps per byte of the text.
 constexpr size_t kOneByOneLimit = 8;
+constexpr size_t kShortLiteral = 64;
 // Lists no longer than this are told apart by comparing them pairwise; longer ones are
 // left to the automaton, whose trie merges repeats.
 constexpr size_t kPairwiseLimit = 64;
 
 // For each literal, the position of its first occurrence in the list, or nullopt when
-// the list holds more distinct literals than are looked for one at a time.
+// the list is not one to look for one literal at a time.
 std::optional<std::vector<size_t>> few_distinct(std::span<const std::string_view> literals) {
   if (literals.size() > kPairwiseLimit) return std::nullopt;
   std::vector<size_t> first(literals.size());
@@ -33,6 +33,7 @@ std::optional<std::vector<size_t>> few_distinct(std::span<const std::string_view
         break;
       }
     }
+    if (literals[i].size() > kShortLiteral) return std::nullopt;
     if (first[i] == i && ++distinct > kOneByOneLimit) return std::nullopt;
   }
   return first;
@@ -43,9 +44,7 @@ std::vector<uint8_t> one_by_one(std::string_view text, std::span<const std::stri
   std::vector<uint8_t> found(literals.size(), 0);
   for (size_t i = 0; i < literals.size(); ++i) {
     const std::string_view literal = literals[i];
-    found[i] = first[i] != i ? found[first[i]]
-                             : literal.empty() || ::memmem(text.data(), text.size(),
-                                                           literal.data(), literal.size()) != nullptr;
+    found[i] = first[i] != i ? found[first[i]] : text.find(literal) != std::string_view::npos;
   }
   return found;
 }

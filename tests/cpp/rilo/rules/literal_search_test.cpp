@@ -29,6 +29,12 @@ TEST(LiteralSearch, AgreesWithFindingEachLiteral) {
     EXPECT_EQ(rilo::occurring_literals(text, some), by_find(text, some)) << count;
   }
   EXPECT_EQ(rilo::occurring_literals("", literals), by_find("", literals));
+  // Long literals are left to the automaton, however few.
+  const std::string run(70, 'x');
+  const std::string longer = run + "x";
+  const std::string with_run = text + run;
+  const std::vector<std::string_view> long_ones = {run, longer, "he"};
+  EXPECT_EQ(rilo::occurring_literals(with_run, long_ones), (std::vector<uint8_t>{1, 0, 1}));
 }
 
 // Small alphabets make matches that end inside other matches, where an automaton's
