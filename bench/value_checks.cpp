@@ -4,33 +4,18 @@
 // compared on an enum column, and comparisons nested in one another, each holding an IN
 // list of 1,000 literals. Each case runs in a fresh child process, so the peak memory it
 // reports is its own.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/measure.h"
 #include "json/writer.h"
 #include "rilo/engine/evaluate.h"
 
 namespace {
-
-double cpu_seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double peak_megabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
-}
 
 // A model's compiled SQL and the SQL its author wrote.
 struct ModelText {
@@ -48,41 +33,47 @@ std::string letters(int i) {
   return name;
 }
 
-// `CASE WHEN code = <n> THEN ...`: every other code typed by the author, the rest from a
-// constant, so half the literals are found in the authored SQL and half are not.
-ModelText numeric_mapping(int branches) {
+// One branch of a mapping CASE: the compared value as compiled, as the author wrote it
+// when not typed, and the branch's result.
+struct Branch {
+  std::string value;
+  std::string authored;
+  std::string result;
+};
+
+// `SELECT CASE WHEN <column> = <value> THEN <result> ... END`: every other value typed by
+// the author, the rest not, so half the literals are found in the authored SQL and half
+// are not.
+template <class MakeBranch>
+ModelText mapping(int branches, const std::string& column, MakeBranch&& make_branch) {
   ModelText text;
   text.query = "SELECT CASE\n";
   text.authored = text.query;
   for (int i = 0; i < branches; ++i) {
-    const std::string code = std::to_string(1000 + i);
-    const std::string label = " THEN 'label_" + letters(i) + "'\n";
-    text.query += "  WHEN code = " + code + label;
-    text.authored +=
-        "  WHEN code = " + (i % 2 ? code : "@const(\"code_" + letters(i) + "\")") + label;
+    const Branch branch = make_branch(i);
+    const std::string then = " THEN " + branch.result + "\n";
+    text.query += "  WHEN " + column + " = " + branch.value + then;
+    text.authored += "  WHEN " + column + " = " + (i % 2 ? branch.value : branch.authored) + then;
   }
-  text.query += "END AS label FROM t\n";
-  text.authored += "END AS label FROM t\n";
+  text.query += "END AS mapped FROM t\n";
+  text.authored += "END AS mapped FROM t\n";
   return text;
 }
 
-// `CASE WHEN status = 's<n>' THEN ...` on the enum column status: every other member
-// typed, the rest written as @enum members.
+// Numeric codes, the untyped ones from constants.
+ModelText numeric_mapping(int branches) {
+  return mapping(branches, "code", [](int i) {
+    return Branch{std::to_string(1000 + i), "@const(\"code_" + letters(i) + "\")",
+                  "'label_" + letters(i) + "'"};
+  });
+}
+
+// String codes on the enum column status, the untyped ones written as @enum members.
 ModelText enum_mapping(int branches) {
-  ModelText text;
-  text.query = "SELECT CASE\n";
-  text.authored = text.query;
-  for (int i = 0; i < branches; ++i) {
-    const std::string member = "s" + std::to_string(i);
-    const std::string result = " THEN " + std::to_string(i + 2) + "\n";
-    text.query += "  WHEN status = '" + member + "'" + result;
-    text.authored += "  WHEN status = " +
-                     (i % 2 ? "'" + member + "'" : "@enum(\"status\").S" + std::to_string(i)) +
-                     result;
-  }
-  text.query += "END AS code FROM t\n";
-  text.authored += "END AS code FROM t\n";
-  return text;
+  return mapping(branches, "status", [](int i) {
+    return Branch{"'s" + std::to_string(i) + "'", "@enum(\"status\").S" + std::to_string(i),
+                  std::to_string(i + 2)};
+  });
 }
 
 // `(c0 IN (...) = (c1 IN (...) = ... (c<n-1> IN (...) = 0)))`: every comparison holds
@@ -132,9 +123,9 @@ struct Shape {
 int run_case(const Shape& shape, int size) {
   const ModelText text = shape.make(size);
   const std::string request = request_json(text, shape.select_json);
-  const double start = cpu_seconds();
+  const double start = bench::cpu_seconds();
   auto response = rilo::evaluate_json(request);
-  const double cpu = cpu_seconds() - start;
+  const double cpu = bench::cpu_seconds() - start;
   if (!response) {
     std::fprintf(stderr, "%s at %d: evaluation failed: %s\n", shape.name, size,
                  response.error().substr(0, 300).c_str());
@@ -146,25 +137,9 @@ int run_case(const Shape& shape, int size) {
     ++faults;
   }
   std::printf("%-20s %7d %-9s %6.2f MB SQL  %7.3f s cpu  peak %6.0f MB  %6zu faults\n",
-              shape.name, size, shape.unit,
-              static_cast<double>(text.query.size()) / (1024.0 * 1024.0), cpu, peak_megabytes(),
-              faults);
+              shape.name, size, shape.unit, static_cast<double>(text.query.size()) / (1024.0 * 1024.0),
+              cpu, bench::peak_megabytes(), faults);
   return 0;
-}
-
-template <class Work>
-int in_child(Work&& work) {
-  std::fflush(stdout);
-  const pid_t child = fork();
-  if (child < 0) return 1;
-  if (child == 0) {
-    const int status = work();
-    std::fflush(stdout);
-    _exit(status);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 }  // namespace
@@ -180,7 +155,8 @@ int main() {
   int status = 0;
   for (const Shape& shape : shapes) {
     for (const int factor : {1, 4, 16}) {
-      if (status == 0) status = in_child([&] { return run_case(shape, shape.base * factor); });
+      if (status != 0) break;
+      status = bench::in_child([&] { return run_case(shape, shape.base * factor); });
     }
   }
   return status;
