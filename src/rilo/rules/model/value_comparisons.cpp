@@ -43,7 +43,9 @@ class AuthoredLiterals {
     return static_cast<uint32_t>(literals_.size() - 1);
   }
 
-  void search(std::string_view authored_sql) { found_ = occurring_literals(authored_sql, literals_); }
+  void search(std::string_view authored_sql) {
+    found_ = occurring_literals(authored_sql, literals_);
+  }
 
   bool found(uint32_t id) const { return id != kNotSearched && found_[id] != 0; }
 

@@ -20,7 +20,8 @@ std::vector<uint8_t> by_find(std::string_view text, const std::vector<std::strin
 // repeats, the empty literal and bytes above 0x7F; nine or more literals are found in
 // one pass, fewer one by one, so each table runs both ways.
 TEST(LiteralSearch, AgreesWithFindingEachLiteral) {
-  const std::string text = "select 'he''s', 1200 from t where code = -15 and name = 'éa' -- ushers";
+  const std::string text =
+      "select 'he''s', 1200 from t where code = -15 and name = 'éa' -- ushers";
   const std::vector<std::string_view> literals = {
       "'he''s'", "he", "she", "hers", "ushers", "'", "1200", "200", "20", "-15", "15", "1500",
       "'éa'", "éa", "é", "", "'he''s'", "code = -15", "xyz", "s'", "where code", "where cod3"};
