@@ -28,9 +28,9 @@ namespace {
 
 constexpr const char* kModuleName = "_rilo_native";
 
+// Made once, by the main interpreter, and kept for the life of the process.
 PyObject* internal_failure_type = nullptr;
 PyObject* the_module = nullptr;
-PyInterpreterState* owning_interpreter = nullptr;
 
 // One positional-or-keyword argument: its name and whether None is accepted.
 struct Parameter {
@@ -111,15 +111,19 @@ PyObject* to_python(const std::expected<std::string, std::string>& result) {
 }
 
 constexpr const char* kSubinterpreterRefusal =
-    "_rilo_native does not support sub-interpreters: it is owned by the interpreter that "
-    "first imported it";
+    "_rilo_native does not support sub-interpreters: only the main interpreter can import it";
+
+// The module's objects live in the main interpreter and nowhere else. Were the first
+// interpreter to import it their owner, a sub-interpreter could own them, and once it
+// was destroyed they would be dead (a module whose functions are all None) for every
+// later import, the main interpreter's included.
+bool in_main_interpreter() { return PyInterpreterState_Get() == PyInterpreterState_Main(); }
 
 // Runs one operation; no C++ exception may unwind into the interpreter.
 template <class Operation>
 PyObject* guarded(Operation&& operation) {
-  // An interpreter that re-imports a single-phase module may receive a copy of the
-  // owner's module without initialising it, so the owner is checked on every call too.
-  if (PyInterpreterState_Get() != owning_interpreter) {
+  // Should another interpreter get hold of a function regardless, it is refused.
+  if (!in_main_interpreter()) {
     PyErr_SetString(PyExc_ImportError, kSubinterpreterRefusal);
     return nullptr;
   }
@@ -238,11 +242,15 @@ PyMethodDef kFunctions[] = {
     text_method<kSkillFreshness>(),
 };
 
+// Size 0 rather than -1, though the module keeps no per-module state: for a size of -1
+// the interpreter hands every later importer a copy of the first module's dictionary
+// without calling PyInit__rilo_native, so another interpreter's import could not be
+// refused, only its calls. With 0, every import runs the initialisation below.
 PyModuleDef kModule = {
     PyModuleDef_HEAD_INIT,
     kModuleName,
     "",
-    -1,
+    0,
     nullptr,
     nullptr,
     nullptr,
@@ -298,19 +306,17 @@ PyObject* create_module() {
 }  // namespace
 
 PyMODINIT_FUNC PyInit__rilo_native(void) {
-  PyInterpreterState* interpreter = PyInterpreterState_Get();
+  if (!in_main_interpreter()) {
+    PyErr_SetString(PyExc_ImportError, kSubinterpreterRefusal);
+    return nullptr;
+  }
   if (the_module != nullptr) {
-    if (interpreter != owning_interpreter) {
-      PyErr_SetString(PyExc_ImportError, kSubinterpreterRefusal);
-      return nullptr;
-    }
     Py_INCREF(the_module);
     return the_module;
   }
   PyObject* module = create_module();
   if (module == nullptr) return nullptr;
   the_module = module;
-  owning_interpreter = interpreter;
   Py_INCREF(the_module);  // the module object lives as long as the process
   return module;
 }
