@@ -1,106 +1,157 @@
-"""Reads a plain project folder into one evaluate request, as a minimal front end would.
+"""A project folder read into the facts of one evaluate request, as a minimal front end would.
 
 Models are the `models/**/*.sql` files; SQL unit tests and scenarios are the `.sql` files
 under `tests/unit/` and `tests/scenarios/`. Only what the files state without a compiler
 enters the request: the TEST and SCENARIO headers' `name` and `description` strings and the
 `__expected__<model>` fixtures of each block. Everything else a compiler would add (the
 scope index, declarations, assertions) stays empty.
+
+A file that cannot be read, is not UTF-8 text or holds a template tag the command cannot
+compile is left out, with a fault of the command's own in its place (`file_faults`).
 """
 import collections
 import json
-import pathlib
+import os
 import re
-import tempfile
+from dataclasses import dataclass, field
 
 import _rilo_native
 
+from rilo_native_cli import file_faults
 from rilo_native_cli.errors import CliError, module_call
-from rilo_native_cli.templating import compile_model
+from rilo_native_cli.files import SQL_SUFFIX, IgnoreRules, sql_files
+from rilo_native_cli.templating import TemplateError, compile_model
 
 PROJECT_FILE = "vantrel_project.toml"
+MODEL_ROOT = "models"
 UNIT_TEST_ROOT = "tests/unit"
 SCENARIO_ROOT = "tests/scenarios"
 # Keys of a model's {{ config(...) }} that are facts of the model rather than its configuration.
 MODEL_FACT_KEYS = ("columns", "audits", "enum_columns")
 
-TEST_HEADER = re.compile(r"^[ \t]*TEST[ \t]*\(([^)]*)\)", re.I | re.M)
-SCENARIO_HEADER = re.compile(r"^[ \t]*SCENARIO[ \t]*\(([^)]*)\)", re.I | re.M)
+TEST_HEADER = re.compile(r"^[ \t]*TEST[ \t]*\(", re.I | re.M)
+SCENARIO_HEADER = re.compile(r"^[ \t]*SCENARIO[ \t]*\(", re.I | re.M)
 EXPECTED_FIXTURE = re.compile(r"\b__expected__([A-Za-z0-9_]+)")
+# The string literals of a header: double-quoted with backslash escapes, or single-quoted
+# with doubled quotes. Each alternative meets a distinct character next, so a literal that
+# is never closed costs one pass over the header.
+DOUBLE_QUOTED = re.compile(r'"((?:[^"\\]|\\.)*)"', re.S)
+SINGLE_QUOTED = re.compile(r"'((?:[^']|'')*)'")
 
 
-def header_string(header: str, key: str):
-    """The string given for `key` in a header such as TEST(name "orders__totals"), or None."""
-    match = re.search(rf"\b{key}\s*[=:]?\s*(\"(?:[^\"\\]|\\.)*\"|'(?:[^']|'')*')", header, re.I)
-    if match is None:
-        return None
-    quoted = match[1]
-    if quoted.startswith('"'):
-        return re.sub(r"\\(.)", r"\1", quoted[1:-1])
-    return quoted[1:-1].replace("''", "'")
+def find_project(path: str) -> str:
+    """The nearest folder at or above `path` (a folder or a file, which need not exist)
+    that holds the project file."""
+    folder = path if os.path.isdir(path) else os.path.dirname(path)
+    while True:
+        if os.path.exists(os.path.join(folder, PROJECT_FILE)):
+            return folder
+        parent = os.path.dirname(folder)
+        if parent == folder:
+            raise CliError(f"no {PROJECT_FILE} in {path} or any folder above it")
+        folder = parent
 
 
-def load_config(project_dir: pathlib.Path) -> dict:
-    """The validated `[rilo]` configuration, or the defaults when the project has no project file."""
-    if (project_dir / PROJECT_FILE).exists():
-        return json.loads(module_call(_rilo_native.load_config_json, str(project_dir)))
-    # The module alone knows the defaults; it fills them in for an empty project file.
-    with tempfile.TemporaryDirectory(prefix="rilo-native-") as empty:
-        (pathlib.Path(empty) / PROJECT_FILE).write_text("")
-        return json.loads(module_call(_rilo_native.load_config_json, empty))
+def load_config(root: str) -> dict:
+    """The validated `[rilo]` configuration of a project, every default filled in."""
+    return json.loads(module_call(_rilo_native.load_config_json, root))
 
 
-def build_request(project_dir: pathlib.Path, config: dict) -> dict:
-    if not project_dir.is_dir():
-        raise CliError(f"project directory not found: {project_dir}")
-    sql_tests = [fact for path in _sql_files(project_dir, UNIT_TEST_ROOT)
-                 for fact in _unit_test_facts(project_dir, path)]
-    models = [_model(project_dir, path) for path in _sql_files(project_dir, "models")]
-    tests_per_model = collections.Counter(name for test in sql_tests
+@dataclass
+class ProjectFacts:
+    """What the files of a project state, ready to go into a request."""
+    root: str
+    models: list = field(default_factory=list)  # Model records, by relative path
+    sql_tests: list = field(default_factory=list)
+    sql_scenarios: list = field(default_factory=list)
+    # One fault of the command's own per file left out, by path.
+    left_out: list = field(default_factory=list)
+
+
+def gather_project(root: str, excludes=(), overrides=None) -> ProjectFacts:
+    """Reads the models, SQL tests and scenarios of the project at `root`.
+
+    `overrides` maps project-relative paths to texts (or bytes) that take the place of the
+    files on disk, or stand for files not yet saved: an editor's buffers, standard input."""
+    overrides = overrides or {}
+    reader = _Reader(root, IgnoreRules.for_project(root, list(excludes)), overrides)
+    facts = ProjectFacts(root)
+    for relative, text in reader.texts(UNIT_TEST_ROOT):
+        facts.sql_tests += _unit_test_facts(relative, text)
+    facts.sql_scenarios = [_scenario_fact(relative, text)
+                           for relative, text in reader.texts(SCENARIO_ROOT)]
+    tests_per_model = collections.Counter(name for test in facts.sql_tests
                                           for name in test["target_model_names"])
-    for model in models:
+    for relative, text in reader.texts(MODEL_ROOT):
+        try:
+            model = _model(relative, text)
+        except TemplateError as error:
+            reader.left_out[relative] = file_faults.template(relative, text, error.offset, str(error))
+            continue
         model["targeting_test_count"] = tests_per_model[model["name"]]
-    return {
-        "version": _rilo_native.API_VERSION,
-        "project_dir": str(project_dir),
-        "config": config,
-        "models": models,
-        "sql_tests": sql_tests,
-        "sql_scenarios": [_scenario_fact(project_dir, path)
-                          for path in _sql_files(project_dir, SCENARIO_ROOT)],
-    }
+        facts.models.append(model)
+    facts.left_out = [reader.left_out[path] for path in sorted(reader.left_out)]
+    return facts
 
 
-def _sql_files(project_dir: pathlib.Path, folder: str) -> list:
-    root = project_dir / folder
-    return sorted(path for path in root.rglob("*.sql") if path.is_file()) if root.is_dir() else []
+class _Reader:
+    """Reads the SQL files of a folder of the project; a file that cannot be read becomes a
+    fault of the command's own instead."""
+
+    def __init__(self, root: str, rules: IgnoreRules, overrides: dict):
+        self.root = root
+        self.rules = rules
+        self.overrides = overrides
+        self.left_out = {}
+
+    def texts(self, folder: str):
+        """(relative path, text) of each readable file below the folder, by path."""
+        found = sql_files(self.root, folder, self.rules)
+        for relative, message in found.problems.items():
+            if relative not in self.overrides:
+                self.left_out[relative] = file_faults.unreadable(relative, message)
+        paths = set(found.relative_paths)
+        paths.update(path for path in self.overrides if path.startswith(folder + "/"))
+        for relative in sorted(paths):
+            text = self._text(relative)
+            if text is not None:
+                yield relative, text
+
+    def _text(self, relative: str):
+        data = self.overrides.get(relative)
+        if isinstance(data, str):
+            return data
+        if data is None:
+            try:
+                with open(os.path.join(self.root, relative), "rb") as file:
+                    data = file.read()
+            except OSError as error:
+                self.left_out[relative] = file_faults.unreadable(
+                    relative, f"the file cannot be read: {error.strerror}")
+                return None
+        try:
+            return data.decode("utf-8")
+        except UnicodeDecodeError as error:
+            self.left_out[relative] = file_faults.not_utf8(relative, data, error)
+            return None
 
 
-def _read(project_dir: pathlib.Path, path: pathlib.Path) -> tuple:
-    relative = path.relative_to(project_dir).as_posix()
-    try:
-        return relative, path.read_text(encoding="utf-8")
-    except UnicodeDecodeError as error:
-        raise CliError(f"{relative}: not UTF-8 text ({error.reason} at byte {error.start})") from None
-    except OSError as error:
-        raise CliError(f"{relative}: {error.strerror}") from None
-
-
-def _model(project_dir: pathlib.Path, path: pathlib.Path) -> dict:
-    relative, authored = _read(project_dir, path)
-    compiled = compile_model(authored, relative)
+def _model(relative: str, authored: str) -> dict:
+    compiled = compile_model(authored)
     config = dict(compiled.config)
     facts = {key: config.pop(key) for key in MODEL_FACT_KEYS if key in config}
     columns = facts.get("columns", {})
     audits = facts.get("audits", [])
     enum_columns = facts.get("enum_columns", [])
+    config_tag = compiled.config_offset
     if not (isinstance(columns, dict) and all(isinstance(t, str) for t in columns.values())):
-        raise CliError(f"{relative}: config columns must map column names to type names")
+        raise TemplateError(config_tag, "config columns must map column names to type names")
     if not isinstance(audits, list):
-        raise CliError(f"{relative}: config audits must be a list")
+        raise TemplateError(config_tag, "config audits must be a list")
     if not (isinstance(enum_columns, list) and all(isinstance(c, str) for c in enum_columns)):
-        raise CliError(f"{relative}: config enum_columns must be a list of column names")
+        raise TemplateError(config_tag, "config enum_columns must be a list of column names")
     return {
-        "name": path.stem,
+        "name": os.path.splitext(os.path.basename(relative))[0],
         "relative_path": relative,
         "query_sql": compiled.query_sql,
         "authored_sql": authored,
@@ -113,25 +164,50 @@ def _model(project_dir: pathlib.Path, path: pathlib.Path) -> dict:
     }
 
 
+def headers(text: str, opener: re.Pattern) -> list:
+    """(offset, inside) of each header such as `TEST(...)`, in order. The scan ends at the
+    first header that is never closed: no later one could be closed either."""
+    found = []
+    position = 0
+    while (start := opener.search(text, position)) is not None:
+        close = text.find(")", start.end())
+        if close < 0:
+            break
+        found.append((start.start(), text[start.end():close]))
+        position = close + 1
+    return found
+
+
+def header_string(header: str, key: str):
+    """The string given for `key` in a header such as TEST(name "orders__totals"), or None."""
+    for named in re.finditer(rf"\b{key}\s*(?:[=:]\s*)?(?=[\"'])", header, re.I):
+        if header[named.end()] == '"':
+            quoted = DOUBLE_QUOTED.match(header, named.end())
+            return re.sub(r"\\(.)", r"\1", quoted[1], flags=re.S) if quoted else None
+        quoted = SINGLE_QUOTED.match(header, named.end())
+        return quoted[1].replace("''", "'") if quoted else None
+    return None
+
+
 def _expected_models(text: str) -> list:
     return list(dict.fromkeys(EXPECTED_FIXTURE.findall(text)))
 
 
-def _unit_test_facts(project_dir: pathlib.Path, path: pathlib.Path) -> list:
+def _unit_test_facts(relative: str, text: str) -> list:
     """One fact per TEST block of the file (a file without a header is one block)."""
-    relative, text = _read(project_dir, path)
-    headers = list(TEST_HEADER.finditer(text))
-    starts = [header.start() for header in headers] or [0]
+    found = headers(text, TEST_HEADER)
+    starts = [start for start, _ in found] or [0]
+    stem = os.path.splitext(os.path.basename(relative))[0]
     facts = []
     for index, start in enumerate(starts):
         end = starts[index + 1] if index + 1 < len(starts) else len(text)
-        explicit_name = header_string(headers[index][1], "name") if headers else None
+        explicit_name = header_string(found[index][1], "name") if found else None
         expected = _expected_models(text[start:end])
         facts.append({
             "source_path": relative,
             "ownership_root": UNIT_TEST_ROOT,
             "block_index": index,
-            "name": explicit_name or path.stem,
+            "name": explicit_name or stem,
             "explicit_name": explicit_name,
             "mode": "model",
             "expected_model_names": expected,
@@ -143,15 +219,14 @@ def _unit_test_facts(project_dir: pathlib.Path, path: pathlib.Path) -> list:
     return facts
 
 
-def _scenario_fact(project_dir: pathlib.Path, path: pathlib.Path) -> dict:
-    relative, text = _read(project_dir, path)
-    header = SCENARIO_HEADER.search(text)
+def _scenario_fact(relative: str, text: str) -> dict:
+    found = headers(text, SCENARIO_HEADER)
     expected = _expected_models(text)
     return {
         "source_path": relative,
         "ownership_root": SCENARIO_ROOT,
-        "name": path.stem,
-        "description": header_string(header[1], "description") if header else None,
+        "name": os.path.splitext(os.path.basename(relative))[0],
+        "description": header_string(found[0][1], "description") if found else None,
         "expected_model_names": expected,
         "assertion_names": [],
         "assertion_target_model_names": [],
