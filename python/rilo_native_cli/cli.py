@@ -9,14 +9,15 @@ import json
 import os
 import signal
 import sys
-import tempfile
 
 import _rilo_native
 
 from rilo_native_cli import catalogue, file_faults, project
 from rilo_native_cli.errors import CliError, module_call
 from rilo_native_cli.evaluation import evaluate_project
+from rilo_native_cli.files import SQL_SUFFIX
 from rilo_native_cli.output import FORMATS, Run
+from rilo_native_cli.record_cache import RecordCache
 from rilo_native_cli.reporting import Scope, path_shower, reported
 
 EXIT_CLEAN, EXIT_FAULTS, EXIT_ERROR = 0, 1, 2
@@ -32,6 +33,21 @@ class Terminated(BaseException):
 
 def _on_sigterm(signal_number, frame):
     raise Terminated
+
+
+def run() -> None:
+    """The console command: main(), then an exit that skips tearing down the interpreter's
+    objects (a large project's answer leaves hundreds of thousands), once the output is out."""
+    status = main()
+    for stream in (sys.stdout, sys.stderr):
+        try:
+            if stream is not None:
+                stream.flush()
+        except BrokenPipeError:
+            _discard_output()
+        except OSError:
+            pass
+    os._exit(status)
 
 
 def main(argv=None) -> int:
@@ -198,12 +214,16 @@ def run_check(args) -> int:
     overrides = {}
     if args.stdin_filename is not None:
         (relative,) = scope.paths
-        if not (relative.endswith(project.SQL_SUFFIX)
+        if not (relative.endswith(SQL_SUFFIX)
                 and relative.startswith(tuple(f"{folder}/" for folder in SOURCE_FOLDERS))):
             raise CliError(f"{args.stdin_filename} is no model or SQL test of the project in {root} "
                            f"(a .sql file under {', '.join(SOURCE_FOLDERS)})")
         overrides[relative] = sys.stdin.buffer.read()
-    facts = project.gather_project(root, args.exclude, overrides)
+    cache = None
+    if config["cache"]["enabled"]:
+        cache = RecordCache(root)
+        cache.load()
+    facts = project.gather_project(root, args.exclude, overrides, cache)
 
     warnings = []
     if not facts.models and not facts.left_out:
@@ -214,7 +234,7 @@ def run_check(args) -> int:
     evaluation = evaluate_project(facts, config)
     warnings += evaluation.warnings
     if not scope.everything:
-        gathered = {*(model["relative_path"] for model in facts.models),
+        gathered = {*(model.relative_path for model in facts.models),
                     *(test["source_path"] for test in facts.sql_tests),
                     *(scenario["source_path"] for scenario in facts.sql_scenarios),
                     *(fault["path"] for fault in evaluation.left_out)}
@@ -362,6 +382,7 @@ def _config_line(key: str, value, default: bool) -> None:
 
 def _default_config() -> dict:
     """The configuration of a project whose [rilo] table is empty: the module alone knows it."""
+    import tempfile
     with tempfile.TemporaryDirectory(prefix="rilo-native-") as empty:
         with open(os.path.join(empty, project.PROJECT_FILE), "w", encoding="utf-8"):
             pass

@@ -13,9 +13,6 @@ found by a walk that
 """
 import os
 import stat
-from dataclasses import dataclass, field
-
-import pathspec
 
 from rilo_native_cli.errors import CliError
 
@@ -25,7 +22,6 @@ SQL_SUFFIX = ".sql"
 MAX_FOLDER_DEPTH = 256
 
 
-@dataclass
 class IgnoreRules:
     """gitignore rules, each file's patterns relative to its own folder, plus the command's
     `--exclude` patterns relative to the project folder.
@@ -34,25 +30,20 @@ class IgnoreRules:
     project folder when it lies in no repository), so that a `.gitignore` above the project
     folder applies too. As in git, the deepest file that says anything about a path decides,
     and within a file the last matching pattern."""
-    top: str
-    project_prefix: str  # the project folder relative to `top`, "" when they are one
-    excludes: pathspec.PathSpec
-    # Folder relative to `top` ("" for `top` itself) to the spec of its .gitignore.
-    specs: dict = field(default_factory=dict)
-    loaded: set = field(default_factory=set)
 
-    @classmethod
-    def for_project(cls, root: str, excludes: list) -> "IgnoreRules":
-        top = _repository_root(root)
-        prefix = os.path.relpath(root, top).replace(os.sep, "/") if top != root else ""
-        rules = cls(top, prefix, pathspec.GitIgnoreSpec.from_lines(excludes))
+    def __init__(self, root: str, excludes: list):
+        self.top = _repository_root(root)
+        # The project folder relative to `top`, "" when they are one.
+        self.project_prefix = os.path.relpath(root, self.top).replace(os.sep, "/") if self.top != root else ""
+        self.excludes = _spec(excludes) if excludes else None
+        self.specs = {}  # folder relative to `top` ("" for `top`) to the spec of its .gitignore
+        self.loaded = set()
         # The .gitignore files of the folders from the repository root down to the project.
         folder = ""
-        rules.load(folder)
-        for part in prefix.split("/") if prefix else ():
+        self.load(folder)
+        for part in self.project_prefix.split("/") if self.project_prefix else ():
             folder = f"{folder}/{part}" if folder else part
-            rules.load(folder)
-        return rules
+            self.load(folder)
 
     def load(self, folder: str) -> None:
         """Reads the .gitignore of a folder (relative to `top`), when it has one."""
@@ -70,7 +61,7 @@ class IgnoreRules:
                 return
             raise CliError(f"could not read {path}: {error.strerror}") from None
         if lines:
-            self.specs[folder] = pathspec.GitIgnoreSpec.from_lines(lines)
+            self.specs[folder] = _spec(lines)
 
     def project_path(self, relative: str) -> str:
         return f"{self.project_prefix}/{relative}" if self.project_prefix else relative
@@ -78,7 +69,7 @@ class IgnoreRules:
     def excluded(self, relative: str, is_folder: bool) -> bool:
         """Whether a path relative to the project folder is excluded."""
         slash = "/" if is_folder else ""
-        if self.excludes.match_file(relative + slash):
+        if self.excludes is not None and self.excludes.match_file(relative + slash):
             return True
         if not self.specs:
             return False
@@ -95,6 +86,12 @@ class IgnoreRules:
         return False
 
 
+def _spec(lines: list):
+    # Imported here: most projects have no patterns, and the library takes a while to load.
+    import pathspec
+    return pathspec.GitIgnoreSpec.from_lines(lines)
+
+
 def _repository_root(root: str) -> str:
     """The nearest folder at or above `root` that holds `.git`, or `root` when none does."""
     folder = root
@@ -107,10 +104,10 @@ def _repository_root(root: str) -> str:
         folder = parent
 
 
-@dataclass
 class FoundFiles:
-    relative_paths: list = field(default_factory=list)  # readable regular files, sorted
-    problems: dict = field(default_factory=dict)  # relative path to why it cannot be read
+    def __init__(self):
+        self.files = {}  # relative path of each regular file to its status
+        self.problems = {}  # relative path to why the file cannot be read
 
 
 def sql_files(root: str, folder: str, rules: IgnoreRules) -> FoundFiles:
@@ -144,7 +141,7 @@ def sql_files(root: str, folder: str, rules: IgnoreRules) -> FoundFiles:
             if name.startswith("."):
                 continue
             relative = f"{relative_folder}/{name}"
-            if not _is_utf8(name):
+            if not (name.isascii() or _is_utf8(name)):
                 # No request can name it; it is reported under a name with the bytes replaced.
                 shown = relative.encode("utf-8", "surrogateescape").decode("utf-8", "replace")
                 if kind.is_dir():
@@ -152,33 +149,24 @@ def sql_files(root: str, folder: str, rules: IgnoreRules) -> FoundFiles:
                 elif name.endswith(SQL_SUFFIX):
                     found.problems[shown] = "the file's name is not UTF-8 text"
                 continue
-            path = os.path.join(root, relative)
-            if kind.is_symlink():
-                try:
-                    status = os.stat(path)
-                except OSError as error:
-                    if name.endswith(SQL_SUFFIX) and not rules.excluded(relative, False):
-                        found.problems[relative] = f"the file cannot be read: {error.strerror}"
-                    continue
-                is_folder, is_file = stat.S_ISDIR(status.st_mode), stat.S_ISREG(status.st_mode)
+            is_sql = name.endswith(SQL_SUFFIX)
+            if not (is_sql or kind.is_dir()):
+                continue
+            try:
+                status = kind.stat()  # of what a link leads to
+            except OSError as error:
+                if is_sql and not rules.excluded(relative, False):
+                    found.problems[relative] = f"the file cannot be read: {error.strerror}"
+                continue
+            if stat.S_ISDIR(status.st_mode):
                 identity = (status.st_dev, status.st_ino)
-            else:
-                is_folder, is_file = kind.is_dir(follow_symlinks=False), kind.is_file(follow_symlinks=False)
-                identity = None
-            if is_folder:
-                if rules.excluded(relative, True):
-                    continue
-                if identity is None:
-                    status = kind.stat(follow_symlinks=False)
-                    identity = (status.st_dev, status.st_ino)
-                if identity not in descent:
+                if not rules.excluded(relative, True) and identity not in descent:
                     pending.append((relative, descent + (identity,)))
-            elif name.endswith(SQL_SUFFIX) and not rules.excluded(relative, False):
-                if is_file:
-                    found.relative_paths.append(relative)
+            elif is_sql and not rules.excluded(relative, False):
+                if stat.S_ISREG(status.st_mode):
+                    found.files[relative] = status
                 else:
                     found.problems[relative] = "the file is not a regular file"
-    found.relative_paths.sort()
     return found
 
 

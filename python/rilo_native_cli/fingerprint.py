@@ -37,15 +37,15 @@ import _rilo_native
 SCHEMA = "rilo-native project fingerprint 1"
 
 
-def project_fingerprint(request: dict) -> str:
+def project_fingerprint(enum_declarations: dict, custom_rules: list) -> str:
+    """`enum_declarations`: each model's that has any, by its path; `custom_rules`: as the
+    request sends them."""
     module = os.stat(_rilo_native.__file__)
     covered = {
         "schema": SCHEMA,
         "module": [module.st_size, module.st_mtime_ns],
-        "enum_declarations": {model["relative_path"]: model["enum_declarations"]
-                              for model in request.get("models", ())
-                              if model.get("enum_declarations")},
-        "custom_rules": request.get("custom_rules", []),
+        "enum_declarations": enum_declarations,
+        "custom_rules": custom_rules,
     }
     text = json.dumps(covered, sort_keys=True, separators=(",", ":"), ensure_ascii=False)
     return hashlib.sha256(text.encode("utf-8")).hexdigest()

@@ -13,13 +13,15 @@ import collections
 import json
 import os
 import re
-from dataclasses import dataclass, field
 
 import _rilo_native
+import orjson
 
 from rilo_native_cli import file_faults
 from rilo_native_cli.errors import CliError, module_call
-from rilo_native_cli.files import SQL_SUFFIX, IgnoreRules, sql_files
+from rilo_native_cli.files import IgnoreRules, sql_files
+from rilo_native_cli.record_cache import (LEFT_OUT, MODEL, SCENARIO, UNIT_TESTS, RecordCache,
+                                          file_status)
 from rilo_native_cli.templating import TemplateError, compile_model
 
 PROJECT_FILE = "vantrel_project.toml"
@@ -33,10 +35,10 @@ TEST_HEADER = re.compile(r"^[ \t]*TEST[ \t]*\(", re.I | re.M)
 SCENARIO_HEADER = re.compile(r"^[ \t]*SCENARIO[ \t]*\(", re.I | re.M)
 EXPECTED_FIXTURE = re.compile(r"\b__expected__([A-Za-z0-9_]+)")
 # The string literals of a header: double-quoted with backslash escapes, or single-quoted
-# with doubled quotes. Each alternative meets a distinct character next, so a literal that
-# is never closed costs one pass over the header.
-DOUBLE_QUOTED = re.compile(r'"((?:[^"\\]|\\.)*)"', re.S)
-SINGLE_QUOTED = re.compile(r"'((?:[^']|'')*)'")
+# with doubled quotes. Written as runs of plain characters between escapes, which can be
+# matched only one way, so a literal that is never closed costs one pass over the header.
+DOUBLE_QUOTED = re.compile(r'"([^"\\]*(?:\\.[^"\\]*)*)"', re.S)
+SINGLE_QUOTED = re.compile(r"'([^']*(?:''[^']*)*)'")
 
 
 def find_project(path: str) -> str:
@@ -57,67 +59,149 @@ def load_config(root: str) -> dict:
     return json.loads(module_call(_rilo_native.load_config_json, root))
 
 
-@dataclass
+class ModelFacts:
+    """One model of a project: its record as JSON text, ready for a request. A record taken
+    unchanged from the record cache is not copied out of it: `text` is None and `span` is
+    its place in the cache's request text."""
+    __slots__ = ("relative_path", "name", "test_count", "text", "span")
+
+    def __init__(self, relative_path: str, name: str, test_count: int, text=None, span=None):
+        self.relative_path = relative_path
+        self.name = name
+        self.test_count = test_count
+        self.text = text
+        self.span = span
+
+
 class ProjectFacts:
     """What the files of a project state, ready to go into a request."""
-    root: str
-    models: list = field(default_factory=list)  # Model records, by relative path
-    sql_tests: list = field(default_factory=list)
-    sql_scenarios: list = field(default_factory=list)
-    # One fault of the command's own per file left out, by path.
-    left_out: list = field(default_factory=list)
+
+    def __init__(self, root: str):
+        self.root = root
+        self.models = []  # ModelFacts, by relative path
+        self.sql_tests = []
+        self.sql_scenarios = []
+        self.left_out = []  # one fault of the command's own per file left out, by path
+        self.cache = None  # the record cache the models' spans point into
+        # What the record cache is to hold after this run, the models' places aside:
+        # relative path to [status, kind, data].
+        self.records = {}
+        self.records_changed = False
+
+    def model_text(self, model: ModelFacts) -> str:
+        return model.text if model.span is None else self.cache.request_text[slice(*model.span)]
+
+    def model_records(self) -> list:
+        return [json.loads(self.model_text(model)) for model in self.models]
 
 
-def gather_project(root: str, excludes=(), overrides=None) -> ProjectFacts:
+def model_name(relative_path: str) -> str:
+    """The file's name without its extension."""
+    base = relative_path.rpartition("/")[2]
+    stem, dot, _ = base.rpartition(".")
+    return stem if dot and stem else base
+
+
+def gather_project(root: str, excludes=(), overrides=None, cache: RecordCache = None) -> ProjectFacts:
     """Reads the models, SQL tests and scenarios of the project at `root`.
 
     `overrides` maps project-relative paths to texts (or bytes) that take the place of the
-    files on disk, or stand for files not yet saved: an editor's buffers, standard input."""
-    overrides = overrides or {}
-    reader = _Reader(root, IgnoreRules.for_project(root, list(excludes)), overrides)
+    files on disk, or stand for files not yet saved: an editor's buffers, standard input.
+    With a record cache, files unchanged since it was written are not read again."""
     facts = ProjectFacts(root)
-    for relative, text in reader.texts(UNIT_TEST_ROOT):
-        facts.sql_tests += _unit_test_facts(relative, text)
-    facts.sql_scenarios = [_scenario_fact(relative, text)
-                           for relative, text in reader.texts(SCENARIO_ROOT)]
+    facts.cache = cache
+    reader = _Reader(facts, IgnoreRules(root, list(excludes)), overrides or {}, cache)
+    for _, tests in reader.read(UNIT_TEST_ROOT, UNIT_TESTS, _unit_test_facts):
+        facts.sql_tests += tests
+    facts.sql_scenarios = [fact for _, fact in reader.read(SCENARIO_ROOT, SCENARIO, _scenario_fact)]
     tests_per_model = collections.Counter(name for test in facts.sql_tests
                                           for name in test["target_model_names"])
-    for relative, text in reader.texts(MODEL_ROOT):
-        try:
-            model = _model(relative, text)
-        except TemplateError as error:
-            reader.left_out[relative] = file_faults.template(relative, text, error.offset, str(error))
-            continue
-        model["targeting_test_count"] = tests_per_model[model["name"]]
-        facts.models.append(model)
+    for relative, model in reader.read(MODEL_ROOT, MODEL, _model):
+        name = model_name(relative)
+        count = tests_per_model[name]
+        if isinstance(model, dict):  # read now
+            model["targeting_test_count"] = count
+            facts.models.append(ModelFacts(relative, name, count, text=_json(model)))
+        elif model[2] == count:
+            facts.models.append(ModelFacts(relative, name, count, span=(model[0], model[1])))
+        else:  # stored with another count of tests, which the record ends with
+            stored = cache.model_text(model)
+            text = stored[:stored.rindex(TEST_COUNT_KEY)] + f"{TEST_COUNT_KEY}{count}}}"
+            facts.models.append(ModelFacts(relative, name, count, text=text))
+            facts.records_changed = True
     facts.left_out = [reader.left_out[path] for path in sorted(reader.left_out)]
+    if cache is not None and len(facts.records) != len(cache.entries):
+        facts.records_changed = True
     return facts
 
 
-class _Reader:
-    """Reads the SQL files of a folder of the project; a file that cannot be read becomes a
-    fault of the command's own instead."""
+TEST_COUNT_KEY = ',"targeting_test_count":'
 
-    def __init__(self, root: str, rules: IgnoreRules, overrides: dict):
-        self.root = root
+
+def _json(value) -> str:
+    """Compact JSON in ASCII, so that the request stays one byte a character."""
+    try:
+        text = orjson.dumps(value)
+        if text.isascii():
+            return text.decode("ascii")
+    except orjson.JSONEncodeError:  # an integer beyond 64 bits, which the module reads
+        pass
+    return json.dumps(value, separators=(",", ":"))
+
+
+class _Reader:
+    """Reads the SQL files of a folder of the project, or takes what it made of them from the
+    record cache; a file that cannot be read becomes a fault of the command's own instead."""
+
+    def __init__(self, facts: ProjectFacts, rules: IgnoreRules, overrides: dict, cache):
+        self.facts = facts
+        self.root = facts.root
         self.rules = rules
         self.overrides = overrides
+        self.cache = cache
         self.left_out = {}
 
-    def texts(self, folder: str):
-        """(relative path, text) of each readable file below the folder, by path."""
+    def read(self, folder: str, kind: str, make):
+        """(relative path, what `make` made of its text, or the data stored for it) for each
+        file below the folder, by path. `make` may raise TemplateError."""
         found = sql_files(self.root, folder, self.rules)
         for relative, message in found.problems.items():
             if relative not in self.overrides:
                 self.left_out[relative] = file_faults.unreadable(relative, message)
-        paths = set(found.relative_paths)
+        paths = set(found.files)
         paths.update(path for path in self.overrides if path.startswith(folder + "/"))
         for relative in sorted(paths):
-            text = self._text(relative)
-            if text is not None:
-                yield relative, text
+            status = None if relative in self.overrides else found.files[relative]
+            if status is not None and self.cache is not None:
+                entry = self.cache.get(relative, status)
+                if entry is not None and entry[1] in (kind, LEFT_OUT):
+                    self.facts.records[relative] = entry
+                    if entry[1] == kind:
+                        yield relative, entry[2]
+                    else:
+                        self.left_out[relative] = entry[2]
+                    continue
+                self.facts.records_changed = True
+            text = self._text(relative, status)
+            if text is None:
+                continue
+            try:
+                made = make(relative, text)
+            except TemplateError as error:
+                self._leave_out(relative, status,
+                                file_faults.template(relative, text, error.offset, str(error)))
+                continue
+            if status is not None:
+                # A model's data is its place in the request, which is known later.
+                self.facts.records[relative] = [file_status(status), kind, None if kind == MODEL else made]
+            yield relative, made
 
-    def _text(self, relative: str):
+    def _leave_out(self, relative: str, status, fault: dict) -> None:
+        self.left_out[relative] = fault
+        if status is not None:
+            self.facts.records[relative] = [file_status(status), LEFT_OUT, fault]
+
+    def _text(self, relative: str, status):
         data = self.overrides.get(relative)
         if isinstance(data, str):
             return data
@@ -132,7 +216,7 @@ class _Reader:
         try:
             return data.decode("utf-8")
         except UnicodeDecodeError as error:
-            self.left_out[relative] = file_faults.not_utf8(relative, data, error)
+            self._leave_out(relative, status, file_faults.not_utf8(relative, data, error))
             return None
 
 
@@ -151,7 +235,7 @@ def _model(relative: str, authored: str) -> dict:
     if not (isinstance(enum_columns, list) and all(isinstance(c, str) for c in enum_columns)):
         raise TemplateError(config_tag, "config enum_columns must be a list of column names")
     return {
-        "name": os.path.splitext(os.path.basename(relative))[0],
+        "name": model_name(relative),
         "relative_path": relative,
         "query_sql": compiled.query_sql,
         "authored_sql": authored,
@@ -197,7 +281,7 @@ def _unit_test_facts(relative: str, text: str) -> list:
     """One fact per TEST block of the file (a file without a header is one block)."""
     found = headers(text, TEST_HEADER)
     starts = [start for start, _ in found] or [0]
-    stem = os.path.splitext(os.path.basename(relative))[0]
+    stem = model_name(relative)
     facts = []
     for index, start in enumerate(starts):
         end = starts[index + 1] if index + 1 < len(starts) else len(text)
@@ -225,7 +309,7 @@ def _scenario_fact(relative: str, text: str) -> dict:
     return {
         "source_path": relative,
         "ownership_root": SCENARIO_ROOT,
-        "name": os.path.splitext(os.path.basename(relative))[0],
+        "name": model_name(relative),
         "description": header_string(found[0][1], "description") if found else None,
         "expected_model_names": expected,
         "assertion_names": [],

@@ -1,8 +1,9 @@
 """What a check reports: the module's faults and the command's own, narrowed to the paths
 asked about, with paths shown from the current folder."""
 import heapq
-import json
 import os
+
+import orjson
 
 
 class Scope:
@@ -28,7 +29,7 @@ def fault_order(fault: dict) -> tuple:
 def reported(response_text: str, own_faults: list, scope: Scope) -> tuple:
     """The response with the command's faults merged in at their places and only the faults
     under the scope, and the module's text when that is still the same answer."""
-    response = json.loads(response_text)
+    response = orjson.loads(response_text)
     if not own_faults and scope.everything:
         return response, response_text
     faults = heapq.merge(response["faults"], sorted(own_faults, key=fault_order), key=fault_order)

@@ -9,10 +9,9 @@ Any other tag is a `TemplateError`: guessing what it renders to would lint SQL n
 The scan is linear in the file: each tag's end is searched once, and a tag that is never
 closed ends the scan, since no later tag of the file can be read without it.
 """
-import ast
 import functools
+import math
 import re
-from dataclasses import dataclass, field
 
 TAG_START = re.compile(r"\{[{#%]")
 TAG_END = {"{{": "}}", "{#": "#}", "{%": "%}"}
@@ -39,25 +38,29 @@ class TemplateError(ValueError):
         self.offset = offset
 
 
-@dataclass
 class CompiledModel:
-    query_sql: str
-    references: list = field(default_factory=list)
-    config: dict = field(default_factory=dict)
-    config_offset: int = 0  # where the first config tag starts, for faults in its values
+    __slots__ = ("query_sql", "references", "config", "config_offset")
+
+    def __init__(self):
+        self.query_sql = ""
+        self.references = []
+        self.config = {}
+        self.config_offset = 0  # where the first config tag starts, for faults in its values
 
 
-@dataclass(frozen=True)
 class Tag:
     """What one tag compiles to: its replacement text, the reference or the config values it
     states. Shared between equal tags, so nothing may change it."""
-    replacement: str
-    reference: dict = None
-    config: dict = None
+    __slots__ = ("replacement", "reference", "config")
+
+    def __init__(self, replacement: str, reference: dict = None, config: dict = None):
+        self.replacement = replacement
+        self.reference = reference
+        self.config = config
 
 
 def compile_model(text: str) -> CompiledModel:
-    compiled = CompiledModel(query_sql="")
+    compiled = CompiledModel()
     pieces = []
     last = 0
     while (start := TAG_START.search(text, last)) is not None:
@@ -116,6 +119,7 @@ def _read_tag(source: str) -> Tag:
         return _reference("source", [_either(simple, 1), _either(simple, 3)])
     if source.startswith("{%"):
         raise fail("unsupported template statement (only ref, source and config tags are compiled)")
+    import ast  # only tags beyond the common forms need it, and it takes a while to load
     expression = body.strip(" \t\r\n-")
     try:
         call = ast.parse(expression, mode="eval").body
@@ -161,11 +165,14 @@ def _reference(kind: str, args: list) -> Tag:
                reference={"ref_kind": "source", "ref_name": args[0], "ref_package": None})
 
 
-def _literal(node: ast.expr, expression: str, depth: int):
+def _literal(node, expression: str, depth: int):
     """The value of a literal argument; Jinja spells its constants in lower case too."""
+    import ast
     if depth > MAX_CONFIG_DEPTH:
         raise ValueError(f"config values nest at most {MAX_CONFIG_DEPTH} levels deep")
     if isinstance(node, ast.Constant) and isinstance(node.value, (str, int, float, bool, type(None))):
+        if isinstance(node.value, float) and not math.isfinite(node.value):
+            raise ValueError("config numbers must be finite")
         return node.value
     if isinstance(node, ast.Name) and node.id.lower() in JINJA_NAMES:
         return JINJA_NAMES[node.id.lower()]

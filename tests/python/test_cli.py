@@ -260,7 +260,7 @@ def test_evaluate_runs_a_request_from_a_file_or_stdin(faulty, tmp_path):
     facts = project.gather_project(str(faulty))
     config = project.load_config(str(faulty))
     config["cache"]["enabled"] = False
-    text = json.dumps({"project_dir": str(faulty), "config": config, "models": facts.models})
+    text = json.dumps({"project_dir": str(faulty), "config": config, "models": facts.model_records()})
     (tmp_path / "request.json").write_text(text)
     expected = native.evaluate_json(text) + "\n"
     from_file = run("evaluate", tmp_path / "request.json", "--format", "json")

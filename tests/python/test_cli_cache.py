@@ -188,3 +188,37 @@ def test_stale_temporary_files_are_removed(tmp_path):
     os.utime(fresh, (hour_ago, hour_ago))
     run("check", tmp_path, "--no-cache")
     assert fresh.exists()
+
+
+def record_cache(root):
+    return root / "target" / "rilo-native" / "records"
+
+
+@pytest.mark.parametrize("damage", [
+    lambda data: data[:len(data) // 2],
+    lambda data: b"",
+    lambda data: data.replace(b'{"name"', b'["name"', 1),
+    lambda data: data.replace(b"[", b"[9,", 3),
+    lambda data: b"\xff" * len(data),
+])
+def test_a_damaged_record_cache_is_read_anew(tmp_path, damage):
+    write(tmp_path, {"vantrel_project.toml": project_file("ZEMTS001", "ZEMTR401"),
+                     "models/a.sql": FLAT_SQL, "models/b.sql": "{{ config(contract='enforced') }}\n" + FLAT_SQL})
+    expected = check(tmp_path, "--no-cache")["faults"]
+    check(tmp_path)
+    path = record_cache(tmp_path)
+    path.write_bytes(damage(path.read_bytes()))
+    assert check(tmp_path)["faults"] == expected
+    # The run wrote it anew.
+    assert check(tmp_path)["faults"] == expected and path.read_bytes().startswith(b"rilo-native records")
+
+
+def test_an_edit_that_keeps_size_and_modification_time_is_seen(tmp_path):
+    write(tmp_path, {"vantrel_project.toml": project_file("ZEMTS001"), "models/a.sql": "select 1 as x\n"})
+    model = tmp_path / "models" / "a.sql"
+    assert len(check(tmp_path)["faults"]) == 1
+    before = model.stat()
+    model.write_text("with a as (select 1 as x) select 1 as x\n"[:len("select 1 as x\n")])
+    os.utime(model, ns=(before.st_atime_ns, before.st_mtime_ns))
+    assert model.stat().st_size == before.st_size
+    assert check(tmp_path)["faults"] == check(tmp_path, "--no-cache")["faults"]

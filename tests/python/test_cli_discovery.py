@@ -197,6 +197,8 @@ def test_stdin_filename_checks_the_text_given(tmp_path):
     response = json.loads(result.stdout)
     assert [(f["code"], f["path"]) for f in response["faults"]] == [("ZEMTS001", "models/a.sql")]
     assert response["evaluated_models"] == 2
+    # What came from standard input is not kept for later runs.
+    assert [f["path"] for f in json_faults(tmp_path, cwd=tmp_path)] == ["models/b.sql"]
     # A file not saved yet, named from elsewhere; paths are shown from the current folder.
     new = run("check", "--stdin-filename", tmp_path / "models" / "new" / "c.sql", "--no-cache",
               stdin=FLAT_SQL, cwd=tmp_path / "models")

@@ -84,7 +84,7 @@ def test_models_tests_and_scenarios_of_a_folder(tmp_path):
         (tmp_path / relative).write_text(text)
     request = project.gather_project(str(tmp_path))
     assert request.root == str(tmp_path) and request.left_out == []
-    mart, staging = request.models
+    mart, staging = request.model_records()
     assert (mart["name"], mart["relative_path"]) == (
         "shop__mart__orders", "models/shop/mart/shop__mart__orders.sql")
     assert mart["config"] == {"contract": "enforced"}
@@ -112,5 +112,6 @@ def test_models_tests_and_scenarios_of_a_folder(tmp_path):
     # The module reads what the front end built.
     import _rilo_native
     json.loads(_rilo_native.evaluate_json(json.dumps({
-        "config": {"select": ["ZEMTT"]}, "models": request.models, "sql_tests": request.sql_tests,
+        "project_dir": str(tmp_path), "config": {"select": ["ZEMTT"]},
+        "models": request.model_records(), "sql_tests": request.sql_tests,
         "sql_scenarios": request.sql_scenarios})))

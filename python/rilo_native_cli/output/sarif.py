@@ -6,7 +6,6 @@ declares (SARIF's default unit is UTF-16 code units)."""
 import json
 import pathlib
 import urllib.parse
-from importlib import metadata
 
 from rilo_native_cli import file_faults
 from rilo_native_cli.output.run import Run
@@ -16,6 +15,7 @@ BASE = "PROJECTROOT"
 
 
 def _version() -> str:
+    from importlib import metadata  # slow to load, and needed for this format alone
     try:
         return metadata.version("rilo-native")
     except metadata.PackageNotFoundError:

@@ -12,36 +12,52 @@ def text_report(run: Run) -> str:
     def paint(text: str, *codes: str) -> str:
         return "".join(codes) + text + RESET if run.color else text
 
-    faults = run.response["faults"]
     out = []
-    shown = set()
-    files = 0
+    append = out.append
+    # Projects repeat a few dozen codes and remediations over thousands of faults: each is
+    # painted and indented once.
+    codes = {}
+    remediations = Remediations(paint)
     path = None
-    for fault in faults:
+    files = 0
+    for fault in run.response["faults"]:
         if fault["path"] != path:
             if path is not None:
-                out.append("")
+                append("\n")
             path, files = fault["path"], files + 1
             where = paint(run.show_path(path), BOLD)
-        out.append(f"{where}:{fault['line']}:{fault['column']}: "
-                   f"{paint(fault['code'], BOLD, RED)} {fault['message']}")
-        out.extend(paint("    " + line, DIM) if line else ""
-                   for line in _remediation(fault["remediation"], shown).split("\n"))
-    if faults:
-        out.append("")
+        code = codes.get(fault["code"])
+        if code is None:
+            code = codes[fault["code"]] = paint(fault["code"], BOLD, RED)
+        append(f"{where}:{fault['line']}:{fault['column']}: {code} {fault['message']}\n")
+        append(remediations.block(fault["remediation"]))
     if not run.quiet:
-        out.extend(_summary(run, files, paint))
-    return "\n".join(out) + "\n" if out else ""
+        if files:
+            append("\n")
+        append("\n".join(_summary(run, files, paint)) + "\n")
+    return "".join(out)
 
 
-def _remediation(text: str, shown: set) -> str:
+class Remediations:
     """A remediation of several paragraphs is printed in full once; later faults that carry
     the same text get its first paragraph only."""
-    first, _, rest = text.partition("\n\n")
-    if not rest or text not in shown:
-        shown.add(text)
-        return text
-    return f"{first} (in full above)"
+
+    def __init__(self, paint):
+        self.paint = paint
+        self.first = {}  # remediation to its block in full, until it is shown
+        self.again = {}  # remediation to its block once it has been shown
+
+    def block(self, text: str) -> str:
+        shown = self.again.get(text)
+        if shown is not None:
+            return shown
+        first, _, rest = text.partition("\n\n")
+        self.again[text] = self._indented(f"{first} (in full above)" if rest else text)
+        return self._indented(text)
+
+    def _indented(self, text: str) -> str:
+        return "".join((self.paint("    " + line, DIM) if line else "") + "\n"
+                       for line in text.split("\n"))
 
 
 def _count(number: int, noun: str) -> str:
