@@ -38,15 +38,20 @@ def _on_sigterm(signal_number, frame):
 def run() -> None:
     """The console command: main(), then an exit that skips tearing down the interpreter's
     objects (a large project's answer leaves hundreds of thousands), once the output is out."""
-    status = main()
-    for stream in (sys.stdout, sys.stderr):
-        try:
-            if stream is not None:
-                stream.flush()
-        except BrokenPipeError:
-            _discard_output()
-        except OSError:
-            pass
+    try:
+        status = main()
+        for stream in (sys.stdout, sys.stderr):
+            try:
+                if stream is not None:
+                    stream.flush()
+            except BrokenPipeError:
+                _discard_output()
+            except OSError:
+                pass
+    except Terminated:
+        status = EXIT_TERMINATED
+    except KeyboardInterrupt:
+        status = 130
     os._exit(status)
 
 

@@ -44,7 +44,8 @@ class Evaluation:
 
 def evaluate_project(facts: ProjectFacts, config: dict) -> Evaluation:
     """Evaluates the project's facts under `config` (which this call may change). The facts'
-    model texts move into the request, and the record cache is written from it."""
+    model texts move into the request, and the record cache is written from it: the facts
+    hold no model texts afterwards."""
     evaluation = Evaluation(config["cache"]["enabled"])
     request = Request(facts, config)
     if facts.cache is not None:
@@ -63,6 +64,8 @@ def evaluate_project(facts: ProjectFacts, config: dict) -> Evaluation:
                 config["cache"]["enabled"] = False
                 request.set_config(config)
         facts.cache.request_text = ""
+    for model in facts.models:  # the request holds them now; once is enough
+        model.text = model.span = None
     if evaluation.cache_used:
         remove_stale_temporaries(facts.root)
     unparsable = {}  # model index to its fault

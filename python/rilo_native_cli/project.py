@@ -207,8 +207,7 @@ class _Reader:
             return data
         if data is None:
             try:
-                with open(os.path.join(self.root, relative), "rb") as file:
-                    data = file.read()
+                data = _read_file(os.path.join(self.root, relative), status.st_size)
             except OSError as error:
                 self.left_out[relative] = file_faults.unreadable(
                     relative, f"the file cannot be read: {error.strerror}")
@@ -218,6 +217,19 @@ class _Reader:
         except UnicodeDecodeError as error:
             self._leave_out(relative, status, file_faults.not_utf8(relative, data, error))
             return None
+
+
+def _read_file(path: str, size: int) -> bytes:
+    """The bytes of a file whose size was just seen; in one read when it is still that size.
+    A FIFO put in its place in the meantime is read without waiting for a writer."""
+    descriptor = os.open(path, os.O_RDONLY | os.O_CLOEXEC | os.O_NONBLOCK)
+    try:
+        chunks = [os.read(descriptor, size + 1)]
+        while chunks[-1] and sum(map(len, chunks)) > size:
+            chunks.append(os.read(descriptor, 1 << 20))
+        return b"".join(chunks) if len(chunks) > 1 else chunks[0]
+    finally:
+        os.close(descriptor)
 
 
 def _model(relative: str, authored: str) -> dict:

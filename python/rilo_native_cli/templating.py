@@ -51,12 +51,13 @@ class CompiledModel:
 class Tag:
     """What one tag compiles to: its replacement text, the reference or the config values it
     states. Shared between equal tags, so nothing may change it."""
-    __slots__ = ("replacement", "reference", "config")
+    __slots__ = ("replacement", "reference", "config", "shaped")
 
     def __init__(self, replacement: str, reference: dict = None, config: dict = None):
         self.replacement = replacement
         self.reference = reference
         self.config = config
+        self.shaped = replacement  # the replacement padded to the tag's shape
 
 
 def compile_model(text: str) -> CompiledModel:
@@ -69,43 +70,48 @@ def compile_model(text: str) -> CompiledModel:
         if end < 0:
             raise TemplateError(start.start(), f"template tag {opener} is never closed")
         end += 2
-        source = text[start.start():end]
-        pieces.append(text[last:start.start()])
-        tag = _BLANK if opener == "{#" else _read_tag_at(source, start.start())
-        if tag.reference is not None:
-            compiled.references.append(tag.reference)
-        if tag.config is not None:
-            if not compiled.config:
-                compiled.config_offset = start.start()
-            compiled.config.update(tag.config)
-        pieces.append(_same_shape(tag.replacement, source))
+        offset = start.start()
+        source = text[offset:end]
+        pieces.append(text[last:offset])
+        if opener == "{#":
+            pieces.append(_same_shape("", source))
+        else:
+            try:
+                tag = _compiled_tag(source)
+            except TemplateError as error:
+                raise TemplateError(offset, f"{error}: {_clipped(source)}") from None
+            except (RecursionError, MemoryError):
+                raise TemplateError(offset, "template tag too large or too deeply nested to "
+                                            f"read: {_clipped(source)}") from None
+            if tag.reference is not None:
+                compiled.references.append(tag.reference)
+            if tag.config is not None:
+                if not compiled.config:
+                    compiled.config_offset = offset
+                compiled.config.update(tag.config)
+            pieces.append(tag.shaped)
         last = end
     pieces.append(text[last:])
     compiled.query_sql = "".join(pieces)
     return compiled
 
 
-_BLANK = Tag("")
-
-
-def _read_tag_at(source: str, offset: int) -> Tag:
-    try:
-        return _read_tag(source)
-    except TemplateError as error:
-        raise TemplateError(offset, f"{error}: {_clipped(source)}") from None
-    except (RecursionError, MemoryError):
-        raise TemplateError(offset, f"template tag too large or too deeply nested to read: "
-                                    f"{_clipped(source)}") from None
+@functools.lru_cache(maxsize=4096)
+def _compiled_tag(source: str) -> "Tag":
+    """What one `{{ ... }}` or `{% ... %}` tag compiles to, its replacement already in the
+    tag's shape. Projects repeat their config and ref tags in many models, so each distinct
+    tag is read once."""
+    tag = _read_tag(source)
+    tag.shaped = _same_shape(tag.replacement, source)
+    return tag
 
 
 def _clipped(source: str) -> str:
     return source if len(source) <= QUOTED_TAG_LENGTH else source[:QUOTED_TAG_LENGTH - 1] + "…"
 
 
-@functools.lru_cache(maxsize=4096)
-def _read_tag(source: str) -> Tag:
-    """The meaning of one `{{ ... }}` or `{% ... %}` tag. Projects repeat their config and
-    ref tags in many models, so each distinct tag is read once."""
+def _read_tag(source: str) -> "Tag":
+    """The meaning of one `{{ ... }}` or `{% ... %}` tag."""
     body = source[2:-2]
 
     def fail(reason: str):

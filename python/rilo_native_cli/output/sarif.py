@@ -4,8 +4,6 @@ Locations are URIs relative to the project folder, which the run names as the ba
 `PROJECTROOT`; columns count Unicode code points, as the module's do, which the run
 declares (SARIF's default unit is UTF-16 code units)."""
 import json
-import pathlib
-import urllib.parse
 
 from rilo_native_cli import file_faults
 from rilo_native_cli.output.run import Run
@@ -37,6 +35,7 @@ def _rule(rule: dict) -> dict:
 def _result(fault: dict, rule_index: dict, uris: dict) -> dict:
     uri = uris.get(fault["path"])
     if uri is None:
+        import urllib.parse
         uri = uris[fault["path"]] = urllib.parse.quote(fault["path"])
     result = {
         "ruleId": fault["code"],
@@ -54,6 +53,7 @@ def _result(fault: dict, rule_index: dict, uris: dict) -> dict:
 
 
 def sarif_report(run: Run) -> str:
+    import pathlib  # here: the other formats need none of it
     faults = run.response["faults"]
     rules = run.rules
     if any(fault["code"] == file_faults.CODE for fault in faults):
