@@ -118,7 +118,8 @@ def _discard_output() -> None:
 def _parser() -> argparse.ArgumentParser:
     parser = argparse.ArgumentParser(
         prog="rilo-native", description="Lint a vantrel SQL project with the rilo native core.")
-    parser.add_argument("--version", action="version", version=f"%(prog)s {_version()}")
+    parser.add_argument("--version", action=_VersionAction, nargs=0,
+                        help="show the program's version number and exit")
     commands = parser.add_subparsers(required=True, metavar="COMMAND")
 
     check = commands.add_parser(
@@ -173,6 +174,15 @@ def _output_options(parser: argparse.ArgumentParser) -> None:
     parser.add_argument("--quiet", action="store_true", help="report faults only, no summary")
     parser.add_argument("--exit-zero", action="store_true",
                         help="exit 0 even when faults remain (errors still exit 2)")
+
+
+class _VersionAction(argparse.Action):
+    """Prints the version. Looked up only when asked for: reading the package's metadata
+    costs more than the rest of the command's start."""
+
+    def __call__(self, parser, namespace, values, option_string=None):
+        print(f"{parser.prog} {_version()}")
+        parser.exit()
 
 
 def _version() -> str:

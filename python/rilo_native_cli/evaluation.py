@@ -18,7 +18,7 @@ import _rilo_native
 from rilo_native_cli import file_faults
 from rilo_native_cli.errors import CliError
 from rilo_native_cli.fingerprint import project_fingerprint
-from rilo_native_cli.project import ProjectFacts
+from rilo_native_cli.project import ProjectFacts, ascii_json
 from rilo_native_cli.record_cache import MODELS_START
 
 CACHE_FOLDER = ("target", "rilo-cache")
@@ -150,8 +150,8 @@ class Request:
         self.text = "".join(parts)
 
     def _tail(self, config: dict) -> str:
-        rest = json.dumps({"version": _rilo_native.API_VERSION, "project_dir": self.root,
-                           "config": config, **self.facts}, separators=(",", ":"))
+        rest = ascii_json({"version": _rilo_native.API_VERSION, "project_dir": self.root,
+                           "config": config, **self.facts})
         return "," + rest[1:]
 
     def set_config(self, config: dict) -> None:

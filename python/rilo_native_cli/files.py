@@ -137,8 +137,9 @@ def sql_files(root: str, folder: str, rules: IgnoreRules) -> FoundFiles:
             raise CliError(f"folders nest deeper than {MAX_FOLDER_DEPTH} levels at {relative_folder}")
         if relative_folder != folder:
             rules.load(rules.project_path(relative_folder))
-        for name, kind in _listing(root, relative_folder):
-            if name.startswith("."):
+        for kind in _listing(root, relative_folder):
+            name = kind.name
+            if name[0] == ".":
                 continue
             relative = f"{relative_folder}/{name}"
             if not (name.isascii() or _is_utf8(name)):
@@ -179,10 +180,10 @@ def _is_utf8(name: str) -> bool:
 
 
 def _listing(root: str, relative_folder: str) -> list:
-    """The entries of a folder as (name, os.DirEntry); read whole, so that no folder stays
-    open while the walk goes deeper."""
+    """The entries of a folder (os.DirEntry); read whole, so that no folder stays open while
+    the walk goes deeper."""
     try:
         with os.scandir(os.path.join(root, relative_folder)) as entries:
-            return [(entry.name, entry) for entry in entries]
+            return list(entries)
     except OSError as error:
         raise CliError(f"could not read folder {relative_folder}: {error.strerror}") from None

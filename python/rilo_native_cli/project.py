@@ -121,7 +121,7 @@ def gather_project(root: str, excludes=(), overrides=None, cache: RecordCache = 
         count = tests_per_model[name]
         if isinstance(model, dict):  # read now
             model["targeting_test_count"] = count
-            facts.models.append(ModelFacts(relative, name, count, text=_json(model)))
+            facts.models.append(ModelFacts(relative, name, count, text=ascii_json(model)))
         elif model[2] == count:
             facts.models.append(ModelFacts(relative, name, count, span=(model[0], model[1])))
         else:  # stored with another count of tests, which the record ends with
@@ -138,7 +138,7 @@ def gather_project(root: str, excludes=(), overrides=None, cache: RecordCache = 
 TEST_COUNT_KEY = ',"targeting_test_count":'
 
 
-def _json(value) -> str:
+def ascii_json(value) -> str:
     """Compact JSON in ASCII, so that the request stays one byte a character."""
     try:
         text = orjson.dumps(value)

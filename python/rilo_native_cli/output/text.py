@@ -1,7 +1,5 @@
 """The default output: faults grouped by file, each with its remediation, then a summary.
 Paths are shown relative to the current folder, so that a terminal can open them."""
-from collections import Counter
-
 from rilo_native_cli import file_faults
 from rilo_native_cli.output.run import Run
 
@@ -16,8 +14,10 @@ def text_report(run: Run) -> str:
     append = out.append
     # Projects repeat a few dozen codes and remediations over thousands of faults: each is
     # painted and indented once.
-    codes = {}
+    codes = {}  # code to its painted form
+    per_code = {}
     remediations = Remediations(paint)
+    shown_again = remediations.again
     path = None
     files = 0
     for fault in run.response["faults"]:
@@ -29,12 +29,15 @@ def text_report(run: Run) -> str:
         code = codes.get(fault["code"])
         if code is None:
             code = codes[fault["code"]] = paint(fault["code"], BOLD, RED)
+        per_code[code] = per_code.get(code, 0) + 1
         append(f"{where}:{fault['line']}:{fault['column']}: {code} {fault['message']}\n")
-        append(remediations.block(fault["remediation"]))
+        remediation = fault["remediation"]
+        append(shown_again.get(remediation) or remediations.block(remediation))
     if not run.quiet:
         if files:
             append("\n")
-        append("\n".join(_summary(run, files, paint)) + "\n")
+        counted = {code: per_code[painted] for code, painted in codes.items()}
+        append("\n".join(_summary(run, files, counted, paint)) + "\n")
     return "".join(out)
 
 
@@ -64,7 +67,7 @@ def _count(number: int, noun: str) -> str:
     return f"{number} {noun}" + ("" if number == 1 else "s")
 
 
-def _summary(run: Run, files: int, paint) -> list:
+def _summary(run: Run, files: int, per_code: dict, paint) -> list:
     response = run.response
     faults = response["faults"]
     counts = [f"{_count(response['evaluated_models'], 'model')} evaluated"]
@@ -78,7 +81,6 @@ def _summary(run: Run, files: int, paint) -> list:
         return [paint(f"No faults {context}.", BOLD, GREEN)]
     slugs = {rule["code"]: rule["slug"] for rule in (*run.rules, file_faults.RULE)}
     lines = [paint(f"Found {_count(len(faults), 'fault')} in {_count(files, 'file')} {context}.", BOLD)]
-    per_code = Counter(fault["code"] for fault in faults)
     width = len(str(max(per_code.values())))
     for code in sorted(per_code):
         lines.append(f"  {code} {per_code[code]:>{width}}  {slugs.get(code, '')}".rstrip())
