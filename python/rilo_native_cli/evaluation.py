@@ -92,7 +92,6 @@ def evaluate_project(facts: ProjectFacts, config: dict) -> Evaluation:
     return evaluation
 
 
-
 class Request:
     """The request of a project as one text, its models first, with the place of each, so
     that requests without some models, or with only some, are cut from it cheaply. Models

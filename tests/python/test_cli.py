@@ -1,7 +1,6 @@
 """The `rilo-native` command, run as the installed console script on real project folders:
 its options, output formats and lookup commands."""
 import json
-import pathlib
 import re
 
 import pytest

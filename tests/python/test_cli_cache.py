@@ -1,5 +1,6 @@
 """The result cache as `rilo-native check` uses it: it survives edits, it is never wrong,
 and a cache that cannot be used costs a warning, not the answer."""
+import hashlib
 import json
 import os
 import random
@@ -141,7 +142,6 @@ def test_one_edited_model_of_many_is_one_miss(tmp_path):
 ])
 @pytest.mark.parametrize("format_", ["text", "json", "github", "sarif"])
 def test_a_cache_that_cannot_be_used_gives_a_warning_and_the_answer(tmp_path, spoil, format_):
-    import hashlib
     write(tmp_path, {"vantrel_project.toml": project_file("ZEMTS001"), "models/a.sql": FLAT_SQL})
     expected = run("check", tmp_path, "--format", format_, "--no-cache")
     spoil(tmp_path, tmp_path.joinpath(*CACHE, hashlib.sha256(b"models/a.sql").hexdigest() + ".json"))
