@@ -137,6 +137,7 @@ def sql_files(root: str, folder: str, rules: IgnoreRules) -> FoundFiles:
             raise CliError(f"folders nest deeper than {MAX_FOLDER_DEPTH} levels at {relative_folder}")
         if relative_folder != folder:
             rules.load(rules.project_path(relative_folder))
+        filtering = rules.excludes is not None or bool(rules.specs)
         for kind in _listing(root, relative_folder):
             name = kind.name
             if name[0] == ".":
@@ -163,7 +164,7 @@ def sql_files(root: str, folder: str, rules: IgnoreRules) -> FoundFiles:
                 identity = (status.st_dev, status.st_ino)
                 if not rules.excluded(relative, True) and identity not in descent:
                     pending.append((relative, descent + (identity,)))
-            elif is_sql and not rules.excluded(relative, False):
+            elif is_sql and not (filtering and rules.excluded(relative, False)):
                 if stat.S_ISREG(status.st_mode):
                     found.files[relative] = status
                 else:

@@ -168,14 +168,17 @@ class _Reader:
         for relative, message in found.problems.items():
             if relative not in self.overrides:
                 self.left_out[relative] = file_faults.unreadable(relative, message)
-        paths = set(found.files)
-        paths.update(path for path in self.overrides if path.startswith(folder + "/"))
-        for relative in sorted(paths):
-            status = None if relative in self.overrides else found.files[relative]
+        files = found.files
+        overridden = [path for path in self.overrides if path.startswith(folder + "/")]
+        stored = self.cache.entries if self.cache is not None else {}
+        records = self.facts.records
+        for relative in sorted((files.keys() | overridden) if overridden else files):
+            status = None if relative in self.overrides else files[relative]
             if status is not None and self.cache is not None:
-                entry = self.cache.get(relative, status)
-                if entry is not None and entry[1] in (kind, LEFT_OUT):
-                    self.facts.records[relative] = entry
+                # Unchanged: the same size, times and inode as when the entry was stored.
+                entry = stored.get(relative)
+                if entry is not None and entry[1] in (kind, LEFT_OUT) and entry[0] == file_status(status):
+                    records[relative] = entry
                     if entry[1] == kind:
                         yield relative, entry[2]
                     else:

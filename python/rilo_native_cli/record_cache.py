@@ -33,6 +33,7 @@ MODEL, UNIT_TESTS, SCENARIO, LEFT_OUT = "model", "unit_tests", "scenario", "left
 
 
 def file_status(status: os.stat_result) -> list:
+    """What an entry stores of a file's status, and compares with the file's status now."""
     return [status.st_size, status.st_mtime_ns, status.st_ctime_ns, status.st_ino]
 
 
@@ -89,14 +90,6 @@ class RecordCache:
         except (OSError, ValueError, LookupError, TypeError, AttributeError):
             return
         self.entries, self.request_text = entries, request_text
-
-    def get(self, relative: str, status: os.stat_result):
-        """The entry [status, kind, data] stored for a file whose status is unchanged, or None."""
-        entry = self.entries.get(relative)
-        if entry is not None and entry[0] == [status.st_size, status.st_mtime_ns,
-                                              status.st_ctime_ns, status.st_ino]:
-            return entry
-        return None
 
     def model_text(self, data: list) -> str:
         start, end, _ = data
