@@ -29,7 +29,7 @@ import _rilo_native
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 sys.path[:0] = [str(ROOT / "python"), str(ROOT / "bench" / "lib")]
 from generated_project import write_project  # noqa: E402
-from rilo_native_cli import project  # noqa: E402
+from rilo_native_cli import evaluation, project  # noqa: E402
 
 CORPUS = ROOT.parent / "shared" / "corpus"
 RESULTS = ROOT / "bench" / "results"
@@ -56,13 +56,15 @@ def scale_child(models: int) -> dict:
     with tempfile.TemporaryDirectory(prefix="rilo-scale-") as scratch:
         root = pathlib.Path(scratch)
         sql_bytes = write_project(root, models)
-        config = project.load_config(root)
-        read_s, request = timed(lambda: project.build_request(root, config))
-        text = json.dumps(request)
+        config = project.load_config(str(root))
+        # The command's own steps, without its record cache: a first run's reading.
+        read_s, request = timed(lambda: evaluation.Request(project.gather_project(str(root)), config))
+        text = request.text
         figures = {"models": models, "sql_mb": sql_bytes / 1e6, "request_mb": len(text) / 1e6,
                    "front_end_s": read_s}
-        request["config"]["cache"]["enabled"] = False
-        off = json.dumps(request)
+        config["cache"]["enabled"] = False
+        request.set_config(config)
+        off = request.text
         figures["cold_off_s"], response = timed(lambda: _rilo_native.evaluate_json(off))
         figures["faults"] = len(json.loads(response)["faults"])
         figures["cold_empty_s"], _ = timed(lambda: _rilo_native.evaluate_json(text))

@@ -2,20 +2,17 @@
 // cache on but empty) and warm (every model answered from the cache). Each scenario runs
 // in a fresh child process, so the peak memory it reports is its own.
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 
 #include "bench/generated_project.h"
+#include "bench/measure.h"
 #include "rilo/engine/evaluate.h"
 #include "rilo/records/request_reader.h"
 
@@ -25,18 +22,6 @@ constexpr int kModels = 10'000;
 constexpr size_t kRequestReserve = 52'000'000;
 // Every built-in rule; the cache is on by default.
 constexpr const char* kAllRules = R"({"select":["ZEMT"]})";
-
-double cpu_seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double peak_megabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
-}
 
 struct Scenario {
   const char* name;
@@ -72,9 +57,9 @@ int run(const Scenario& scenario, const std::string& dir) {
   for (int round = 0; round < scenario.rounds; ++round) {
     if (scenario.empty_cache_each_round) std::filesystem::remove_all(dir + "/target");
     const auto wall_start = std::chrono::steady_clock::now();
-    const double cpu_start = cpu_seconds();
+    const double cpu_start = bench::cpu_seconds();
     auto response = rilo::evaluate_json(request);
-    const double cpu = cpu_seconds() - cpu_start;
+    const double cpu = bench::cpu_seconds() - cpu_start;
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
     if (!response) {
@@ -92,7 +77,7 @@ int run(const Scenario& scenario, const std::string& dir) {
     best_cpu = std::min(best_cpu, cpu);
   }
   const double request_mb = static_cast<double>(request.size()) / (1024.0 * 1024.0);
-  const double peak = peak_megabytes();
+  const double peak = bench::peak_megabytes();
   std::printf("%-24s %6.3f s wall, %6.3f s cpu (best of %d), %7.0f models/s; "
               "peak %4.0f MB (limit %4.0f MB = 3 x %.0f MB request + 50 MB)\n",
               scenario.name, best_wall, best_cpu, scenario.rounds, kModels / best_wall, peak,
@@ -116,21 +101,6 @@ int run_request_read(const std::string& dir) {
   return 0;
 }
 
-template <class Work>
-int in_child(Work&& work) {
-  std::fflush(stdout);
-  const pid_t child = fork();
-  if (child < 0) return 1;
-  if (child == 0) {
-    const int status = work();
-    std::fflush(stdout);
-    _exit(status);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-}
-
 }  // namespace
 
 int main() {
@@ -146,16 +116,16 @@ int main() {
       // Runs after the scenario above, whose last round filled the cache.
       {"warm, all cache hits", kAllRules, false, 5, counts_warm},
   };
-  int status = in_child([&] {
+  int status = bench::in_child([&] {
     write_project(dir);
     return 0;
   });
   std::printf("evaluate: %d generated models, project files on disk\n", kModels);
   for (const Scenario& scenario : scenarios) {
     if (status != 0) break;
-    status = in_child([&] { return run(scenario, dir); });
+    status = bench::in_child([&] { return run(scenario, dir); });
   }
-  if (status == 0) status = in_child([&] { return run_request_read(dir); });
+  if (status == 0) status = bench::in_child([&] { return run_request_read(dir); });
   std::filesystem::remove_all(dir);
   return status;
 }

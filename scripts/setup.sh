@@ -38,19 +38,22 @@ if ! "$VENV/bin/python" -c 'import sys' >/dev/null 2>&1; then
 fi
 venv_python="$VENV/bin/python"
 
-# The build requirements at the floors pyproject.toml declares, read from there.
-mapfile -t build_requires < <("$venv_python" - <<'PY'
+# The build requirements and the package's own dependencies at the floors pyproject.toml
+# declares, read from there (the package itself is installed without resolving them).
+mapfile -t requires < <("$venv_python" - <<'PY'
 import re
 text = open("pyproject.toml", encoding="utf-8").read()
 try:
     import tomllib
-    requires = tomllib.loads(text)["build-system"]["requires"]
+    document = tomllib.loads(text)
+    requires = document["build-system"]["requires"] + document["project"].get("dependencies", [])
 except ModuleNotFoundError:  # Python 3.10
-    requires = re.findall(r'"([^"]+)"', re.search(r"^requires\s*=\s*\[(.*?)\]", text, re.M | re.S)[1])
+    requires = [name for key in ("requires", "dependencies")
+                for name in re.findall(r'"([^"]+)"', re.search(rf"^{key}\s*=\s*\[(.*?)\]", text, re.M | re.S)[1])]
 print("\n".join(requires))
 PY
 )
-"$venv_python" -m pip install -q --disable-pip-version-check "${build_requires[@]}" "${TEST_PACKAGES[@]}"
+"$venv_python" -m pip install -q --disable-pip-version-check "${requires[@]}" "${TEST_PACKAGES[@]}"
 
 # cmake and ninja may come from pip or from the system; scikit-build-core finds either.
 "$venv_python" -m pip install -q --disable-pip-version-check --no-build-isolation --no-deps .

@@ -1,5 +1,3 @@
-import sys
+from rilo_native_cli.cli import run
 
-from rilo_native_cli.cli import main
-
-sys.exit(main())
+run()

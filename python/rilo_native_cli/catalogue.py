@@ -3,6 +3,7 @@ import json
 
 import _rilo_native
 
+from rilo_native_cli import file_faults
 from rilo_native_cli.errors import CliError, module_call
 
 # The fields of a custom rule that its catalogue entry copies.
@@ -15,7 +16,8 @@ def catalogue() -> list:
 
 
 def find_rule(code: str) -> dict:
-    for rule in catalogue():
+    """A rule of the module's catalogue, or the command's own."""
+    for rule in (*catalogue(), file_faults.RULE):
         if rule["code"] == code:
             return rule
     raise CliError(f"unknown rule code: {code} (rilo-native rules lists them)")

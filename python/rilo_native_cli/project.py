@@ -1,106 +1,256 @@
-"""Reads a plain project folder into one evaluate request, as a minimal front end would.
+"""A project folder read into the facts of one evaluate request, as a minimal front end would.
 
 Models are the `models/**/*.sql` files; SQL unit tests and scenarios are the `.sql` files
 under `tests/unit/` and `tests/scenarios/`. Only what the files state without a compiler
 enters the request: the TEST and SCENARIO headers' `name` and `description` strings and the
 `__expected__<model>` fixtures of each block. Everything else a compiler would add (the
 scope index, declarations, assertions) stays empty.
+
+A file that cannot be read, is not UTF-8 text or holds a template tag the command cannot
+compile is left out, with a fault of the command's own in its place (`file_faults`).
 """
 import collections
 import json
-import pathlib
+import os
 import re
-import tempfile
 
 import _rilo_native
+import orjson
 
+from rilo_native_cli import file_faults
 from rilo_native_cli.errors import CliError, module_call
-from rilo_native_cli.templating import compile_model
+from rilo_native_cli.files import IgnoreRules, sql_files
+from rilo_native_cli.record_cache import (LEFT_OUT, MODEL, SCENARIO, UNIT_TESTS, RecordCache,
+                                          file_status)
+from rilo_native_cli.templating import TemplateError, compile_model
 
 PROJECT_FILE = "vantrel_project.toml"
+MODEL_ROOT = "models"
 UNIT_TEST_ROOT = "tests/unit"
 SCENARIO_ROOT = "tests/scenarios"
 # Keys of a model's {{ config(...) }} that are facts of the model rather than its configuration.
 MODEL_FACT_KEYS = ("columns", "audits", "enum_columns")
 
-TEST_HEADER = re.compile(r"^[ \t]*TEST[ \t]*\(([^)]*)\)", re.I | re.M)
-SCENARIO_HEADER = re.compile(r"^[ \t]*SCENARIO[ \t]*\(([^)]*)\)", re.I | re.M)
+TEST_HEADER = re.compile(r"^[ \t]*TEST[ \t]*\(", re.I | re.M)
+SCENARIO_HEADER = re.compile(r"^[ \t]*SCENARIO[ \t]*\(", re.I | re.M)
 EXPECTED_FIXTURE = re.compile(r"\b__expected__([A-Za-z0-9_]+)")
+# The string literals of a header: double-quoted with backslash escapes, or single-quoted
+# with doubled quotes. Written as runs of plain characters between escapes, which can be
+# matched only one way, so a literal that is never closed costs one pass over the header.
+DOUBLE_QUOTED = re.compile(r'"([^"\\]*(?:\\.[^"\\]*)*)"', re.S)
+SINGLE_QUOTED = re.compile(r"'([^']*(?:''[^']*)*)'")
 
 
-def header_string(header: str, key: str):
-    """The string given for `key` in a header such as TEST(name "orders__totals"), or None."""
-    match = re.search(rf"\b{key}\s*[=:]?\s*(\"(?:[^\"\\]|\\.)*\"|'(?:[^']|'')*')", header, re.I)
-    if match is None:
-        return None
-    quoted = match[1]
-    if quoted.startswith('"'):
-        return re.sub(r"\\(.)", r"\1", quoted[1:-1])
-    return quoted[1:-1].replace("''", "'")
+def find_project(path: str) -> str:
+    """The nearest folder at or above `path` (a folder or a file, which need not exist)
+    that holds the project file."""
+    folder = path if os.path.isdir(path) else os.path.dirname(path)
+    while True:
+        if os.path.exists(os.path.join(folder, PROJECT_FILE)):
+            return folder
+        parent = os.path.dirname(folder)
+        if parent == folder:
+            raise CliError(f"no {PROJECT_FILE} in {path} or any folder above it")
+        folder = parent
 
 
-def load_config(project_dir: pathlib.Path) -> dict:
-    """The validated `[rilo]` configuration, or the defaults when the project has no project file."""
-    if (project_dir / PROJECT_FILE).exists():
-        return json.loads(module_call(_rilo_native.load_config_json, str(project_dir)))
-    # The module alone knows the defaults; it fills them in for an empty project file.
-    with tempfile.TemporaryDirectory(prefix="rilo-native-") as empty:
-        (pathlib.Path(empty) / PROJECT_FILE).write_text("")
-        return json.loads(module_call(_rilo_native.load_config_json, empty))
+def load_config(root: str) -> dict:
+    """The validated `[rilo]` configuration of a project, every default filled in."""
+    return json.loads(module_call(_rilo_native.load_config_json, root))
 
 
-def build_request(project_dir: pathlib.Path, config: dict) -> dict:
-    if not project_dir.is_dir():
-        raise CliError(f"project directory not found: {project_dir}")
-    sql_tests = [fact for path in _sql_files(project_dir, UNIT_TEST_ROOT)
-                 for fact in _unit_test_facts(project_dir, path)]
-    models = [_model(project_dir, path) for path in _sql_files(project_dir, "models")]
-    tests_per_model = collections.Counter(name for test in sql_tests
+class ModelFacts:
+    """One model of a project: its record as JSON text, ready for a request. A record taken
+    unchanged from the record cache is not copied out of it: `text` is None and `span` is
+    its place in the cache's request text."""
+    __slots__ = ("relative_path", "name", "test_count", "text", "span")
+
+    def __init__(self, relative_path: str, name: str, test_count: int, text=None, span=None):
+        self.relative_path = relative_path
+        self.name = name
+        self.test_count = test_count
+        self.text = text
+        self.span = span
+
+
+class ProjectFacts:
+    """What the files of a project state, ready to go into a request."""
+
+    def __init__(self, root: str):
+        self.root = root
+        self.models = []  # ModelFacts, by relative path
+        self.sql_tests = []
+        self.sql_scenarios = []
+        self.left_out = []  # one fault of the command's own per file left out, by path
+        self.cache = None  # the record cache the models' spans point into
+        # What the record cache is to hold after this run, the models' places aside:
+        # relative path to [status, kind, data].
+        self.records = {}
+        self.records_changed = False
+
+    def model_text(self, model: ModelFacts) -> str:
+        return model.text if model.span is None else self.cache.request_text[slice(*model.span)]
+
+    def model_records(self) -> list:
+        return [json.loads(self.model_text(model)) for model in self.models]
+
+
+def model_name(relative_path: str) -> str:
+    """The file's name without its extension."""
+    base = relative_path.rpartition("/")[2]
+    stem, dot, _ = base.rpartition(".")
+    return stem if dot and stem else base
+
+
+def gather_project(root: str, excludes=(), overrides=None, cache: RecordCache = None) -> ProjectFacts:
+    """Reads the models, SQL tests and scenarios of the project at `root`.
+
+    `overrides` maps project-relative paths to texts (or bytes) that take the place of the
+    files on disk, or stand for files not yet saved: an editor's buffers, standard input.
+    With a record cache, files unchanged since it was written are not read again."""
+    facts = ProjectFacts(root)
+    facts.cache = cache
+    reader = _Reader(facts, IgnoreRules(root, list(excludes)), overrides or {}, cache)
+    for _, tests in reader.read(UNIT_TEST_ROOT, UNIT_TESTS, _unit_test_facts):
+        facts.sql_tests += tests
+    facts.sql_scenarios = [fact for _, fact in reader.read(SCENARIO_ROOT, SCENARIO, _scenario_fact)]
+    tests_per_model = collections.Counter(name for test in facts.sql_tests
                                           for name in test["target_model_names"])
-    for model in models:
-        model["targeting_test_count"] = tests_per_model[model["name"]]
-    return {
-        "version": _rilo_native.API_VERSION,
-        "project_dir": str(project_dir),
-        "config": config,
-        "models": models,
-        "sql_tests": sql_tests,
-        "sql_scenarios": [_scenario_fact(project_dir, path)
-                          for path in _sql_files(project_dir, SCENARIO_ROOT)],
-    }
+    for relative, model in reader.read(MODEL_ROOT, MODEL, _model):
+        name = model_name(relative)
+        count = tests_per_model[name]
+        if isinstance(model, dict):  # read now
+            model["targeting_test_count"] = count
+            facts.models.append(ModelFacts(relative, name, count, text=ascii_json(model)))
+        elif model[2] == count:
+            facts.models.append(ModelFacts(relative, name, count, span=(model[0], model[1])))
+        else:  # stored with another count of tests, which the record ends with
+            stored = cache.model_text(model)
+            text = stored[:stored.rindex(TEST_COUNT_KEY)] + f"{TEST_COUNT_KEY}{count}}}"
+            facts.models.append(ModelFacts(relative, name, count, text=text))
+            facts.records_changed = True
+    facts.left_out = [reader.left_out[path] for path in sorted(reader.left_out)]
+    if cache is not None and len(facts.records) != len(cache.entries):
+        facts.records_changed = True
+    return facts
 
 
-def _sql_files(project_dir: pathlib.Path, folder: str) -> list:
-    root = project_dir / folder
-    return sorted(path for path in root.rglob("*.sql") if path.is_file()) if root.is_dir() else []
+TEST_COUNT_KEY = ',"targeting_test_count":'
 
 
-def _read(project_dir: pathlib.Path, path: pathlib.Path) -> tuple:
-    relative = path.relative_to(project_dir).as_posix()
+def ascii_json(value) -> str:
+    """Compact JSON in ASCII, so that the request stays one byte a character."""
     try:
-        return relative, path.read_text(encoding="utf-8")
-    except UnicodeDecodeError as error:
-        raise CliError(f"{relative}: not UTF-8 text ({error.reason} at byte {error.start})") from None
-    except OSError as error:
-        raise CliError(f"{relative}: {error.strerror}") from None
+        text = orjson.dumps(value)
+        if text.isascii():
+            return text.decode("ascii")
+    except orjson.JSONEncodeError:  # an integer beyond 64 bits, which the module reads
+        pass
+    return json.dumps(value, separators=(",", ":"))
 
 
-def _model(project_dir: pathlib.Path, path: pathlib.Path) -> dict:
-    relative, authored = _read(project_dir, path)
-    compiled = compile_model(authored, relative)
+class _Reader:
+    """Reads the SQL files of a folder of the project, or takes what it made of them from the
+    record cache; a file that cannot be read becomes a fault of the command's own instead."""
+
+    def __init__(self, facts: ProjectFacts, rules: IgnoreRules, overrides: dict, cache):
+        self.facts = facts
+        self.root = facts.root
+        self.rules = rules
+        self.overrides = overrides
+        self.cache = cache
+        self.left_out = {}
+
+    def read(self, folder: str, kind: str, make):
+        """(relative path, what `make` made of its text, or the data stored for it) for each
+        file below the folder, by path. `make` may raise TemplateError."""
+        found = sql_files(self.root, folder, self.rules)
+        for relative, message in found.problems.items():
+            if relative not in self.overrides:
+                self.left_out[relative] = file_faults.unreadable(relative, message)
+        files = found.files
+        overridden = [path for path in self.overrides if path.startswith(folder + "/")]
+        stored = self.cache.entries if self.cache is not None else {}
+        records = self.facts.records
+        for relative in sorted((files.keys() | overridden) if overridden else files):
+            status = None if relative in self.overrides else files[relative]
+            if status is not None and self.cache is not None:
+                # Unchanged: the same size, times and inode as when the entry was stored.
+                entry = stored.get(relative)
+                if entry is not None and entry[1] in (kind, LEFT_OUT) and entry[0] == file_status(status):
+                    records[relative] = entry
+                    if entry[1] == kind:
+                        yield relative, entry[2]
+                    else:
+                        self.left_out[relative] = entry[2]
+                    continue
+                self.facts.records_changed = True
+            text = self._text(relative, status)
+            if text is None:
+                continue
+            try:
+                made = make(relative, text)
+            except TemplateError as error:
+                self._leave_out(relative, status,
+                                file_faults.template(relative, text, error.offset, str(error)))
+                continue
+            if status is not None:
+                # A model's data is its place in the request, which is known later.
+                self.facts.records[relative] = [file_status(status), kind, None if kind == MODEL else made]
+            yield relative, made
+
+    def _leave_out(self, relative: str, status, fault: dict) -> None:
+        self.left_out[relative] = fault
+        if status is not None:
+            self.facts.records[relative] = [file_status(status), LEFT_OUT, fault]
+
+    def _text(self, relative: str, status):
+        data = self.overrides.get(relative)
+        if isinstance(data, str):
+            return data
+        if data is None:
+            try:
+                data = _read_file(os.path.join(self.root, relative), status.st_size)
+            except OSError as error:
+                self.left_out[relative] = file_faults.unreadable(
+                    relative, f"the file cannot be read: {error.strerror}")
+                return None
+        try:
+            return data.decode("utf-8")
+        except UnicodeDecodeError as error:
+            self._leave_out(relative, status, file_faults.not_utf8(relative, data, error))
+            return None
+
+
+def _read_file(path: str, size: int) -> bytes:
+    """The bytes of a file whose size was just seen; in one read when it is still that size.
+    A FIFO put in its place in the meantime is read without waiting for a writer."""
+    descriptor = os.open(path, os.O_RDONLY | os.O_CLOEXEC | os.O_NONBLOCK)
+    try:
+        chunks = [os.read(descriptor, size + 1)]
+        while chunks[-1] and sum(map(len, chunks)) > size:
+            chunks.append(os.read(descriptor, 1 << 20))
+        return b"".join(chunks) if len(chunks) > 1 else chunks[0]
+    finally:
+        os.close(descriptor)
+
+
+def _model(relative: str, authored: str) -> dict:
+    compiled = compile_model(authored)
     config = dict(compiled.config)
     facts = {key: config.pop(key) for key in MODEL_FACT_KEYS if key in config}
     columns = facts.get("columns", {})
     audits = facts.get("audits", [])
     enum_columns = facts.get("enum_columns", [])
+    config_tag = compiled.config_offset
     if not (isinstance(columns, dict) and all(isinstance(t, str) for t in columns.values())):
-        raise CliError(f"{relative}: config columns must map column names to type names")
+        raise TemplateError(config_tag, "config columns must map column names to type names")
     if not isinstance(audits, list):
-        raise CliError(f"{relative}: config audits must be a list")
+        raise TemplateError(config_tag, "config audits must be a list")
     if not (isinstance(enum_columns, list) and all(isinstance(c, str) for c in enum_columns)):
-        raise CliError(f"{relative}: config enum_columns must be a list of column names")
+        raise TemplateError(config_tag, "config enum_columns must be a list of column names")
     return {
-        "name": path.stem,
+        "name": model_name(relative),
         "relative_path": relative,
         "query_sql": compiled.query_sql,
         "authored_sql": authored,
@@ -113,25 +263,50 @@ def _model(project_dir: pathlib.Path, path: pathlib.Path) -> dict:
     }
 
 
+def headers(text: str, opener: re.Pattern) -> list:
+    """(offset, inside) of each header such as `TEST(...)`, in order. The scan ends at the
+    first header that is never closed: no later one could be closed either."""
+    found = []
+    position = 0
+    while (start := opener.search(text, position)) is not None:
+        close = text.find(")", start.end())
+        if close < 0:
+            break
+        found.append((start.start(), text[start.end():close]))
+        position = close + 1
+    return found
+
+
+def header_string(header: str, key: str):
+    """The string given for `key` in a header such as TEST(name "orders__totals"), or None."""
+    for named in re.finditer(rf"\b{key}\s*(?:[=:]\s*)?(?=[\"'])", header, re.I):
+        if header[named.end()] == '"':
+            quoted = DOUBLE_QUOTED.match(header, named.end())
+            return re.sub(r"\\(.)", r"\1", quoted[1], flags=re.S) if quoted else None
+        quoted = SINGLE_QUOTED.match(header, named.end())
+        return quoted[1].replace("''", "'") if quoted else None
+    return None
+
+
 def _expected_models(text: str) -> list:
     return list(dict.fromkeys(EXPECTED_FIXTURE.findall(text)))
 
 
-def _unit_test_facts(project_dir: pathlib.Path, path: pathlib.Path) -> list:
+def _unit_test_facts(relative: str, text: str) -> list:
     """One fact per TEST block of the file (a file without a header is one block)."""
-    relative, text = _read(project_dir, path)
-    headers = list(TEST_HEADER.finditer(text))
-    starts = [header.start() for header in headers] or [0]
+    found = headers(text, TEST_HEADER)
+    starts = [start for start, _ in found] or [0]
+    stem = model_name(relative)
     facts = []
     for index, start in enumerate(starts):
         end = starts[index + 1] if index + 1 < len(starts) else len(text)
-        explicit_name = header_string(headers[index][1], "name") if headers else None
+        explicit_name = header_string(found[index][1], "name") if found else None
         expected = _expected_models(text[start:end])
         facts.append({
             "source_path": relative,
             "ownership_root": UNIT_TEST_ROOT,
             "block_index": index,
-            "name": explicit_name or path.stem,
+            "name": explicit_name or stem,
             "explicit_name": explicit_name,
             "mode": "model",
             "expected_model_names": expected,
@@ -143,15 +318,14 @@ def _unit_test_facts(project_dir: pathlib.Path, path: pathlib.Path) -> list:
     return facts
 
 
-def _scenario_fact(project_dir: pathlib.Path, path: pathlib.Path) -> dict:
-    relative, text = _read(project_dir, path)
-    header = SCENARIO_HEADER.search(text)
+def _scenario_fact(relative: str, text: str) -> dict:
+    found = headers(text, SCENARIO_HEADER)
     expected = _expected_models(text)
     return {
         "source_path": relative,
         "ownership_root": SCENARIO_ROOT,
-        "name": path.stem,
-        "description": header_string(header[1], "description") if header else None,
+        "name": model_name(relative),
+        "description": header_string(found[0][1], "description") if found else None,
         "expected_model_names": expected,
         "assertion_names": [],
         "assertion_target_model_names": [],

@@ -20,6 +20,7 @@
 #include "rilo/catalogue/catalogue.h"
 #include "rilo/catalogue/selection.h"
 #include "rilo/config/load.h"
+#include "rilo/config/thresholds.h"
 #include "rilo/engine/evaluate.h"
 #include "rilo/records/api_version.h"
 #include "rilo/skills/owned_skills.h"
@@ -28,9 +29,9 @@ namespace {
 
 constexpr const char* kModuleName = "_rilo_native";
 
+// Made once, by the main interpreter, and kept for the life of the process.
 PyObject* internal_failure_type = nullptr;
 PyObject* the_module = nullptr;
-PyInterpreterState* owning_interpreter = nullptr;
 
 // One positional-or-keyword argument: its name and whether None is accepted.
 struct Parameter {
@@ -111,15 +112,19 @@ PyObject* to_python(const std::expected<std::string, std::string>& result) {
 }
 
 constexpr const char* kSubinterpreterRefusal =
-    "_rilo_native does not support sub-interpreters: it is owned by the interpreter that "
-    "first imported it";
+    "_rilo_native does not support sub-interpreters: only the main interpreter can import it";
+
+// The module's objects live in the main interpreter and nowhere else. Were the first
+// interpreter to import it their owner, a sub-interpreter could own them, and once it
+// was destroyed they would be dead (a module whose functions are all None) for every
+// later import, the main interpreter's included.
+bool in_main_interpreter() { return PyInterpreterState_Get() == PyInterpreterState_Main(); }
 
 // Runs one operation; no C++ exception may unwind into the interpreter.
 template <class Operation>
 PyObject* guarded(Operation&& operation) {
-  // An interpreter that re-imports a single-phase module may receive a copy of the
-  // owner's module without initialising it, so the owner is checked on every call too.
-  if (PyInterpreterState_Get() != owning_interpreter) {
+  // Should another interpreter get hold of a function regardless, it is refused.
+  if (!in_main_interpreter()) {
     PyErr_SetString(PyExc_ImportError, kSubinterpreterRefusal);
     return nullptr;
   }
@@ -238,11 +243,15 @@ PyMethodDef kFunctions[] = {
     text_method<kSkillFreshness>(),
 };
 
+// Size 0 rather than -1, though the module keeps no per-module state: for a size of -1
+// the interpreter hands every later importer a copy of the first module's dictionary
+// without calling PyInit__rilo_native, so another interpreter's import could not be
+// refused, only its calls. With 0, every import runs the initialisation below.
 PyModuleDef kModule = {
     PyModuleDef_HEAD_INIT,
     kModuleName,
     "",
-    -1,
+    0,
     nullptr,
     nullptr,
     nullptr,
@@ -261,6 +270,21 @@ bool add_public(PyObject* module, PyObject* all, const char* name, PyObject* val
   return text != nullptr && PyList_Append(all, text.get()) == 0;
 }
 
+// The ten thresholds and their defaults as a read-only mapping, so that a front end can
+// show a configuration with every threshold filled in without stating the defaults again.
+PyObject* new_threshold_defaults() {
+  Owned defaults(PyDict_New());
+  if (defaults == nullptr) return nullptr;
+  for (const rilo::ThresholdSpec& spec : rilo::kThresholds) {
+    Owned value(PyLong_FromUnsignedLong(spec.default_value));
+    if (value == nullptr ||
+        PyDict_SetItemString(defaults.get(), std::string(spec.name).c_str(), value.get()) < 0) {
+      return nullptr;
+    }
+  }
+  return PyDictProxy_New(defaults.get());
+}
+
 // Fills a new module. On failure the caller drops the module, and with it everything
 // added so far; nothing else is kept.
 bool fill_module(PyObject* module) {
@@ -276,6 +300,8 @@ bool fill_module(PyObject* module) {
   }
   Owned api_version(PyLong_FromUnsignedLong(rilo::kApiVersion));
   if (!add_public(module, all.get(), "API_VERSION", api_version.get())) return false;
+  Owned threshold_defaults(new_threshold_defaults());
+  if (!add_public(module, all.get(), "THRESHOLD_DEFAULTS", threshold_defaults.get())) return false;
   Owned failure_type(PyErr_NewExceptionWithDoc(
       "_rilo_native.InternalFailure",
       "A broken invariant inside _rilo_native; the module stays usable.", PyExc_BaseException,
@@ -298,19 +324,17 @@ PyObject* create_module() {
 }  // namespace
 
 PyMODINIT_FUNC PyInit__rilo_native(void) {
-  PyInterpreterState* interpreter = PyInterpreterState_Get();
+  if (!in_main_interpreter()) {
+    PyErr_SetString(PyExc_ImportError, kSubinterpreterRefusal);
+    return nullptr;
+  }
   if (the_module != nullptr) {
-    if (interpreter != owning_interpreter) {
-      PyErr_SetString(PyExc_ImportError, kSubinterpreterRefusal);
-      return nullptr;
-    }
     Py_INCREF(the_module);
     return the_module;
   }
   PyObject* module = create_module();
   if (module == nullptr) return nullptr;
   the_module = module;
-  owning_interpreter = interpreter;
   Py_INCREF(the_module);  // the module object lives as long as the process
   return module;
 }

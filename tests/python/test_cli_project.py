@@ -4,8 +4,7 @@ import json
 import pytest
 
 from rilo_native_cli import project
-from rilo_native_cli.errors import CliError
-from rilo_native_cli.templating import compile_model
+from rilo_native_cli.templating import TemplateError, compile_model
 
 
 @pytest.mark.parametrize("authored, query_sql, references", [
@@ -22,7 +21,7 @@ from rilo_native_cli.templating import compile_model
     ("from {{\nref('a')\n}} t", "from __ref('a')\n        \n   t", [("ref", "a", None)]),
 ])
 def test_template_tags_compile_in_place(authored, query_sql, references):
-    compiled = compile_model(authored, "m.sql")
+    compiled = compile_model(authored)
     assert compiled.query_sql == query_sql
     assert [len(line) for line in compiled.query_sql.split("\n")][1:] == [
         len(line) for line in authored.split("\n")][1:]
@@ -31,26 +30,34 @@ def test_template_tags_compile_in_place(authored, query_sql, references):
 
 def test_config_values_are_literals():
     compiled = compile_model("{{ config(materialized='view', contract='enforced', grants={'x': [1, -2.5]},"
-                             " enabled=true, tags=('a', 'b'), owner=None) }}", "m.sql")
+                             " enabled=true, tags=('a', 'b'), owner=None) }}")
     assert compiled.config == {"materialized": "view", "contract": "enforced",
                                "grants": {"x": [1, -2.5]}, "enabled": True, "tags": ["a", "b"],
                                "owner": None}
 
 
-@pytest.mark.parametrize("authored, message", [
-    ("x\n  {{ this }}", "m.sql:2:3: unsupported template tag"),
-    ("{{ ref(name) }}", "only literal arguments are supported, not name"),
-    ("{{ source('a') }}", "source takes a source name and a table name"),
-    ("{{ ref(1) }}", "ref takes string arguments only"),
-    ("{{ config('table') }}", "config takes keyword arguments only"),
-    ("{{ config(**opts) }}", "only literal arguments are supported"),
-    ("{{ ref('a' }}", "unsupported template tag"),
-    ("{% set x = 1 %}", "unsupported template statement"),
+@pytest.mark.parametrize("authored, offset, message", [
+    ("x\n  {{ this }}", 4, "unsupported template tag (only ref, source and config are compiled): {{ this }}"),
+    ("{{ ref(name) }}", 0, "only literal arguments are supported, not name"),
+    ("{{ config(x=a.b + 1) }}", 0, "only literal arguments are supported, not a.b + 1"),
+    ("{{ source('a') }}", 0, "source takes a source name and a table name"),
+    ("{{ ref(1) }}", 0, "ref takes string arguments only"),
+    ("{{ config('table') }}", 0, "config takes keyword arguments only"),
+    ("{{ config(**opts) }}", 0, "only literal arguments are supported"),
+    ("{{ ref('a' }}", 0, "unsupported template tag"),
+    ("select 1 {% set x = 1 %}", 9, "unsupported template statement"),
+    ("select {{ ref('a') }} from {{ ref('b')", 27, "template tag {{ is never closed"),
+    ("{# note", 0, "template tag {# is never closed"),
+    # Nested deeper than a request may carry, or longer than the expression reader goes.
+    ("{{ config(x=" + "[" * 40 + "]" * 40 + ") }}", 0, "config values nest at most 32 levels deep"),
+    ("{{ config(x=" + "+".join(["1"] * 100_000) + ") }}", 0, "{{ config(x=1+1+1"),
 ])
-def test_template_errors_name_the_place(authored, message):
-    with pytest.raises(CliError, match=None) as raised:
-        compile_model(authored, "m.sql")
+def test_template_errors_name_the_place(authored, offset, message):
+    with pytest.raises(TemplateError) as raised:
+        compile_model(authored)
+    assert raised.value.offset == offset
     assert message in str(raised.value)
+    assert len(str(raised.value)) < 300
 
 
 def test_models_tests_and_scenarios_of_a_folder(tmp_path):
@@ -75,9 +82,9 @@ def test_models_tests_and_scenarios_of_a_folder(tmp_path):
     for relative, text in files.items():
         (tmp_path / relative).parent.mkdir(parents=True, exist_ok=True)
         (tmp_path / relative).write_text(text)
-    request = project.build_request(tmp_path, {"select": ["ZEMT"]})
-    assert request["project_dir"] == str(tmp_path) and request["config"] == {"select": ["ZEMT"]}
-    mart, staging = request["models"]
+    request = project.gather_project(str(tmp_path))
+    assert request.root == str(tmp_path) and request.left_out == []
+    mart, staging = request.model_records()
     assert (mart["name"], mart["relative_path"]) == (
         "shop__mart__orders", "models/shop/mart/shop__mart__orders.sql")
     assert mart["config"] == {"contract": "enforced"}
@@ -88,7 +95,7 @@ def test_models_tests_and_scenarios_of_a_folder(tmp_path):
     # Three blocks name the mart model, two the staging model.
     assert (mart["targeting_test_count"], staging["targeting_test_count"]) == (2, 2)
     tests = [(t["source_path"], t["block_index"], t["explicit_name"], t["target_model_names"])
-             for t in request["sql_tests"]]
+             for t in request.sql_tests]
     assert tests == [
         ("tests/unit/shop/test_orders.sql", 0, "shop__mart__orders__sums", ["shop__mart__orders"]),
         ("tests/unit/shop/test_orders.sql", 1, "o'brien__second",
@@ -96,12 +103,15 @@ def test_models_tests_and_scenarios_of_a_folder(tmp_path):
         ("tests/unit/shop/test_orders.sql", 2, None, []),
         ("tests/unit/test_plain.sql", 0, None, ["shop__stg__orders"]),
     ]
-    assert {t["ownership_root"] for t in request["sql_tests"]} == {"tests/unit"}
+    assert {t["ownership_root"] for t in request.sql_tests} == {"tests/unit"}
     scenarios = [(s["source_path"], s["ownership_root"], s["description"])
-                 for s in request["sql_scenarios"]]
+                 for s in request.sql_scenarios]
     assert scenarios == [("tests/scenarios/bare.sql", "tests/scenarios", None),
                          ("tests/scenarios/refunds__restore_balance.sql", "tests/scenarios",
                           'Refunds restore the "prior" balance')]
     # The module reads what the front end built.
     import _rilo_native
-    json.loads(_rilo_native.evaluate_json(json.dumps(dict(request, config={"select": ["ZEMTT"]}))))
+    json.loads(_rilo_native.evaluate_json(json.dumps({
+        "project_dir": str(tmp_path), "config": {"select": ["ZEMTT"]},
+        "models": request.model_records(), "sql_tests": request.sql_tests,
+        "sql_scenarios": request.sql_scenarios})))

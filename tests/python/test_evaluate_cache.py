@@ -3,6 +3,7 @@ import hashlib
 import json
 import multiprocessing
 import os
+import random
 
 import pytest
 
@@ -231,3 +232,100 @@ def test_number_too_small_for_a_double_reads_as_zero(project):
     assert counts(json.loads(native.evaluate_json(text.replace("1e-400", "1e-300")))) == (0, 1)
     with pytest.raises(ValueError, match="^invalid rilo request: number out of range at line 1 "):
         native.evaluate_json(text.replace("1e-400", "1e400"))
+
+
+# The checks that read the whole request (duplicate enums, declaration placement,
+# custom-rule coverage) against the models a request holds and what the cache answers.
+PROJECT_WIDE_CODES = ("ZEMTH101", "ZEMTH201", "ZEMTX201")
+STATUS = [{"name": "OPEN", "value": "open"}, {"name": "DONE", "value": "done"}]
+
+
+def enum(name, path, members=STATUS):
+    return {"name": name, "relative_path": path, "members": members}
+
+
+@pytest.mark.parametrize("first, second", [(["a", "b"], ["b"]), (["b"], ["a", "b"])])
+def test_project_wide_faults_never_come_from_a_cache_entry(project, first, second):
+    # b's enum duplicates a public one, so every request holding b has one ZEMTH101
+    # fault; the first model in order used to carry it into its cache entry.
+    project.model("models/a.sql", FLAT_SQL)
+    project.model("models/b.sql", FLAT_SQL, enum_declarations=[enum("b_status", "models/b.sql")])
+    models = dict(zip("ab", project.models))
+    config = {"select": ["ZEMTS001", "ZEMTH101"]}
+    public = [enum("status", "enums/sales/status.sql")]
+    for names in (first, second):
+        project.models = [models[name] for name in names]
+        cached = project.evaluate(config, public_enums=public)
+        uncached = project.evaluate({**config, "cache": {"enabled": False}}, public_enums=public)
+        assert cached["faults"] == uncached["faults"]
+        assert [fault["code"] for fault in cached["faults"]].count("ZEMTH101") == 1
+    assert counts(cached) == (1, len(second) - 1)
+
+
+def test_entry_holding_project_wide_faults_is_read_without_them(project):
+    # As an entry of the first model reads when it was written while that model still
+    # carried the project-wide checks.
+    project.model("models/a.sql", FLAT_SQL).model("models/b.sql", FLAT_SQL,
+                                                  enum_declarations=[enum("b", "models/b.sql")])
+    config = {"select": ["ZEMTS001", "ZEMTH101", "ZEMTH201"]}
+    public = [enum("status", "enums/status.sql")]
+    first = project.evaluate(config, public_enums=public)
+    carried = [fault for fault in first["faults"] if fault["code"] in PROJECT_WIDE_CODES]
+    assert len(carried) == 2
+    path = cache_file(project, "models/a.sql")
+    envelope = json.loads(path.read_text())
+    assert [fault["code"] for fault in envelope["value"]] == ["ZEMTS001"]
+    envelope["value"] += carried
+    path.write_text(json.dumps(envelope, separators=(",", ":")))
+    again = project.evaluate(config, public_enums=public)
+    assert counts(again) == (2, 0)
+    assert again["faults"] == first["faults"]
+
+
+def test_random_model_sets_answer_alike_with_and_without_the_cache(project, tmp_path):
+    """Requests over one project holding random sets of its models in random order, each
+    answered through one shared cache and without a cache: fault for fault the same."""
+    host = tmp_path / "host.sh"
+    host.write_text("#!/bin/sh\ncat >/dev/null\n"
+                    "printf '%s' '{\"protocol\":1,\"runtime_version\":\"v1\",\"payload\":[],"
+                    "\"messages\":[]}'\n")
+    host.chmod(0o755)
+    custom = {"code": "XZEMTA001", "family": "custom", "slug": "a", "message": "m",
+              "remediation": "r", "implementation_fingerprint": "f", "test_case_count": 0}
+    facts = {
+        "public_enums": [enum("status", "enums/sales/status.sql"),
+                         enum("flag", "enums/flag.sql", [{"name": "ON", "value": 1}])],
+        "public_constants": [{"name": "limit", "relative_path": "constants/limit.sql",
+                              "value": 10}],
+        "custom_rules": [custom],
+        "custom_host": {"program": str(host), "arguments": [], "timeout_millis": 10_000,
+                        "runtime_version": "v1", "payload": {}},
+    }
+    # Models whose enums duplicate a public one, each other, or nothing.
+    declared = [[], [enum("m1_status", "models/m1.sql")],
+                [enum("m2_flag", "models/m2.sql", [{"name": "ON", "value": 1}])],
+                [enum("m3_status", "models/m3.sql"), enum("m3_other", "models/m3.sql", [])],
+                [enum("m4_empty", "models/m4.sql", [])], []]
+    models = []
+    for i, enums in enumerate(declared):
+        project.model(f"models/m{i}.sql", FLAT_SQL if i % 2 else CLEAN_SQL, enum_declarations=enums)
+        models.append(project.models.pop())
+    config = {"select": ["ZEMTS001", "ZEMTX002", *PROJECT_WIDE_CODES, "XZEMTA001"],
+              "domains": ["sales"], "cache": {"enabled": True, "require_cacheable": True}}
+    uncached_config = {**config, "cache": {"enabled": False}}
+
+    rng = random.Random(19)
+    seen_codes = set()
+    hits = 0
+    for _ in range(30):
+        project.models = rng.sample(models, rng.randint(0, len(models)))
+        given = {"project_fingerprint": "fixed"} if rng.random() < 0.3 else {}
+        cached = project.evaluate(config, **facts, **given)
+        uncached = project.evaluate(uncached_config, **facts, **given)
+        assert cached["faults"] == uncached["faults"], [m["relative_path"] for m in project.models]
+        assert cached["evaluated_models"] == len(project.models)
+        seen_codes |= {fault["code"] for fault in cached["faults"]}
+        hits += cached["cache_hits"]
+    # The sets reached every project-wide check, and the cache answered many models.
+    assert seen_codes >= set(PROJECT_WIDE_CODES)
+    assert hits > 30

@@ -70,6 +70,38 @@ def test_load_config_refuses_a_device_as_the_project_file(tmp_path):
                              "not a regular file")
 
 
+def test_project_file_past_its_bound_is_refused_unread(tmp_path):
+    path = tmp_path / "vantrel_project.toml"
+    with open(path, "wb") as sparse:
+        sparse.truncate(3 << 30)
+    # The address-space limit turns a read of the whole file into a failure.
+    outcome = call_in_child("load_config_json", str(tmp_path), address_space=1 << 30)
+    assert outcome.error == (f"could not load rilo config from {path}: "
+                             "file is larger than 4194304 bytes")
+
+
+def test_links_that_multiply_routes_to_a_directory_cost_one_walk(project):
+    # Two links a level to the next level: 2^20 routes to the bottom directory.
+    project.model("models/a.sql", FLAT_SQL)
+    levels = 20
+    for level in range(levels):
+        (project.root / f"l{level}").mkdir()
+        for name in ("left", "right"):
+            (project.root / f"l{level}" / name).symlink_to(f"../l{level + 1}")
+    (project.root / f"l{levels}").mkdir()
+    (project.root / f"l{levels}" / "bottom.sql").write_text("select 1")
+
+    def cache_counts():
+        response = json.loads(call_in_child("evaluate_json", project.request(WITH_PROJECT)).value)
+        return response["cache_hits"], response["cache_misses"]
+
+    assert cache_counts() == (0, 1)
+    assert cache_counts() == (1, 0)
+    # The bottom file is fingerprinted: changing it changes the cache identity.
+    (project.root / f"l{levels}" / "bottom.sql").write_text("select 2")
+    assert cache_counts() == (0, 1)
+
+
 @pytest.mark.parametrize("kind", SPECIAL_KINDS)
 def test_cache_file_that_is_no_regular_file_is_a_read_error(project, kind):
     project.model("models/a.sql", FLAT_SQL)

@@ -1,6 +1,9 @@
 """The module boundary: names, signatures, argument conversion and error mapping."""
 import inspect
 import json
+import random
+import subprocess
+import sys
 
 import pytest
 
@@ -17,8 +20,25 @@ FUNCTIONS = [
 
 
 def test_public_names_in_order():
-    assert native.__all__ == [name for name, _ in FUNCTIONS] + ["API_VERSION"]
+    assert native.__all__ == [name for name, _ in FUNCTIONS] + ["API_VERSION", "THRESHOLD_DEFAULTS"]
     assert native.API_VERSION == 1 and type(native.API_VERSION) is int
+
+
+def test_threshold_defaults_are_the_ones_the_rules_apply(tmp_path):
+    defaults = native.THRESHOLD_DEFAULTS
+    assert len(defaults) == 10 and defaults["min_tests_per_model"] == 1
+    with pytest.raises(TypeError):
+        defaults["min_tests_per_model"] = 2
+    # Every name is one the configuration accepts.
+    (tmp_path / "vantrel_project.toml").write_text(
+        "[rilo.thresholds]\n" + "".join(f"{name} = {value}\n" for name, value in defaults.items()))
+    assert json.loads(native.load_config_json(str(tmp_path)))["thresholds"] == dict(defaults)
+    # The minimum of tests a model needs is the default the mapping states.
+    request = {"config": {"select": ["ZEMTX002"], "cache": {"enabled": False}},
+               "models": [{"name": "m", "relative_path": "models/m.sql",
+                           "query_sql": "with a as (select 1 as x) select x from a where x > 0"}]}
+    (fault,) = json.loads(native.evaluate_json(json.dumps(request)))["faults"]
+    assert fault["message"].endswith(f"has 0 tests; {defaults['min_tests_per_model']} required")
 
 
 @pytest.mark.parametrize("name, signature", FUNCTIONS)
@@ -86,20 +106,74 @@ def test_skill_freshness_of_none_is_missing():
     assert native.skill_freshness(None, "inputs") == "missing"
 
 
-def test_other_interpreters_are_refused():
-    subinterpreters = pytest.importorskip("_xxsubinterpreters")
-    interpreter = subinterpreters.create()
-    try:
-        # Depending on the Python version, the import itself or the first call fails.
-        subinterpreters.run_string(interpreter, (
-            "try:\n"
-            "    import _rilo_native\n"
-            "    _rilo_native.catalogue_json()\n"
-            "except ImportError as error:\n"
-            "    assert 'sub-interpreters' in str(error), error\n"
-            "else:\n"
-            "    raise AssertionError('a sub-interpreter used the module')\n"
-        ))
-    finally:
-        subinterpreters.destroy(interpreter)
-    assert json.loads(native.catalogue_json())["version"] == 1
+# Runs steps in a fresh interpreter process, where the module is not yet imported:
+# "main" imports it in the main interpreter (again after dropping it from sys.modules)
+# and calls it; "create X", "import X" and "destroy X" act on sub-interpreter X. Prints
+# one line per import: "main: 1" (the catalogue's version), "imported: ..." or
+# "refused: <the ImportError's text>".
+_INTERPRETER_STEPS = r"""
+import importlib, json, sys
+import _xxsubinterpreters as subinterpreters
+
+TRY_IMPORT = (
+    "try:\n"
+    "    import _rilo_native\n"
+    "except ImportError as error:\n"
+    "    print('refused:', error)\n"
+    "else:\n"
+    "    print('imported:', _rilo_native.catalogue_json)\n"
+)
+interpreters = {}
+for step in json.loads(sys.argv[1]):
+    verb, _, name = step.partition(" ")
+    if verb == "main":
+        sys.modules.pop("_rilo_native", None)
+        module = importlib.import_module("_rilo_native")
+        print("main:", json.loads(module.catalogue_json())["version"])
+    elif verb == "create":
+        interpreters[name] = subinterpreters.create()
+    elif verb == "import":
+        sys.stdout.flush()
+        subinterpreters.run_string(interpreters[name], TRY_IMPORT)
+    else:
+        subinterpreters.destroy(interpreters.pop(name))
+    sys.stdout.flush()
+"""
+
+
+def _interleavings(*sequences):
+    """Every merge of the sequences that keeps the order within each."""
+    if not any(sequences):
+        yield []
+        return
+    for i, sequence in enumerate(sequences):
+        if sequence:
+            rest = sequences[:i] + (sequence[1:],) + sequences[i + 1:]
+            for tail in _interleavings(*rest):
+                yield [sequence[0], *tail]
+
+
+def _interpreter_orders():
+    lives = (["create a", "import a", "destroy a"], ["create b", "import b", "destroy b"])
+    every = list(_interleavings(*lives, ["main", "main"]))
+    # The order that once left every later importer a module of dead functions, the
+    # main interpreter first, then a sample of the others.
+    sub_first = ["create a", "import a", "destroy a", "create b", "import b", "main",
+                 "destroy b", "main"]
+    main_first = ["main", "create a", "import a", "destroy a", "create b", "import b", "main",
+                  "destroy b"]
+    return [sub_first, main_first] + random.Random(11).sample(every, 10)
+
+
+@pytest.mark.parametrize("steps", _interpreter_orders(), ids=" | ".join)
+def test_only_the_main_interpreter_imports_in_every_order(steps):
+    pytest.importorskip("_xxsubinterpreters")
+    done = subprocess.run([sys.executable, "-c", _INTERPRETER_STEPS, json.dumps(steps)],
+                          capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    expected = ["main: 1" if step == "main" else "refused" for step in steps
+                if step == "main" or step.startswith("import")]
+    assert [line if line.startswith("main") else line.split(":")[0] for line in lines] == expected
+    # Ours, or the interpreter's own refusal of a single-phase module where it has one.
+    assert all("interpreters" in line for line in lines if line.startswith("refused")), lines

@@ -236,7 +236,7 @@ def test_warehouse_faults_in_report_order(warehouse):
     response = warehouse.evaluate(CONFIG, public_enums=ENUMS, public_constants=CONSTANTS)
     assert response["faults"] == EXPECTED
     assert (response["evaluated_models"], response["cache_misses"]) == (5, 5)
-    # Answered from the cache, the project-wide faults of the first model come back too.
+    # The models answer from the cache; the project-wide checks run again beside them.
     again = warehouse.evaluate(CONFIG, public_enums=ENUMS, public_constants=CONSTANTS)
     assert again["faults"] == EXPECTED
     assert again["cache_hits"] == 5

@@ -1,4 +1,6 @@
-"""GitHub workflow annotations: one `::error` command per fault."""
+"""GitHub workflow annotations: one `::error` command per fault, its file relative to the
+current folder (a workflow runs from the repository root, which may hold the project in a
+subfolder)."""
 from rilo_native_cli.output.run import Run
 
 
@@ -13,7 +15,7 @@ def _property(text: str) -> str:
 def github_report(run: Run) -> str:
     lines = []
     for fault in run.response["faults"]:
-        properties = (f"file={_property(fault['path'])},line={fault['line']},"
+        properties = (f"file={_property(run.show_path(fault['path']))},line={fault['line']},"
                       f"col={fault['column']},title={_property(fault['code'])}")
         message = _data(f"{fault['code']} {fault['message']}\n{fault['remediation']}")
         lines.append(f"::error {properties}::{message}\n")

@@ -13,7 +13,7 @@ namespace rilo {
 std::expected<RiloConfig, std::string> load_config(std::string_view project_dir) {
   const std::filesystem::path file = std::filesystem::path(project_dir) / kProjectFileName;
   const std::string file_label = file.string();
-  ASSIGN_OR_RETURN(const std::string text, read_text_file(file),
+  ASSIGN_OR_RETURN(const std::string text, read_text_file(file, kMaxProjectFileBytes),
                    [&](const std::string& reason) { return load_error(file_label, reason); });
   ASSIGN_OR_RETURN(RiloConfig config, config_from_toml(text, file_label));
   RETURN_IF_ERROR(validate(config));

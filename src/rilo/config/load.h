@@ -2,6 +2,7 @@
 // read, filled with defaults and validated.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -11,6 +12,11 @@
 namespace rilo {
 
 inline constexpr std::string_view kProjectFileName = "vantrel_project.toml";
+// The largest project file that is read. It is written by hand: a [rilo] table with ten
+// thousand rule exceptions, each a rule, a path and a reason, takes about 2 MiB. The
+// TOML reader's tree takes several times the text in memory, so a larger file is
+// refused before it is read rather than held whole.
+inline constexpr uint64_t kMaxProjectFileBytes = uint64_t{4} << 20;
 
 std::expected<RiloConfig, std::string> load_config(std::string_view project_dir);
 

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "base/pass_error.h"
@@ -30,13 +32,23 @@ class FileDescriptor {
   int fd_;
 };
 
+std::string too_large(uint64_t max_bytes) {
+  return "file is larger than " + std::to_string(max_bytes) + " bytes";
+}
+
 // Reads into `out` itself, sized from `size_hint` and grown when the file is longer: a
-// buffer on the stack would take a large share of a small thread's stack.
-std::expected<void, std::string> read_all(int fd, size_t size_hint, std::string& out) {
-  out.resize(size_hint + 1);
+// buffer on the stack would take a large share of a small thread's stack. Never holds
+// more than one byte beyond `max_bytes`, which tells a file that grew past it.
+std::expected<void, std::string> read_all(int fd, size_t size_hint, uint64_t max_bytes,
+                                          std::string& out) {
+  const size_t capacity = static_cast<size_t>(max_bytes) + 1;
+  out.resize(std::min(size_hint + 1, capacity));
   size_t filled = 0;
   for (;;) {
-    if (filled == out.size()) out.resize(out.size() * 2);
+    if (filled == out.size()) {
+      if (out.size() == capacity) return std::unexpected(too_large(max_bytes));
+      out.resize(std::min(out.size() * 2, capacity));
+    }
     const ssize_t n = ::read(fd, out.data() + filled, out.size() - filled);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::unexpected(os_error_text(errno));
@@ -87,7 +99,8 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
-std::expected<std::string, std::string> read_text_file(const std::filesystem::path& path) {
+std::expected<std::string, std::string> read_text_file(const std::filesystem::path& path,
+                                                       uint64_t max_bytes) {
   const std::string& name = path.native();
   // The system would read a NUL as the end of the name and open another file.
   if (name.find('\0') != std::string::npos) return std::unexpected("file name contains a NUL byte");
@@ -98,8 +111,9 @@ std::expected<std::string, std::string> read_text_file(const std::filesystem::pa
   if (::fstat(file.get(), &info) != 0) return std::unexpected(os_error_text(errno));
   if (S_ISDIR(info.st_mode)) return std::unexpected(os_error_text(EISDIR));
   if (!S_ISREG(info.st_mode)) return std::unexpected("not a regular file");
+  if (static_cast<uint64_t>(info.st_size) > max_bytes) return std::unexpected(too_large(max_bytes));
   std::string text;
-  RETURN_IF_ERROR(read_all(file.get(), static_cast<size_t>(info.st_size), text));
+  RETURN_IF_ERROR(read_all(file.get(), static_cast<size_t>(info.st_size), max_bytes, text));
   if (!is_valid_utf8(text)) return std::unexpected("stream did not contain valid UTF-8");
   return text;
 }

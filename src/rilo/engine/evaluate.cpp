@@ -26,6 +26,7 @@
 #include "rilo/records/api_version.h"
 #include "rilo/records/fault_json.h"
 #include "rilo/rules/model/evaluate_model.h"
+#include "rilo/rules/model/project_wide_checks.h"
 
 namespace rilo {
 namespace {
@@ -97,21 +98,23 @@ std::expected<ModelCounts, std::string> evaluate_models(std::span<const Model* c
                                                         std::vector<Fault>& faults) {
   ModelCounts counts;
   ModelCacheIdentity identities(run.ruleset_fingerprint, run.project_fingerprint);
-  for (size_t i = 0; i < order.size(); ++i) {
-    const Model& model = *order[i];
+  for (const Model* each : order) {
+    const Model& model = *each;
     std::string identity;
     if (run.cache) {
       ASSIGN_OR_RETURN(identity, identities.of(model));
       ASSIGN_OR_RETURN(auto cached, run.cache->get(model.relative_path, identity));
       if (cached) {
+        // Entries written while the first model of a request still carried the
+        // project-wide checks hold their faults too; those are evaluated afresh for every
+        // request, so they never come from an entry.
+        std::erase_if(*cached, [](const Fault& fault) { return is_project_wide_code(fault.code); });
         std::ranges::move(*cached, std::back_inserter(faults));
         ++counts.hits;
         continue;
       }
     }
-    // Only the first model in order runs the project-wide checks; when it was answered
-    // from the cache, its stored faults already hold theirs.
-    ASSIGN_OR_RETURN(auto model_faults, evaluate_model(model, run.context, i == 0));
+    ASSIGN_OR_RETURN(auto model_faults, evaluate_model(model, run.context));
     if (run.cache) {
       RETURN_IF_ERROR(run.cache->put(model.relative_path, identity, model_faults));
     }
@@ -150,6 +153,11 @@ std::expected<std::string, std::string> evaluate_json(std::string_view request_t
   const ModelEvaluationContext context{config, selected_map, request, overrides};
   const ModelRun run{context, cache, fingerprint, project_fp};
   ASSIGN_OR_RETURN(const ModelCounts counts, evaluate_models(order, run, faults));
+  // The checks of the whole request, once, whatever the cache answered: they come with
+  // the models, so a request without models has none.
+  if (!order.empty()) {
+    std::ranges::move(evaluate_project_wide_checks(context), std::back_inserter(faults));
+  }
   std::ranges::move(custom_faults, std::back_inserter(faults));
 
   RETURN_IF_ERROR(check_exception_paths(config, request.project_dir));

@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "base/pass_error.h"
@@ -26,33 +30,17 @@ struct DirectoryId {
   friend bool operator==(const DirectoryId&, const DirectoryId&) = default;
 };
 
+struct DirectoryIdHash {
+  size_t operator()(const DirectoryId& id) const {
+    return std::hash<uint64_t>()(static_cast<uint64_t>(id.inode) * 0x9E3779B97F4A7C15ULL ^
+                                 static_cast<uint64_t>(id.device));
+  }
+};
+
 struct ListedEntry {
   std::string name;
   unsigned char type;  // d_type; DT_UNKNOWN when the file system does not say
 };
-
-// Reads the whole listing first and closes the directory before descending, so deep
-// trees do not hold one descriptor per level.
-std::expected<std::vector<ListedEntry>, std::string> list_directory(const std::string& path) {
-  std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(path.c_str()), ::closedir);
-  if (!directory) {
-    return std::unexpected("could not read rilo project directory: " + system_error_text(errno));
-  }
-  std::vector<ListedEntry> entries;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(directory.get());
-    if (entry == nullptr) {
-      if (errno != 0) {
-        return std::unexpected("could not read rilo project entry: " + system_error_text(errno));
-      }
-      return entries;
-    }
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    entries.push_back({std::string(name), entry->d_type});
-  }
-}
 
 // The identity of the directory an entry resolves to (links followed), or nullopt when
 // it is no directory. A failed lookup (a dangling link) counts as no directory: such an
@@ -64,19 +52,23 @@ std::optional<DirectoryId> directory_id(const std::string& path, unsigned char t
   return DirectoryId{status.st_dev, status.st_ino};
 }
 
-// Links to directories are followed, so a link can lead back to a directory the walk is
-// already inside. The walk keeps the directories of the current descent and does not
-// enter one of them again: that cuts exactly the walks that would never end, while a
-// directory reached twice by different, non-cyclic routes is still walked both times.
+// Links to directories are followed, so links can reach one directory by many routes:
+// two links a level to the next level make 2^n routes through n levels. The walk enters
+// each directory once, known by device and inode, and passes over it when it meets it
+// again, whether by a link back into the current descent or by another route; its files
+// count once, under the route the walk took first. Every entry listed counts against
+// `max_entries`, so no tree, wherever its links lead, costs more than that.
 //
 // The descent is an explicit stack rather than recursion, so a project whose directories
 // nest thousands deep cannot exhaust a small thread stack.
 class PolicyFileWalk {
  public:
-  explicit PolicyFileWalk(std::vector<std::string>& files) : files_(files) {}
+  PolicyFileWalk(std::vector<std::string>& files, const std::string& root, size_t max_entries)
+      : files_(files), root_(root), entries_left_(max_entries), max_entries_(max_entries) {}
 
-  std::expected<void, std::string> walk(const std::string& root) {
-    RETURN_IF_ERROR(enter(root, "", directory_id(root, DT_UNKNOWN)));
+  std::expected<void, std::string> walk() {
+    if (const auto root_id = directory_id(root_, DT_UNKNOWN)) visited_.insert(*root_id);
+    RETURN_IF_ERROR(enter(root_, ""));
     while (!descent_.empty()) {
       Directory& directory = descent_.back();
       if (directory.next == directory.entries.size()) {
@@ -88,9 +80,9 @@ class PolicyFileWalk {
       std::string child_relative =
           directory.relative.empty() ? entry.name : directory.relative + "/" + entry.name;
       if (const auto child_id = directory_id(child_path, entry.type)) {
-        if (entry.name == kSkippedDirectory || on_descent(*child_id)) continue;
+        if (entry.name == kSkippedDirectory || !visited_.insert(*child_id).second) continue;
         // Invalidates `directory` and `entry`: the stack may grow.
-        RETURN_IF_ERROR(enter(std::move(child_path), std::move(child_relative), child_id));
+        RETURN_IF_ERROR(enter(std::move(child_path), std::move(child_relative)));
       } else if (is_policy_file_name(entry.name)) {
         files_.push_back(std::move(child_relative));
       }
@@ -103,26 +95,50 @@ class PolicyFileWalk {
   struct Directory {
     std::string path;
     std::string relative;
-    std::optional<DirectoryId> id;
     std::vector<ListedEntry> entries;
     size_t next = 0;
   };
 
-  std::expected<void, std::string> enter(std::string path, std::string relative,
-                                         std::optional<DirectoryId> id) {
-    ASSIGN_OR_RETURN(auto entries, list_directory(path));
-    descent_.push_back({std::move(path), std::move(relative), id, std::move(entries), 0});
+  std::expected<void, std::string> enter(std::string path, std::string relative) {
+    ASSIGN_OR_RETURN(auto entries, list(path));
+    descent_.push_back({std::move(path), std::move(relative), std::move(entries), 0});
     return {};
   }
 
-  bool on_descent(const DirectoryId& id) const {
-    for (const Directory& ancestor : descent_) {
-      if (ancestor.id == id) return true;
+  // Reads the whole listing first and closes the directory before descending, so deep
+  // trees do not hold one descriptor per level.
+  std::expected<std::vector<ListedEntry>, std::string> list(const std::string& path) {
+    std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(path.c_str()), ::closedir);
+    if (!directory) {
+      return std::unexpected("could not read rilo project directory: " + system_error_text(errno));
     }
-    return false;
+    std::vector<ListedEntry> entries;
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(directory.get());
+      if (entry == nullptr) {
+        if (errno != 0) {
+          return std::unexpected("could not read rilo project entry: " + system_error_text(errno));
+        }
+        return entries;
+      }
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      if (entries_left_ == 0) {
+        return std::unexpected("could not fingerprint rilo project: more than " +
+                               std::to_string(max_entries_) + " files and directories below " +
+                               root_);
+      }
+      --entries_left_;
+      entries.push_back({std::string(name), entry->d_type});
+    }
   }
 
   std::vector<std::string>& files_;
+  const std::string& root_;
+  size_t entries_left_;
+  const size_t max_entries_;
+  std::unordered_set<DirectoryId, DirectoryIdHash> visited_;
   std::vector<Directory> descent_;
 };
 
@@ -152,10 +168,10 @@ bool component_less(std::string_view left, std::string_view right) {
 }
 
 std::expected<std::vector<std::string>, std::string> collect_policy_files(
-    const std::string& project_dir) {
+    const std::string& project_dir, size_t max_entries) {
   std::vector<std::string> files;
-  PolicyFileWalk walk(files);
-  RETURN_IF_ERROR(walk.walk(project_dir));
+  PolicyFileWalk walk(files, project_dir, max_entries);
+  RETURN_IF_ERROR(walk.walk());
   return files;
 }
 

@@ -8,8 +8,6 @@
 #include "rilo/rules/model/comment_placement.h"
 #include "rilo/rules/model/contracts_and_tests.h"
 #include "rilo/rules/model/cte_names.h"
-#include "rilo/rules/model/custom_rule_coverage.h"
-#include "rilo/rules/model/declarations.h"
 #include "rilo/rules/model/dependencies.h"
 #include "rilo/rules/model/joins.h"
 #include "rilo/rules/model/layers.h"
@@ -66,8 +64,6 @@ constexpr ModelCheck kModelChecks[] = {
     {{"ZEMTH001", "ZEMTH002"}, CheckGate::Always, check_value_comparisons},
     {{"ZEMTX001", "ZEMTX002"}, CheckGate::NonPassthrough,
      each_rule<check_minimum_audits, check_minimum_tests>},
-    {{"ZEMTH101", "ZEMTH201", "ZEMTX201"}, CheckGate::ProjectFlag,
-     each_rule<check_duplicate_enums, check_declaration_placement, check_custom_rule_coverage>},
 };
 
 RowRules row_rules(const ModelCheck& row, const SelectedRuleMap& selected) {
@@ -90,11 +86,10 @@ bool any_rule(const RowRules& rules) {
 
 std::span<const ModelCheck> model_checks() { return kModelChecks; }
 
-std::vector<ScheduledCheck> scheduled_checks(const SelectedRuleMap& selected, bool project_flag) {
+std::vector<ScheduledCheck> scheduled_checks(const SelectedRuleMap& selected) {
   std::vector<ScheduledCheck> scheduled;
   if (selected.empty()) return scheduled;
   for (const ModelCheck& row : kModelChecks) {
-    if (row.gate == CheckGate::ProjectFlag && !project_flag) continue;
     const RowRules rules = row_rules(row, selected);
     if (any_rule(rules)) scheduled.push_back(ScheduledCheck{&row, rules});
   }

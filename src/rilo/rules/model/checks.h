@@ -17,7 +17,6 @@ namespace rilo {
 enum class CheckGate : uint8_t {
   Always,
   NonPassthrough,  // skipped for a model that only passes one import through
-  ProjectFlag,     // only in the one call that carries the project flag
 };
 
 inline constexpr size_t kMaxRowCodes = 3;
@@ -42,10 +41,9 @@ struct ScheduledCheck {
   RowRules rules;
 };
 
-// The rows that run for this evaluation: at least one code selected, and the project
-// flag given when the row needs it. The passthrough gate needs the model's
-// facts, so run_checks applies it.
-std::vector<ScheduledCheck> scheduled_checks(const SelectedRuleMap& selected, bool project_flag);
+// The rows that run for this evaluation: those with at least one code selected. The
+// passthrough gate needs the model's facts, so run_checks applies it.
+std::vector<ScheduledCheck> scheduled_checks(const SelectedRuleMap& selected);
 
 // Runs the rows in order; the first error ends the run.
 CheckResult run_checks(std::span<const ScheduledCheck> checks, const ModelCheckInput& input);

@@ -36,103 +36,116 @@ bool is_string_literal(const sql::Expr& expr) {
   }
 }
 
-// `Values`: the literals and identifiers of a whole comparison.
-class Values : public sql::ExprVisitor {
- public:
-  explicit Values(ComparisonFact& fact) : fact_(fact) {}
-
-  bool enter(const sql::Expr& expr) override {
-    if (const auto* identifier = sql::as<sql::Identifier>(&expr)) {
-      add_once(fact_.identifiers, identifier->ident.value);
-    } else if (const auto* compound = sql::as<sql::CompoundIdentifier>(&expr)) {
-      if (!compound->parts.empty()) add_once(fact_.identifiers, compound->parts.back().value);
-    } else if (const auto* literal = sql::as<sql::Literal>(&expr)) {
-      if (literal->value.kind == sql::LiteralKind::Number) {
-        fact_.numeric_values.emplace_back(literal->value.text);
-      } else if (is_string_literal(expr)) {
-        fact_.string_values.push_back(sql::render(expr));
-      }
-    } else if (const auto* unary = sql::as<sql::Unary>(&expr)) {
-      if (unary->op == sql::UnaryOp::Minus) {
-        if (std::optional<std::string> value = numeric_value(*unary->operand)) {
-          fact_.numeric_values.push_back("-" + *value);
-        }
-      }
-    }
-    return true;
-  }
-
- private:
-  ComparisonFact& fact_;
+// How far each list of terms had got at some point of the walk.
+struct TermMarks {
+  size_t strings = 0;
+  size_t numbers = 0;
+  size_t identifiers = 0;
+  size_t columns = 0;
 };
 
-// `Columns`: every column reference inside a side.
-class Columns : public sql::ExprVisitor {
- public:
-  explicit Columns(std::vector<ColumnFact>& columns) : columns_(columns) {}
-
-  bool enter(const sql::Expr& expr) override {
-    if (expr.kind == sql::ExprKind::Identifier || expr.kind == sql::ExprKind::CompoundIdentifier) {
-      if (std::optional<ColumnFact> column = direct_column(expr)) {
-        add_once(columns_, std::move(*column));
-      }
-    }
-    return true;
-  }
-
- private:
-  std::vector<ColumnFact>& columns_;
-};
-
-// `Strings`: whether a string literal occurs anywhere inside.
-class Strings : public sql::ExprVisitor {
- public:
-  bool enter(const sql::Expr& expr) override {
-    if (is_string_literal(expr)) found = true;
-    return !found;
-  }
-
-  bool found = false;
-};
-
-bool contains_string_literal(const sql::Expr& expr) {
-  Strings strings;
-  sql::walk(expr, strings);
-  return strings.found;
-}
-
-ComparisonFact comparison_fact(const sql::Binary& comparison) {
-  ComparisonFact fact;
-  fact.position = comparison.position;
-  Values values(fact);
-  sql::walk(comparison, values);
-  Columns columns(fact.columns);
-  for (const sql::Expr* side : {comparison.left, comparison.right}) {
-    if (!direct_column(*side)) sql::walk(*side, columns);
-  }
-  for (const sql::Expr* side : {comparison.left, comparison.right}) {
-    if (!is_string_literal(without_parentheses(*side)) && contains_string_literal(*side)) {
-      fact.wrapped_literal = true;
-    }
-  }
-  return fact;
-}
-
-// `Comparisons`.
+// `Comparisons`, with `Values`, `Columns` and `Strings` folded into one pre-order walk:
+// the terms of every node inside an open comparison are listed once, and a comparison's
+// terms are the run listed between entering and leaving it, so nested comparisons share
+// their terms instead of walking and copying them once per enclosing comparison.
 class Comparisons : public sql::ExprVisitor {
  public:
-  explicit Comparisons(std::vector<ComparisonFact>& out) : out_(out) {}
+  Comparisons(std::vector<ComparisonFact>& out, ComparisonTerms& terms)
+      : out_(out), terms_(terms) {}
 
   bool enter(const sql::Expr& expr) override {
     const auto* binary = sql::as<sql::Binary>(&expr);
     if (binary != nullptr && sql::is_comparison(binary->op)) {
-      out_.push_back(comparison_fact(*binary));
+      if (out_.empty()) reserve_typical();
+      const TermMarks now = marks();
+      open_.push_back(Open{binary, out_.size(), now, now});
+      out_.emplace_back().position = binary->position;
+    } else if (!open_.empty()) {
+      add_terms(expr);
     }
     return true;
   }
 
+  void leave(const sql::Expr& expr) override {
+    if (!open_.empty() && &expr == open_.back().comparison) {
+      close(open_.back());
+      open_.pop_back();
+    }
+    if (!open_.empty() && &expr == open_.back().comparison->left) open_.back().middle = marks();
+  }
+
  private:
+  // A comparison whose subtree the walk is inside: where its terms begin, and where
+  // those of its right side begin once the left side is done.
+  struct Open {
+    const sql::Binary* comparison;
+    size_t fact;
+    TermMarks begin;
+    TermMarks middle;
+  };
+
+  // Room for the terms of a few comparisons at once: growing the lists step by step
+  // would cost a SELECT of an ordinary model more allocations than its comparisons.
+  void reserve_typical() {
+    constexpr size_t kTypicalTerms = 16;
+    terms_.string_values.reserve(kTypicalTerms);
+    terms_.numeric_values.reserve(kTypicalTerms);
+    terms_.identifiers.reserve(kTypicalTerms);
+    terms_.columns.reserve(kTypicalTerms);
+    out_.reserve(kTypicalTerms);
+  }
+
+  TermMarks marks() const {
+    return {terms_.string_values.size(), terms_.numeric_values.size(),
+            terms_.identifiers.size(), terms_.columns.size()};
+  }
+
+  // `Values` and `Columns` of one node.
+  void add_terms(const sql::Expr& expr) {
+    if (const auto* identifier = sql::as<sql::Identifier>(&expr)) {
+      terms_.identifiers.push_back(identifier->ident.value);
+      terms_.columns.push_back(ColumnFact{identifier->ident.value, std::nullopt});
+    } else if (const auto* compound = sql::as<sql::CompoundIdentifier>(&expr)) {
+      if (!compound->parts.empty()) terms_.identifiers.push_back(compound->parts.back().value);
+      if (std::optional<ColumnFact> column = direct_column(expr)) {
+        terms_.columns.push_back(std::move(*column));
+      }
+    } else if (const auto* literal = sql::as<sql::Literal>(&expr)) {
+      if (literal->value.kind == sql::LiteralKind::Number) {
+        terms_.numeric_values.emplace_back(literal->value.text);
+      } else if (is_string_literal(expr)) {
+        terms_.string_values.push_back(sql::render(expr));
+      }
+    } else if (const auto* unary = sql::as<sql::Unary>(&expr)) {
+      if (unary->op == sql::UnaryOp::Minus) {
+        if (std::optional<std::string> value = numeric_value(*unary->operand)) {
+          terms_.numeric_values.push_back("-" + *value);
+        }
+      }
+    }
+  }
+
+  // A side that is a column reference adds no columns; one that is not a string
+  // literal itself but holds one is a wrapped literal (`Strings`).
+  void close(const Open& open) {
+    const TermMarks end = marks();
+    const sql::Binary& comparison = *open.comparison;
+    ComparisonFact& fact = out_[open.fact];
+    fact.string_values = {open.begin.strings, end.strings};
+    fact.numeric_values = {open.begin.numbers, end.numbers};
+    fact.identifiers = {open.begin.identifiers, end.identifiers};
+    fact.columns = {direct_column(*comparison.left) ? open.middle.columns : open.begin.columns,
+                    direct_column(*comparison.right) ? open.middle.columns : end.columns};
+    const bool left_wraps = !is_string_literal(without_parentheses(*comparison.left)) &&
+                            open.middle.strings > open.begin.strings;
+    const bool right_wraps = !is_string_literal(without_parentheses(*comparison.right)) &&
+                             end.strings > open.middle.strings;
+    fact.wrapped_literal = left_wraps || right_wraps;
+  }
+
   std::vector<ComparisonFact>& out_;
+  ComparisonTerms& terms_;
+  std::vector<Open> open_;
 };
 
 // `CaseComparisons`. The comparisons of an operand or condition are gathered at every
@@ -140,14 +153,15 @@ class Comparisons : public sql::ExprVisitor {
 // comparison is gathered once.
 class CaseComparisons : public sql::ExprVisitor {
  public:
-  explicit CaseComparisons(std::vector<ComparisonFact>& out) : out_(out) {}
+  CaseComparisons(std::vector<ComparisonFact>& out, ComparisonTerms& terms)
+      : out_(out), terms_(terms) {}
 
   bool enter(const sql::Expr& expr) override {
     const auto* node = sql::as<sql::Case>(&expr);
     if (node == nullptr) return true;
-    if (node->operand != nullptr) collect_comparisons(*node->operand, out_);
+    if (node->operand != nullptr) collect_comparisons(*node->operand, out_, terms_);
     for (const sql::WhenClause* when : node->whens) {
-      if (when->condition != nullptr) collect_comparisons(*when->condition, out_);
+      if (when->condition != nullptr) collect_comparisons(*when->condition, out_, terms_);
     }
     for (const sql::WhenClause* when : node->whens) {
       if (when->result != nullptr) sql::walk(*when->result, *this);
@@ -158,6 +172,7 @@ class CaseComparisons : public sql::ExprVisitor {
 
  private:
   std::vector<ComparisonFact>& out_;
+  ComparisonTerms& terms_;
 };
 
 // Whether a FROM or JOIN relation reads a source, and the alias it is known by.
@@ -220,13 +235,15 @@ SourceContext select_source_context(const sql::Select& select,
   return context;
 }
 
-void collect_comparisons(const sql::Expr& expr, std::vector<ComparisonFact>& out) {
-  Comparisons comparisons(out);
+void collect_comparisons(const sql::Expr& expr, std::vector<ComparisonFact>& out,
+                         ComparisonTerms& terms) {
+  Comparisons comparisons(out, terms);
   sql::walk(expr, comparisons);
 }
 
-void collect_case_comparisons(const sql::Expr& item, std::vector<ComparisonFact>& out) {
-  CaseComparisons cases(out);
+void collect_case_comparisons(const sql::Expr& item, std::vector<ComparisonFact>& out,
+                              ComparisonTerms& terms) {
+  CaseComparisons cases(out, terms);
   sql::walk(item, cases);
 }
 

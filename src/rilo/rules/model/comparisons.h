@@ -3,6 +3,7 @@
 // comparison checks judge these facts against the model's authored SQL.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,20 +24,59 @@ struct ColumnFact {
   friend bool operator==(const ColumnFact&, const ColumnFact&) = default;
 };
 
+// Where a comparison's terms lie in the shared lists of its SELECT (ComparisonTerms).
+struct TermRange {
+  size_t begin = 0;
+  size_t end = 0;
+
+  friend bool operator==(const TermRange&, const TermRange&) = default;
+};
+
 // One `=`, `<>`, `!=`, `<`, `>`, `<=` or `>=` (not `<=>`, LIKE, IN, BETWEEN or IS).
 struct ComparisonFact {
   sql::Position position;  // start of the whole comparison
   // Every string literal inside, both sides and their subqueries, rendered with quotes.
-  std::vector<std::string> string_values;
+  TermRange string_values;
   // Every number literal as written; `-5` adds "-5" and then "5".
-  std::vector<std::string> numeric_values;
-  // Identifiers, and the last part of dotted identifiers, as written; no repeats.
-  std::vector<std::string_view> identifiers;
-  // The column references inside each side that is not itself a column reference; no
-  // repeats.
-  std::vector<ColumnFact> columns;
+  TermRange numeric_values;
+  // Identifiers, and the last part of dotted identifiers, as written.
+  TermRange identifiers;
+  // The column references inside each side that is not itself a column reference.
+  TermRange columns;
   // A side is not itself a string literal but contains one.
   bool wrapped_literal = false;
+};
+
+// The terms of the comparisons of one SELECT, in the order a walk meets them. A
+// comparison nested in another (through a subquery, say) is part of the outer one, and
+// so are its terms: each fact holds ranges of these lists rather than copies, so the
+// facts of a model take memory in proportion to its size, however deep its comparisons
+// nest. A term inside several comparisons is listed once; a term repeated in the SQL is
+// listed each time, which is all the checks need (whether any term of a range qualifies).
+struct ComparisonTerms {
+  std::vector<std::string> string_values;
+  std::vector<std::string> numeric_values;
+  std::vector<std::string_view> identifiers;
+  std::vector<ColumnFact> columns;
+
+  std::span<const std::string> string_values_of(const ComparisonFact& fact) const {
+    return slice(string_values, fact.string_values);
+  }
+  std::span<const std::string> numeric_values_of(const ComparisonFact& fact) const {
+    return slice(numeric_values, fact.numeric_values);
+  }
+  std::span<const std::string_view> identifiers_of(const ComparisonFact& fact) const {
+    return slice(identifiers, fact.identifiers);
+  }
+  std::span<const ColumnFact> columns_of(const ComparisonFact& fact) const {
+    return slice(columns, fact.columns);
+  }
+
+ private:
+  template <class T>
+  static std::span<const T> slice(const std::vector<T>& list, TermRange range) {
+    return std::span<const T>(list).subspan(range.begin, range.end - range.begin);
+  }
 };
 
 // The relations of a SELECT that read a source: `__source(...)` calls and names of the
@@ -56,12 +96,14 @@ SourceContext select_source_context(const sql::Select& select,
                                     std::span<const std::string> source_imports);
 
 // `Comparisons`: appends a fact for every comparison inside the expression, at any
-// depth and subqueries included, outer comparisons before inner ones.
-void collect_comparisons(const sql::Expr& expr, std::vector<ComparisonFact>& out);
+// depth and subqueries included, outer comparisons before inner ones, and their terms.
+void collect_comparisons(const sql::Expr& expr, std::vector<ComparisonFact>& out,
+                         ComparisonTerms& terms);
 
 // `CaseComparisons`: for every CASE inside a SELECT-list item, the comparisons of its
 // operand and WHEN conditions; THEN and ELSE results count only for the CASEs they hold.
-void collect_case_comparisons(const sql::Expr& item, std::vector<ComparisonFact>& out);
+void collect_case_comparisons(const sql::Expr& item, std::vector<ComparisonFact>& out,
+                              ComparisonTerms& terms);
 
 // After removing parentheses: an identifier, or the last part of a dotted identifier
 // qualified by the part before it.

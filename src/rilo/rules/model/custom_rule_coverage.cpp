@@ -22,14 +22,14 @@ Fault coverage_fault(const CustomRule& custom, const RuleMetadata& rule, uint32_
 
 }  // namespace
 
-void check_custom_rule_coverage(const ModelCheckInput& input, const RuleMetadata& rule) {
-  const uint32_t required =
-      configured_threshold(input.context.config, Threshold::MinCustomRuleTestCases);
+void check_custom_rule_coverage(const ModelEvaluationContext& context, const RuleMetadata& rule,
+                                FaultCollector& faults) {
+  const uint32_t required = configured_threshold(context.config, Threshold::MinCustomRuleTestCases);
   if (required == 0) return;
-  for (const CustomRule& custom : input.context.request.custom_rules) {
-    if (!input.context.selected.contains(custom.code)) continue;
+  for (const CustomRule& custom : context.request.custom_rules) {
+    if (!context.selected.contains(custom.code)) continue;
     if (custom.test_case_count < required) {
-      input.faults.push(coverage_fault(custom, rule, required));
+      faults.push(coverage_fault(custom, rule, required));
     }
   }
 }

@@ -62,25 +62,26 @@ std::string enum_member_key(const Declaration& declaration) {
   return key;
 }
 
-void check_duplicate_enums(const ModelCheckInput& input, const RuleMetadata& rule) {
+void check_duplicate_enums(const ModelEvaluationContext& context, const RuleMetadata& rule,
+                           FaultCollector& faults) {
   // Member key to the name of the latest enum with it.
   std::map<std::string, std::string_view, std::less<>> latest;
-  for_each_enum(input.context.request, [&](const Declaration& declaration) {
+  for_each_enum(context.request, [&](const Declaration& declaration) {
     auto [entry, first] = latest.try_emplace(enum_member_key(declaration), declaration.name);
     if (first) return;
     std::string message = "enum ";
     policy::append_quoted(message, declaration.name);
     message += " duplicates ";
     policy::append_quoted(message, entry->second);
-    input.faults.push(
-        path_fault(declaration.relative_path, rule.code, message, rule.remediation));
+    faults.push(path_fault(declaration.relative_path, rule.code, message, rule.remediation));
     entry->second = declaration.name;
   });
 }
 
-void check_declaration_placement(const ModelCheckInput& input, const RuleMetadata& rule) {
-  const EvaluateRequest& request = input.context.request;
-  const std::vector<std::string>& domains = input.context.config.domains;
+void check_declaration_placement(const ModelEvaluationContext& context, const RuleMetadata& rule,
+                                 FaultCollector& faults) {
+  const EvaluateRequest& request = context.request;
+  const std::vector<std::string>& domains = context.config.domains;
   auto check = [&](const Declaration& declaration) {
     const std::vector<std::string_view> parts = path_components(declaration.relative_path);
     if (in_domain_folder(parts, domains)) return;
@@ -92,7 +93,7 @@ void check_declaration_placement(const ModelCheckInput& input, const RuleMetadat
     remediation += '/';
     remediation += domain_text(domains);
     remediation += "/ at this file path.";
-    input.faults.push(path_fault(declaration.relative_path, rule.code, message, remediation));
+    faults.push(path_fault(declaration.relative_path, rule.code, message, remediation));
   };
   for (const Declaration& declaration : request.public_enums) check(declaration);
   for (const Declaration& declaration : request.public_constants) check(declaration);

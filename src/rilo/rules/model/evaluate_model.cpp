@@ -38,7 +38,7 @@ std::expected<const sql::Query*, std::string> root_query(const Model& model,
 }  // namespace
 
 std::expected<std::vector<Fault>, std::string> evaluate_model(
-    const Model& model, const ModelEvaluationContext& context, bool project_flag) {
+    const Model& model, const ModelEvaluationContext& context) {
   ASSIGN_OR_RETURN(const sql::ParseResult parsed, sql::parse(model.query_sql),
                    [&](const sql::ParseError& error) {
                      return parse_failure(model.relative_path, error.text());
@@ -46,7 +46,7 @@ std::expected<std::vector<Fault>, std::string> evaluate_model(
   ASSIGN_OR_RETURN(const sql::Query* root, root_query(model, parsed));
 
   // Nothing to run: the facts would go unread.
-  const std::vector<ScheduledCheck> checks = scheduled_checks(context.selected, project_flag);
+  const std::vector<ScheduledCheck> checks = scheduled_checks(context.selected);
   if (checks.empty()) return std::vector<Fault>{};
 
   const ModelFacts facts = model_facts(model, *root);

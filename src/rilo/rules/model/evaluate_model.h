@@ -13,10 +13,10 @@
 namespace rilo {
 
 // The faults in the order the checks produced them, or the error text that ends the
-// whole evaluation (SQL that is not exactly one query, an invalid glob of a check).
-// `project_flag` switches on the project-wide checks; the pipeline sets it for one
-// model per evaluation.
+// whole evaluation (SQL that is not exactly one query, an invalid glob of a check). They
+// depend on the model and the context alone; the checks that read the whole request
+// run beside the models (project_wide_checks.h).
 std::expected<std::vector<Fault>, std::string> evaluate_model(
-    const Model& model, const ModelEvaluationContext& context, bool project_flag);
+    const Model& model, const ModelEvaluationContext& context);
 
 }  // namespace rilo

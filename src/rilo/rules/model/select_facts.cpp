@@ -15,23 +15,23 @@ bool takes_constraint(sql::JoinKind kind) {
 
 // ON conditions of joins that take one, CASE conditions of the SELECT list, then WHERE,
 // HAVING and QUALIFY.
-std::vector<ComparisonFact> comparisons_of(const sql::Select& select) {
-  std::vector<ComparisonFact> comparisons;
+void add_comparisons(const sql::Select& select, SelectFacts& facts) {
   for (const sql::TableWithJoins* item : select.from) {
     for (const sql::Join* join : item->joins) {
       if (takes_constraint(join->kind) && join->constraint == sql::JoinConstraint::On &&
           join->on != nullptr) {
-        collect_comparisons(*join->on, comparisons);
+        collect_comparisons(*join->on, facts.comparisons, facts.comparison_terms);
       }
     }
   }
   for (const sql::SelectItem* item : select.items) {
-    if (item->kind == sql::SelectItemKind::Expr) collect_case_comparisons(*item->expr, comparisons);
+    if (item->kind == sql::SelectItemKind::Expr) {
+      collect_case_comparisons(*item->expr, facts.comparisons, facts.comparison_terms);
+    }
   }
   for (const sql::Expr* clause : {select.where, select.having, select.qualify}) {
-    if (clause != nullptr) collect_comparisons(*clause, comparisons);
+    if (clause != nullptr) collect_comparisons(*clause, facts.comparisons, facts.comparison_terms);
   }
-  return comparisons;
 }
 
 SelectFacts facts_of(const sql::Select& select, std::span<const std::string> source_imports) {
@@ -41,7 +41,7 @@ SelectFacts facts_of(const sql::Select& select, std::span<const std::string> sou
   for (const sql::TableWithJoins* item : select.from) {
     for (const sql::Join* join : item->joins) facts.joins.push_back(join_fact(*join));
   }
-  facts.comparisons = comparisons_of(select);
+  add_comparisons(select, facts);
   facts.sources = select_source_context(select, source_imports);
   return facts;
 }

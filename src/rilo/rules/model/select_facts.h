@@ -28,6 +28,8 @@ struct SelectFacts {
   // FROM items in order, and within each item its joins in order.
   std::vector<JoinFact> joins;
   std::vector<ComparisonFact> comparisons;
+  // The literals and names the comparisons hold, shared by nested ones.
+  ComparisonTerms comparison_terms;
   // The source relations the comparisons are judged against.
   SourceContext sources;
 };

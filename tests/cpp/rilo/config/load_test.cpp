@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <span>
 #include <utility>
 #include <string>
@@ -17,12 +19,16 @@ using namespace std::string_view_literals;
 using config_texts::default_with;
 using config_texts::kDefaultJson;
 
-// The JSON that loading `toml` gives, or its error text.
+// The JSON that loading the project gives, or its error text.
+std::string load(const ProjectDir& project) {
+  auto result = rilo::load_config_json(project.path().string());
+  return result ? *result : result.error();
+}
+
 std::string load(std::string_view toml) {
   ProjectDir project;
   project.write_project_file(toml);
-  auto result = rilo::load_config_json(project.path().string());
-  return result ? *result : result.error();
+  return load(project);
 }
 
 struct Case {
@@ -181,6 +187,24 @@ TEST(LoadConfig, UnreadableFilesAreLoadErrors) {
   auto result = rilo::load_config_json(with_nul);
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.error().ends_with(": file name contains a NUL byte")) << result.error();
+}
+
+// A project file is refused unread past its bound; one of exactly the bound loads.
+TEST(LoadConfig, AProjectFilePastItsBoundIsAnError) {
+  ProjectDir project;
+  const std::string too_large = "could not load rilo config from " +
+                                project.project_file().string() + ": file is larger than " +
+                                std::to_string(rilo::kMaxProjectFileBytes) + " bytes";
+  std::string text = "[rilo]\n#";
+  text.resize(rilo::kMaxProjectFileBytes - 1, 'x');
+  text += '\n';
+  project.write_project_file(text);
+  EXPECT_EQ(load(project), std::string(kDefaultJson));
+  project.write_project_file(text + "\n");
+  EXPECT_EQ(load(project), too_large);
+  // Sparse: a read of the whole file would take a gigabyte.
+  std::filesystem::resize_file(project.project_file(), uintmax_t{1} << 30);
+  EXPECT_EQ(load(project), too_large);
 }
 
 TEST(LoadConfig, SyntaxErrorsAreLoadErrors) {

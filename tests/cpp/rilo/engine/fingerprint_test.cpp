@@ -62,12 +62,15 @@ TEST(PolicyFiles, WalkSkipsTargetDirectoriesAtAnyDepthAndFollowsDirectoryLinks) 
   tree.write("models/a.b.toml", "");
   tree.write("Makefile", "");
   tree.write(".hidden/h.yml", "");
-  tree.write("elsewhere/linked.py", "");
-  tree.link("models/via_link", "../elsewhere");
+  // A directory outside the project, reached only through the link.
+  const TempTree elsewhere;
+  elsewhere.write("linked.py", "");
+  tree.link("models/via_link", elsewhere.dir());
   tree.link("models/target_file.sql", "../target.sql");
   const std::vector<std::string> expected = {
-      ".hidden/h.yml",  "elsewhere/linked.py",    "models/a.b.toml",     "models/a.sql",
-      "models/target_file.sql", "models/via_link/linked.py", "target.sql", "vantrel_project.toml",
+      ".hidden/h.yml",          "models/a.b.toml",           "models/a.sql",
+      "models/target_file.sql", "models/via_link/linked.py", "target.sql",
+      "vantrel_project.toml",
   };
   EXPECT_EQ(sorted_files(tree), expected);
 }
@@ -77,14 +80,56 @@ TEST(PolicyFiles, LinkCyclesEndTheDescentButNotTheWalk) {
   tree.write("a/x.sql", "");
   tree.link("a/back_to_root", "..");
   tree.link("a/self", ".");
-  tree.write("b/y.sql", "");
-  tree.link("b/to_a", "../a");
   tree.write("c/d/z.sql", "");
   tree.link("c/d/up", "..");
   // Links back to the root, to a itself and to c lead into directories of the current
-  // descent and are not entered; a is still walked a second time through b/to_a.
-  const std::vector<std::string> expected = {"a/x.sql", "b/to_a/x.sql", "b/y.sql", "c/d/z.sql"};
+  // descent and are not entered.
+  const std::vector<std::string> expected = {"a/x.sql", "c/d/z.sql"};
   EXPECT_EQ(sorted_files(tree), expected);
+}
+
+// Two links a level, each to the next level: 2^20 routes lead to the one file at the
+// bottom. Each directory is walked once, so the file counts once, under whichever route
+// the listing order took first, and a directory that is also reached by its own name is
+// no exception.
+TEST(PolicyFiles, EveryDirectoryIsWalkedOnceWhateverTheRoutesToIt) {
+  TempTree tree;
+  constexpr int kLevels = 20;
+  for (int level = 0; level < kLevels; ++level) {
+    const std::string next = "../level" + std::to_string(level + 1);
+    tree.link("level" + std::to_string(level) + "/left", next);
+    tree.link("level" + std::to_string(level) + "/right", next);
+  }
+  tree.write("level" + std::to_string(kLevels) + "/bottom.sql", "");
+  const std::vector<std::string> files = sorted_files(tree);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_TRUE(files.front().ends_with("bottom.sql")) << files.front();
+
+  TempTree shared;
+  shared.write("a/x.sql", "");
+  shared.link("b/to_a", "../a");
+  const std::vector<std::string> either = sorted_files(shared);
+  ASSERT_EQ(either.size(), 1u);
+  EXPECT_TRUE(either.front() == "a/x.sql" || either.front() == "b/to_a/x.sql") << either.front();
+}
+
+// Every entry counts, directories and files without a policy name too: a walk that
+// lists more than its bound stops with an error naming the project.
+TEST(PolicyFiles, AWalkPastItsBoundOfEntriesFails) {
+  TempTree tree;
+  tree.write("a/x.sql", "");
+  tree.write("a/notes.txt", "");
+  tree.write("b/c/y.yml", "");
+  tree.link("a/again", "../b");
+  // a, b, a/x.sql, a/notes.txt, a/again, b/c, b/c/y.yml: seven entries, whichever way
+  // the walk reaches b.
+  auto files = rilo::collect_policy_files(tree.dir(), 7);
+  ASSERT_TRUE(files) << files.error();
+  EXPECT_EQ(files->size(), 2u);
+  files = rilo::collect_policy_files(tree.dir(), 6);
+  ASSERT_FALSE(files);
+  EXPECT_EQ(files.error(), "could not fingerprint rilo project: more than 6 files and "
+                           "directories below " + tree.dir());
 }
 
 TEST(PolicyFiles, ListingErrorsAndDanglingLinks) {

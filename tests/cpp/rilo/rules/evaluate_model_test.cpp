@@ -12,6 +12,7 @@
 
 #include "model_fixture.h"
 #include "rilo/rules/model/checks.h"
+#include "rilo/rules/model/project_wide_checks.h"
 #include "shared_corpus.h"
 #include "sql/parse.h"
 
@@ -106,7 +107,8 @@ TEST(EvaluateModel, EveryRowOfTheTableNamesDistinctCatalogueCodes) {
 }
 
 // The project passes serve domain layout (ZEMTR5..), declaration containers (ZEMTH3..)
-// and SQL test placement (ZEMTT); the table serves every other catalogue code.
+// and SQL test placement (ZEMTT); the table of model checks and that of the project-wide
+// checks serve every other catalogue code, in one row of one of them.
 TEST(EvaluateModel, EveryPerModelCatalogueCodeIsInExactlyOneRow) {
   constexpr std::string_view kProjectPasses[] = {"ZEMTR5", "ZEMTH3", "ZEMTT"};
   std::map<std::string, int, std::less<>> rows_of;
@@ -114,6 +116,9 @@ TEST(EvaluateModel, EveryPerModelCatalogueCodeIsInExactlyOneRow) {
     for (std::string_view code : row.codes) {
       if (!code.empty()) ++rows_of[std::string(code)];
     }
+  }
+  for (const rilo::ProjectWideCheck& row : rilo::project_wide_checks()) {
+    ++rows_of[std::string(row.code)];
   }
   for (const rilo::RuleMetadata& rule : rilo::catalogue()) {
     const bool project_pass = std::ranges::any_of(
@@ -154,7 +159,7 @@ TEST(EvaluateModel, EveryCorpusModelEvaluates) {
     // Every literal counts as typed, so the comparison checks judge every comparison.
     model.authored_sql = model.query_sql;
     model.enum_columns = {"status", "type"};
-    const auto faults = evaluate(model, codes, {}, /*project_flag=*/evaluated == 0);
+    const auto faults = evaluate(model, codes);
     ASSERT_TRUE(faults.has_value()) << entry.path() << ": " << faults.error();
     // No corpus model declares a contract.
     EXPECT_EQ(std::count_if(faults->begin(), faults->end(),

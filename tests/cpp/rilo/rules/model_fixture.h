@@ -47,7 +47,7 @@ inline const rilo::RuleMetadata& catalogue_rule(std::string_view code) {
 
 inline std::expected<std::vector<rilo::Fault>, std::string> evaluate(
     const rilo::Model& model, const std::vector<std::string>& codes,
-    const rilo::RiloConfig& config = {}, bool project_flag = false) {
+    const rilo::RiloConfig& config = {}) {
   const rilo::SelectedRuleMap selected = selected_codes(codes);
   rilo::EvaluateRequest request;
   request.config = config;
@@ -56,7 +56,7 @@ inline std::expected<std::vector<rilo::Fault>, std::string> evaluate(
       const auto overrides, rilo::resolve_threshold_overrides(config),
       [](const std::string& error) { return "bad overrides in the fixture: " + error; });
   const rilo::ModelEvaluationContext context{config, selected, request, overrides};
-  return rilo::evaluate_model(model, context, project_flag);
+  return rilo::evaluate_model(model, context);
 }
 
 struct Seen {

@@ -1,4 +1,4 @@
-// The project-wide checks that run with the first model: ZEMTH101 duplicate enums,
+// The project-wide checks that run once per evaluation: ZEMTH101 duplicate enums,
 // ZEMTH201 declaration placement, ZEMTX201 custom-rule coverage.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "model_fixture.h"
 #include "rilo/catalogue/custom_rules.h"
 #include "rilo/rules/model/declarations.h"
+#include "rilo/rules/model/project_wide_checks.h"
 
 namespace {
 
@@ -22,22 +23,29 @@ using rules_test::model_with_sql;
 
 constexpr std::string_view kSql = "WITH src AS (SELECT * FROM __ref('orders')) SELECT * FROM src";
 
-// The whole request is the input of these checks; its first model carries the flag.
+// The whole request is the input of these checks.
 struct ProjectCase {
   rilo::EvaluateRequest request;
   std::vector<rilo::CustomRule> selected_custom;
 
   ProjectCase() { request.models = {model_with_sql(std::string(kSql))}; }
 
-  std::expected<std::vector<rilo::Fault>, std::string> evaluate(
-      const std::vector<std::string>& codes, bool project_flag = true) const {
+  rilo::SelectedRuleMap selected(const std::vector<std::string>& codes) const {
     rilo::SelectedRuleMap selected = rules_test::selected_codes(codes);
     for (const rilo::CustomRule& custom : selected_custom) {
       selected.emplace(custom.code, rilo::custom_rule_metadata(custom));
     }
+    return selected;
+  }
+
+  // The project-wide checks, or with `model_checks` the first model's own evaluation.
+  std::expected<std::vector<rilo::Fault>, std::string> evaluate(
+      const std::vector<std::string>& codes, bool model_checks = false) const {
+    const rilo::SelectedRuleMap selected_map = selected(codes);
     ASSIGN_OR_RETURN(const auto overrides, rilo::resolve_threshold_overrides(request.config));
-    const rilo::ModelEvaluationContext context{request.config, selected, request, overrides};
-    return rilo::evaluate_model(request.models.front(), context, project_flag);
+    const rilo::ModelEvaluationContext context{request.config, selected_map, request, overrides};
+    if (model_checks) return rilo::evaluate_model(request.models.front(), context);
+    return rilo::evaluate_project_wide_checks(context);
   }
 
   std::vector<rilo::Fault> faults(const std::vector<std::string>& codes) const {
@@ -254,7 +262,7 @@ TEST(CustomRuleCoverage, SelectedRulesWithTooFewCases) {
   EXPECT_TRUE(project.faults({"ZEMTX201"}).empty());
 }
 
-TEST(ProjectChecks, RunOnlyWithTheProjectFlagInTheirOrder) {
+TEST(ProjectChecks, RunInTheirOrderAndNeverWithAModel) {
   ProjectCase project;
   project.request.config.domains = {"sales"};
   project.request.public_enums = {declaration("a", "enums/sales/a.sql", {{"X", 1}}),
@@ -263,22 +271,21 @@ TEST(ProjectChecks, RunOnlyWithTheProjectFlagInTheirOrder) {
   project.selected_custom = project.request.custom_rules;
   const std::vector<std::string> codes = {"ZEMTX201", "ZEMTH201", "ZEMTH101", "ZEMTR401"};
 
-  const auto with_flag = project.evaluate(codes, true);
-  ASSERT_TRUE(with_flag.has_value()) << with_flag.error();
+  const auto project_wide = project.evaluate(codes);
+  ASSERT_TRUE(project_wide.has_value()) << project_wide.error();
   std::vector<std::string> order;
-  for (const rilo::Fault& fault : *with_flag) order.push_back(fault.code + " " + fault.path);
-  EXPECT_EQ(order, (std::vector<std::string>{
-                       "ZEMTR401 " + std::string(rules_test::kModelPath),
-                       "ZEMTH101 enums/b.sql", "ZEMTH201 enums/b.sql",
-                       "ZEMTX201 rules/checks.py"}));
+  for (const rilo::Fault& fault : *project_wide) order.push_back(fault.code + " " + fault.path);
+  EXPECT_EQ(order, (std::vector<std::string>{"ZEMTH101 enums/b.sql", "ZEMTH201 enums/b.sql",
+                                             "ZEMTX201 rules/checks.py"}));
 
-  const auto without_flag = project.evaluate(codes, false);
-  ASSERT_TRUE(without_flag.has_value()) << without_flag.error();
-  ASSERT_EQ(without_flag->size(), 1u);
-  EXPECT_EQ(without_flag->front().code, "ZEMTR401");
+  // A model's own evaluation holds only its own faults, whichever model it is.
+  const auto model_faults = project.evaluate(codes, /*model_checks=*/true);
+  ASSERT_TRUE(model_faults.has_value()) << model_faults.error();
+  ASSERT_EQ(model_faults->size(), 1u);
+  EXPECT_EQ(model_faults->front().code, "ZEMTR401");
 
-  // Only the selected ones of the row run.
-  const auto only_placement = project.evaluate({"ZEMTH201"}, true);
+  // Only the selected ones of the table run.
+  const auto only_placement = project.evaluate({"ZEMTH201"});
   ASSERT_TRUE(only_placement.has_value()) << only_placement.error();
   ASSERT_EQ(only_placement->size(), 1u);
   EXPECT_EQ(only_placement->front().code, "ZEMTH201");

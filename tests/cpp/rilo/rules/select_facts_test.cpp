@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,11 @@ class Facts {
   rilo::ModelFacts facts_;
   std::vector<rilo::SelectFacts> selects_;
 };
+
+template <class T>
+std::vector<T> listed(std::span<const T> terms) {
+  return std::vector<T>(terms.begin(), terms.end());
+}
 
 std::vector<sql::Position> comparison_positions(const rilo::SelectFacts& select) {
   std::vector<sql::Position> positions;
@@ -135,13 +141,52 @@ TEST(ComparisonFacts, LiteralsIdentifiersAndColumnsOfBothSides) {
       "SELECT 1 FROM t WHERE LOWER(o.Status) || E'x' = COALESCE(\"Kind\", 'a''b', -5, - -2)");
   ASSERT_EQ(facts.only().comparisons.size(), 1u);
   const rilo::ComparisonFact& fact = facts.only().comparisons.front();
+  const rilo::ComparisonTerms& terms = facts.only().comparison_terms;
   EXPECT_EQ(fact.position, (sql::Position{1, 23}));
-  EXPECT_EQ(fact.string_values, (std::vector<std::string>{"E'x'", "'a''b'"}));
-  EXPECT_EQ(fact.numeric_values, (std::vector<std::string>{"-5", "5", "--2", "-2", "2"}));
-  EXPECT_EQ(fact.identifiers, (std::vector<std::string_view>{"Status", "Kind"}));
-  EXPECT_EQ(fact.columns,
+  EXPECT_EQ(listed(terms.string_values_of(fact)), (std::vector<std::string>{"E'x'", "'a''b'"}));
+  EXPECT_EQ(listed(terms.numeric_values_of(fact)),
+            (std::vector<std::string>{"-5", "5", "--2", "-2", "2"}));
+  EXPECT_EQ(listed(terms.identifiers_of(fact)), (std::vector<std::string_view>{"Status", "Kind"}));
+  EXPECT_EQ(listed(terms.columns_of(fact)),
             (std::vector<ColumnFact>{{"Status", "o"}, {"Kind", std::nullopt}}));
   EXPECT_TRUE(fact.wrapped_literal);
+}
+
+// A comparison nested in another, through a subquery or as an operand, is part of the
+// outer one: the outer fact holds every term of both, the inner fact its own, and the
+// terms are listed once between them.
+TEST(ComparisonFacts, NestedComparisonsShareTheirTerms) {
+  const Facts facts(
+      "SELECT 1 FROM t WHERE a = (SELECT max(b) FROM u WHERE u.c IN (1, 2) AND d = 'x')\n"
+      "  AND (e = 3) = (f = -4)");
+  const rilo::SelectFacts& select = facts.only();
+  const rilo::ComparisonTerms& terms = select.comparison_terms;
+  ASSERT_EQ(comparison_positions(select),
+            (std::vector<sql::Position>{{1, 23}, {1, 73}, {2, 7}, {2, 8}, {2, 18}}));
+  const auto& outer = select.comparisons[0];
+  const auto& inner = select.comparisons[1];
+  EXPECT_EQ(listed(terms.numeric_values_of(outer)), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(listed(terms.string_values_of(outer)), (std::vector<std::string>{"'x'"}));
+  EXPECT_EQ(listed(terms.identifiers_of(outer)),
+            (std::vector<std::string_view>{"a", "b", "c", "d"}));
+  EXPECT_EQ(listed(terms.columns_of(outer)),
+            (std::vector<ColumnFact>{{"b", std::nullopt}, {"c", "u"}, {"d", std::nullopt}}));
+  EXPECT_TRUE(outer.wrapped_literal);
+  EXPECT_EQ(listed(terms.string_values_of(inner)), (std::vector<std::string>{"'x'"}));
+  EXPECT_EQ(listed(terms.identifiers_of(inner)), (std::vector<std::string_view>{"d"}));
+  EXPECT_TRUE(listed(terms.columns_of(inner)).empty());
+  EXPECT_FALSE(inner.wrapped_literal);
+  // Comparisons as operands: the outer one's columns are the inner ones' columns.
+  const auto& operands = select.comparisons[2];
+  EXPECT_EQ(listed(terms.numeric_values_of(operands)),
+            (std::vector<std::string>{"3", "-4", "4"}));
+  EXPECT_EQ(listed(terms.columns_of(operands)),
+            (std::vector<ColumnFact>{{"e", std::nullopt}, {"f", std::nullopt}}));
+  EXPECT_EQ(listed(terms.numeric_values_of(select.comparisons[3])),
+            (std::vector<std::string>{"3"}));
+  EXPECT_EQ(listed(terms.numeric_values_of(select.comparisons[4])),
+            (std::vector<std::string>{"-4", "4"}));
+  EXPECT_EQ(terms.numeric_values.size(), 5u);
 }
 
 TEST(ComparisonFacts, WhatCountsAsAColumnSideAndAWrappedLiteral) {
@@ -177,7 +222,7 @@ TEST(ComparisonFacts, WhatCountsAsAColumnSideAndAWrappedLiteral) {
     const Facts facts("SELECT 1 FROM t WHERE " + std::string(c.comparison));
     ASSERT_FALSE(facts.only().comparisons.empty()) << c.comparison;
     const rilo::ComparisonFact& fact = facts.only().comparisons.front();
-    EXPECT_EQ(fact.columns, c.columns) << c.comparison;
+    EXPECT_EQ(listed(facts.only().comparison_terms.columns_of(fact)), c.columns) << c.comparison;
     EXPECT_EQ(fact.wrapped_literal, c.wrapped) << c.comparison;
   }
 }

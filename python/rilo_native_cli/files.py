@@ -1,0 +1,190 @@
+"""Which files of a project folder the command reads.
+
+The SQL files below a folder of the project (`models`, `tests/unit`, `tests/scenarios`),
+found by a walk that
+- skips hidden files and folders (a name that starts with a dot),
+- skips what the project's `.gitignore` files and the `--exclude` patterns exclude,
+- follows symbolic links to folders as the module's own walk does: a link that leads back
+  into a folder the walk is inside is not entered again, so a loop ends, while a folder
+  reached by two routes that form no loop is walked both times,
+- names every folder it cannot list in an error, and every `.sql` entry it cannot read as a
+  regular file (a dangling link, a FIFO, a device) as a problem of that file, which the
+  caller reports as a fault of its own so that the rest of the project is still evaluated.
+"""
+import os
+import stat
+
+from rilo_native_cli.errors import CliError
+
+IGNORE_FILE = ".gitignore"
+SQL_SUFFIX = ".sql"
+# Deeper than any real project; a bound keeps a pathological tree from running on.
+MAX_FOLDER_DEPTH = 256
+
+
+class IgnoreRules:
+    """gitignore rules, each file's patterns relative to its own folder, plus the command's
+    `--exclude` patterns relative to the project folder.
+
+    Paths are given relative to `top`, the repository root that holds the project (or the
+    project folder when it lies in no repository), so that a `.gitignore` above the project
+    folder applies too. As in git, the deepest file that says anything about a path decides,
+    and within a file the last matching pattern."""
+
+    def __init__(self, root: str, excludes: list):
+        self.top = _repository_root(root)
+        # The project folder relative to `top`, "" when they are one.
+        self.project_prefix = os.path.relpath(root, self.top).replace(os.sep, "/") if self.top != root else ""
+        self.excludes = _spec(excludes) if excludes else None
+        self.specs = {}  # folder relative to `top` ("" for `top`) to the spec of its .gitignore
+        self.loaded = set()
+        # The .gitignore files of the folders from the repository root down to the project.
+        folder = ""
+        self.load(folder)
+        for part in self.project_prefix.split("/") if self.project_prefix else ():
+            folder = f"{folder}/{part}" if folder else part
+            self.load(folder)
+
+    def load(self, folder: str) -> None:
+        """Reads the .gitignore of a folder (relative to `top`), when it has one."""
+        if folder in self.loaded:
+            return
+        self.loaded.add(folder)
+        path = os.path.join(self.top, folder, IGNORE_FILE)
+        try:
+            with open(path, encoding="utf-8", errors="replace") as file:
+                lines = file.read().splitlines()
+        except FileNotFoundError:
+            return
+        except OSError as error:
+            if not os.path.lexists(path):
+                return
+            raise CliError(f"could not read {path}: {error.strerror}") from None
+        if lines:
+            self.specs[folder] = _spec(lines)
+
+    def project_path(self, relative: str) -> str:
+        return f"{self.project_prefix}/{relative}" if self.project_prefix else relative
+
+    def excluded(self, relative: str, is_folder: bool) -> bool:
+        """Whether a path relative to the project folder is excluded."""
+        slash = "/" if is_folder else ""
+        if self.excludes is not None and self.excludes.match_file(relative + slash):
+            return True
+        if not self.specs:
+            return False
+        path = self.project_path(relative)
+        folder = path
+        while folder:
+            folder = folder.rpartition("/")[0]
+            spec = self.specs.get(folder)
+            if spec is not None:
+                own = path[len(folder) + 1:] if folder else path
+                verdict = spec.check_file(own + slash).include
+                if verdict is not None:
+                    return verdict
+        return False
+
+
+def _spec(lines: list):
+    # Imported here: most projects have no patterns, and the library takes a while to load.
+    import pathspec
+    return pathspec.GitIgnoreSpec.from_lines(lines)
+
+
+def _repository_root(root: str) -> str:
+    """The nearest folder at or above `root` that holds `.git`, or `root` when none does."""
+    folder = root
+    while True:
+        if os.path.lexists(os.path.join(folder, ".git")):
+            return folder
+        parent = os.path.dirname(folder)
+        if parent == folder:
+            return root
+        folder = parent
+
+
+class FoundFiles:
+    def __init__(self):
+        self.files = {}  # relative path of each regular file to its status
+        self.problems = {}  # relative path to why the file cannot be read
+
+
+def sql_files(root: str, folder: str, rules: IgnoreRules) -> FoundFiles:
+    """The `.sql` files below `root/folder`, paths relative to `root` in POSIX form."""
+    found = FoundFiles()
+    start = os.path.join(root, folder)
+    try:
+        start_status = os.stat(start)
+    except FileNotFoundError:
+        return found
+    except OSError as error:
+        raise CliError(f"could not read folder {folder}: {error.strerror}") from None
+    if not stat.S_ISDIR(start_status.st_mode):
+        raise CliError(f"{folder} in {root} is not a folder")
+    # The folders on the way down to the start have their say too.
+    way = ""
+    for part in folder.split("/"):
+        way = f"{way}/{part}" if way else part
+        if rules.excluded(way, True):
+            return found
+        rules.load(rules.project_path(way))
+    # Each entry: the folder's relative path and the identities of the folders on its descent.
+    pending = [(folder, ((start_status.st_dev, start_status.st_ino),))]
+    while pending:
+        relative_folder, descent = pending.pop()
+        if len(descent) > MAX_FOLDER_DEPTH:
+            raise CliError(f"folders nest deeper than {MAX_FOLDER_DEPTH} levels at {relative_folder}")
+        if relative_folder != folder:
+            rules.load(rules.project_path(relative_folder))
+        filtering = rules.excludes is not None or bool(rules.specs)
+        for kind in _listing(root, relative_folder):
+            name = kind.name
+            if name[0] == ".":
+                continue
+            relative = f"{relative_folder}/{name}"
+            if not (name.isascii() or _is_utf8(name)):
+                # No request can name it; it is reported under a name with the bytes replaced.
+                shown = relative.encode("utf-8", "surrogateescape").decode("utf-8", "replace")
+                if kind.is_dir():
+                    found.problems[shown] = "the folder's name is not UTF-8 text, so its files are left out"
+                elif name.endswith(SQL_SUFFIX):
+                    found.problems[shown] = "the file's name is not UTF-8 text"
+                continue
+            is_sql = name.endswith(SQL_SUFFIX)
+            if not (is_sql or kind.is_dir()):
+                continue
+            try:
+                status = kind.stat()  # of what a link leads to
+            except OSError as error:
+                if is_sql and not rules.excluded(relative, False):
+                    found.problems[relative] = f"the file cannot be read: {error.strerror}"
+                continue
+            if stat.S_ISDIR(status.st_mode):
+                identity = (status.st_dev, status.st_ino)
+                if not rules.excluded(relative, True) and identity not in descent:
+                    pending.append((relative, descent + (identity,)))
+            elif is_sql and not (filtering and rules.excluded(relative, False)):
+                if stat.S_ISREG(status.st_mode):
+                    found.files[relative] = status
+                else:
+                    found.problems[relative] = "the file is not a regular file"
+    return found
+
+
+def _is_utf8(name: str) -> bool:
+    try:
+        name.encode("utf-8")
+        return True
+    except UnicodeEncodeError:
+        return False
+
+
+def _listing(root: str, relative_folder: str) -> list:
+    """The entries of a folder (os.DirEntry); read whole, so that no folder stays open while
+    the walk goes deeper."""
+    try:
+        with os.scandir(os.path.join(root, relative_folder)) as entries:
+            return list(entries)
+    except OSError as error:
+        raise CliError(f"could not read folder {relative_folder}: {error.strerror}") from None

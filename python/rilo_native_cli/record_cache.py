@@ -1,0 +1,117 @@
+"""The command's own cache of what it read from each file of a project.
+
+Reading, compiling and writing out every model as JSON costs the command about as much as
+the module's whole evaluation when the module answers from its result cache. So the command
+keeps, in `target/rilo-native/records`, the JSON record it made of each model, the SQL test
+and scenario facts of each test file, and its own fault for each file it could not compile,
+each under the file's size, modification and change times and inode. A file whose status
+is unchanged is not read again. The change time moves with every write to the file and
+cannot be set back, so an edit that keeps size and modification time is still seen.
+
+The records are those the command would make now: the cache names the command's own code
+(a digest of its source files) and is ignored when that changes. The models' records are
+stored as part of the last request, which an unchanged project sends again as it is. A
+cache that cannot be read is ignored; one that cannot be written is reported.
+"""
+import codecs
+import hashlib
+import mmap
+import os
+
+import orjson
+
+FOLDER = ("target", "rilo-native")
+FILE_NAME = "records"
+MAGIC = b"rilo-native records 1\n"
+# How a request begins: with its models.
+MODELS_START = '{"models":['
+
+
+# What a file's entry holds: a model's place in the request text and its count of tests, the
+# facts of a unit test file or of a scenario, or the command's fault for the file.
+MODEL, UNIT_TESTS, SCENARIO, LEFT_OUT = "model", "unit_tests", "scenario", "left_out"
+
+
+def file_status(status: os.stat_result) -> list:
+    """What an entry stores of a file's status, and compares with the file's status now."""
+    return [status.st_size, status.st_mtime_ns, status.st_ctime_ns, status.st_ino]
+
+
+def _code_identity() -> str:
+    """A digest of the command's source files, which decide what a file's record is."""
+    digest = hashlib.sha256()
+    package = os.path.dirname(os.path.abspath(__file__))
+    for folder, _, names in sorted(os.walk(package)):
+        for name in sorted(names):
+            if name.endswith(".py"):
+                with open(os.path.join(folder, name), "rb") as source:
+                    digest.update(name.encode() + b"\0" + source.read() + b"\0")
+    return digest.hexdigest()
+
+
+def _well_formed(text: str, models: list) -> bool:
+    """Whether the stored text begins as a request does, `{"models":[` and the records
+    joined by commas and `]`, with each record where its entry says; so that a damaged file
+    cannot make a request unreadable."""
+    end = len(MODELS_START) - 1
+    for start, model_end, count in models:
+        if not (start == end + 1 and start < model_end <= len(text) and text[end] in "[,"
+                and text[start] == "{" and text[model_end - 1] == "}" and isinstance(count, int)):
+            return False
+        end = model_end
+    return text.startswith(MODELS_START) and len(text) > end and text[end] == "]"
+
+
+class RecordCache:
+    def __init__(self, root: str):
+        self.path = os.path.join(root, *FOLDER, FILE_NAME)
+        self.identity = _code_identity()
+        self.entries = {}  # relative path to [status, kind, data] as stored
+        self.request_text = ""  # the stored request
+
+    def load(self) -> None:
+        """Reads the stored records; a missing, foreign or damaged file counts as empty."""
+        try:
+            with open(self.path, "rb") as file, \
+                    mmap.mmap(file.fileno(), 0, access=mmap.ACCESS_READ) as data:
+                if not data[:len(MAGIC)] == MAGIC:
+                    return
+                header_end = data.find(b"\n", len(MAGIC))
+                header = orjson.loads(data[len(MAGIC):header_end])
+                if header.get("identity") != self.identity:
+                    return
+                entries = header["files"]
+                # Decoded from the mapping: the file's bytes are not copied first.
+                with memoryview(data) as view:
+                    request_text = codecs.ascii_decode(view[header_end + 1:])[0]
+            if not _well_formed(request_text, [stored for _, kind, stored in entries.values()
+                                               if kind == MODEL]):
+                return
+        except (OSError, ValueError, LookupError, TypeError, AttributeError):
+            return
+        self.entries, self.request_text = entries, request_text
+
+    def model_text(self, data: list) -> str:
+        start, end, _ = data
+        return self.request_text[start:end]
+
+    def save(self, entries: dict, text: str) -> None:
+        """Replaces the stored records: `entries` as `self.entries`, and the request `text`
+        that holds the models' records. Raises OSError."""
+        folder = os.path.dirname(self.path)
+        os.makedirs(folder, exist_ok=True)
+        header = orjson.dumps({"identity": self.identity, "files": entries})
+        temporary = f"{self.path}.{os.getpid()}.tmp"
+        try:
+            with open(temporary, "wb") as file:
+                file.write(MAGIC + header + b"\n")
+                # In pieces, so that no second copy of the whole text is made at once.
+                for piece in range(0, len(text), 1 << 24):
+                    file.write(text[piece:piece + (1 << 24)].encode("ascii"))
+            os.replace(temporary, self.path)
+        except OSError:
+            try:
+                os.unlink(temporary)
+            except OSError:
+                pass
+            raise

@@ -1,0 +1,37 @@
+#include "rilo/rules/model/project_wide_checks.h"
+
+#include <algorithm>
+#include <string>
+
+#include "rilo/rules/model/custom_rule_coverage.h"
+#include "rilo/rules/model/declarations.h"
+
+namespace rilo {
+namespace {
+
+// The order of the project-wide checks, stated once.
+constexpr ProjectWideCheck kProjectWideChecks[] = {
+    {"ZEMTH101", check_duplicate_enums},
+    {"ZEMTH201", check_declaration_placement},
+    {"ZEMTX201", check_custom_rule_coverage},
+};
+
+}  // namespace
+
+std::span<const ProjectWideCheck> project_wide_checks() { return kProjectWideChecks; }
+
+std::vector<Fault> evaluate_project_wide_checks(const ModelEvaluationContext& context) {
+  FaultCollector faults;
+  for (const ProjectWideCheck& row : kProjectWideChecks) {
+    const auto selected = context.selected.find(std::string(row.code));
+    if (selected != context.selected.end()) row.check(context, selected->second, faults);
+  }
+  return std::move(faults).take();
+}
+
+bool is_project_wide_code(std::string_view code) {
+  return std::ranges::any_of(kProjectWideChecks,
+                             [&](const ProjectWideCheck& row) { return row.code == code; });
+}
+
+}  // namespace rilo
