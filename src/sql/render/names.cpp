@@ -72,6 +72,14 @@ void Renderer::idents(std::span<const Ident> list) {
   }
 }
 
+// " (a, b)", or nothing for no columns.
+void Renderer::column_list(std::span<const Ident> columns) {
+  if (columns.empty()) return;
+  put(" (");
+  idents(columns);
+  put(')');
+}
+
 void Renderer::object_name(const ObjectName& name) {
   for (size_t i = 0; i < name.parts.size(); ++i) {
     if (i) put('.');

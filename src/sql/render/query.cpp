@@ -248,11 +248,7 @@ void Renderer::with(const With& with) {
 
 void Renderer::cte(const Cte& cte) {
   ident(cte.name);
-  if (!cte.columns.empty()) {
-    put(" (");
-    idents(cte.columns);
-    put(')');
-  }
+  column_list(cte.columns);
   put(" AS ");
   if (cte.materialization == Materialization::Materialized) put("MATERIALIZED ");
   if (cte.materialization == Materialization::NotMaterialized) put("NOT MATERIALIZED ");
@@ -356,11 +352,7 @@ void Renderer::dml(const Dml& dml) {
   put(dml.words);
   put(' ');
   table_factor(*dml.target);
-  if (!dml.columns.empty()) {
-    put(" (");
-    idents(dml.columns);
-    put(')');
-  }
+  column_list(dml.columns);
   auto items = [&](std::string_view word, List<SelectItem> list) {
     if (list.empty()) return;
     put(word);
@@ -395,11 +387,7 @@ void Renderer::dml(const Dml& dml) {
     const OnConflict& conflict = *dml.conflict;
     put(' ');
     put(conflict.words);
-    if (!conflict.columns.empty()) {
-      put(" (");
-      idents(conflict.columns);
-      put(')');
-    }
+    column_list(conflict.columns);
     if (!conflict.action.empty()) {
       put(' ');
       put(conflict.action);

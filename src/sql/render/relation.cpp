@@ -54,11 +54,8 @@ void Renderer::table_alias(const TableAlias* alias) {
     put(' ');
     ident(alias->name);
   }
-  if (!alias->columns.empty()) {
-    put(" (");
-    idents(alias->columns);
-    put(')');
-  } else if (!alias->column_defs.empty()) {
+  column_list(alias->columns);
+  if (!alias->column_defs.empty()) {
     put(" (");
     column_defs(alias->column_defs);
     put(')');

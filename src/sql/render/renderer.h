@@ -28,6 +28,7 @@ class Renderer {
   void put(char c) { out_.push_back(c); }
   void ident(const Ident& ident);
   void idents(std::span<const Ident> idents);
+  void column_list(std::span<const Ident> columns);
   void upper(std::string_view word);
   void literal(const LiteralValue& value);
   void exprs(List<Expr> items);
