@@ -301,7 +301,7 @@ const With* Parser::parse_with() {
     const Cte* parsed = parse_cte();
     if (!parsed) return nullptr;
     ctes.push(parsed);
-  } while (accept(TokenKind::Comma));
+  } while (accept(TokenKind::Comma) && !at_query_start());  // WITH a AS (...), SELECT
   with->ctes = ctes.finish();
   if (!expressions.empty()) {
     NodeList<WithExpr> list(*this);

@@ -243,7 +243,7 @@ List<AliasedExpr> Parser::parse_aliased_list() {
     item->alias = parse_optional_alias();
     if (failed_) return {};
     list.push(item);
-  } while (accept(TokenKind::Comma));
+  } while (accept(TokenKind::Comma) && !list_ends_here());
   return list.finish();
 }
 
@@ -709,7 +709,7 @@ const TableFactor* Parser::parse_pivot(const TableFactor* source) {
     if (failed_) return nullptr;
     aggregate->alias = parse_optional_alias();
     aggregates.push(aggregate);
-  } while (accept(TokenKind::Comma));
+  } while (accept(TokenKind::Comma) && !at(Keyword::For));
   pivot->aggregates = aggregates.finish();
   if (!expect(Keyword::For)) return nullptr;
   pivot->column = parse_expr(kPrecLike);
@@ -727,7 +727,7 @@ const TableFactor* Parser::parse_pivot(const TableFactor* source) {
       if (failed_) return nullptr;
       value->alias = parse_optional_alias();
       values.push(value);
-    } while (accept(TokenKind::Comma));
+    } while (accept(TokenKind::Comma) && !at(TokenKind::RParen));
     pivot->values = values.finish();
   }
   if (!expect(TokenKind::RParen, "')'")) return nullptr;
@@ -782,7 +782,7 @@ const TableFactor* Parser::parse_unpivot(const TableFactor* source) {
       column->alias = parse_optional_alias();
     }
     columns.push(column);
-  } while (accept(TokenKind::Comma));
+  } while (accept(TokenKind::Comma) && !at(TokenKind::RParen));
   unpivot->columns = columns.finish();
   if (!expect(TokenKind::RParen, "')'") || !expect(TokenKind::RParen, "')'")) return nullptr;
   unpivot->alias = parse_optional_table_alias();

@@ -437,7 +437,7 @@ bool Parser::parse_star_modifier_items(StarModifier& modifier, bool with_alias) 
       item->alias = parse_ident_node(NameRule::AnyWord);
     }
     items.push(item);
-  } while (modifier.parenthesized && accept(TokenKind::Comma));
+  } while (modifier.parenthesized && accept(TokenKind::Comma) && !at(TokenKind::RParen));
   if (modifier.parenthesized && !expect(TokenKind::RParen, "')'")) return false;
   modifier.items = items.finish();
   return !failed_;
@@ -526,7 +526,7 @@ List<NamedWindow> Parser::parse_named_windows() {
     }
     if (failed_) return {};
     windows.push(window);
-  } while (accept(TokenKind::Comma));
+  } while (accept(TokenKind::Comma) && !list_ends_here());
   return windows.finish();
 }
 
