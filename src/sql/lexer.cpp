@@ -24,7 +24,9 @@
 //           an operand (a #b is the operator); a # that is the first thing on its line
 //           and not followed by a name is a comment (MySQL); elsewhere it is an operator.
 //   @       @name, @$name and @@scope.name are variables (placeholders); @> @@ @? and a
-//           lone @ are operators.
+//           lone @ are operators. (The parser reads t@v12 and t@20190101000000000,
+//           joined to a table's name, as a version of the table, and FROM @stage/path
+//           as a stage.)
 //   ?       a placeholder, or with digits joined to it a numbered one (?1); the parser
 //           tells a ? operator (j ? 'key') from a placeholder.
 //   #1tmp   # with digits and then letters is a temporary table's name, like #tmp.
@@ -33,6 +35,9 @@
 //           assignment (+=, -=, *=, /=, %=, &=, |=, ^=); otherwise each is its own token.
 //   1abc    a word that starts with digits is a name, unless the letters are a number
 //           suffix (5D, 1.5BD, 10L, 2F, 3S, 4Y); 1_000 is a number.
+//   _x'..'  a word and a string: the parser reads them as a string with a charset
+//           introducer when they are joined (_utf8mb4'abc') or the word names a charset
+//           (_latin1 'x'); otherwise as a column and its alias (_id 'ID').
 //   $       $1 and $name are placeholders, $$...$$ and $tag$...$tag$ strings; $1.50 (a
 //           fraction after the digits) is a money amount, a number.
 
