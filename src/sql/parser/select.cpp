@@ -6,16 +6,20 @@ namespace sql::detail {
 
 // A list ends here when a clause starts. A column may be named after a clause word:
 // GROUP and ORDER without their BY, and the words that may name a column (limit, window)
-// where what follows ends a name (a comma, ')', FROM, AS).
+// where what follows ends a name (a comma, ')', AS) or starts a clause. The last case
+// keeps "a, limit PREWHERE x" a column list: a rendered list never ends in a comma.
 bool Parser::clause_ends_list(size_t ahead) const {
   const Token& token = peek(ahead);
   if (token.kind != TokenKind::Word) return true;
   if (at(Keyword::Group, ahead) || at(Keyword::Order, ahead)) return at(Keyword::By, ahead + 1);
-  if (token.kind == TokenKind::Word && !reserved_as_column(token.keyword)) {
+  if (!reserved_as_column(token.keyword)) {
     const Token& next = peek(ahead + 1);
     switch (next.kind) {
       case TokenKind::Comma: case TokenKind::RParen: case TokenKind::End: case TokenKind::Semicolon: return false;
-      default: return !at(Keyword::From, ahead + 1) && !at(Keyword::As, ahead + 1);
+      default:
+        if (at(Keyword::As, ahead + 1)) return false;
+        if (at(Keyword::Group, ahead + 1) || at(Keyword::Order, ahead + 1)) return !at(Keyword::By, ahead + 2);
+        return !ends_select_list(next);
     }
   }
   return true;
