@@ -215,6 +215,10 @@ class Lexer {
     if (has(c, kWordStart)) return lex_word(token);
     if (has(c, kDigit)) return lex_number(token);
     switch (c) {
+      // The commonest symbols, here so that they skip the frame of lex_symbol.
+      case '(': return single(token, TokenKind::LParen);
+      case ')': return single(token, TokenKind::RParen);
+      case ',': return single(token, TokenKind::Comma);
       case '\'':
         return lex_quoted_string(token, StringKind::Single, 0);
       case '"':
@@ -639,13 +643,10 @@ class Lexer {
     char n = peek(1);
     char n2 = peek(2);
     switch (c) {
-      case '(': return single(token, TokenKind::LParen);
-      case ')': return single(token, TokenKind::RParen);
       case '[': return single(token, TokenKind::LBracket);
       case ']': return single(token, TokenKind::RBracket);
       case '{': return single(token, TokenKind::LBrace);
       case '}': return single(token, TokenKind::RBrace);
-      case ',': return single(token, TokenKind::Comma);
       case ';': return single(token, TokenKind::Semicolon);
       case '+':
         if (n == '=') return single(token, TokenKind::Operator, 2);  // +=
