@@ -35,10 +35,11 @@ test: test-setup
 	$(MAKE) cpp-test py-test
 
 # The C++ unit tests in two more builds, each in a tree of its own and without the module:
-# the portable paths in place of the SIMD ones, and clang in place of GCC.
+# the portable paths in place of the SIMD ones, and clang in place of GCC. The portable
+# build also makes `char` unsigned, as it is on ARM, so that it stands in for such a target.
 test-portable:
 	./scripts/system_packages.sh
-	JOBS=$(JOBS) ./scripts/unit_build.sh build/portable -DRILO_SIMD=OFF
+	JOBS=$(JOBS) ./scripts/unit_build.sh build/portable -DRILO_SIMD=OFF -DCMAKE_CXX_FLAGS=-funsigned-char
 
 test-clang:
 	./scripts/system_packages.sh clang-$(CLANG_VERSION)
