@@ -19,6 +19,7 @@ from rilo_native_cli.files import SQL_SUFFIX
 from rilo_native_cli.output import FORMATS, Run
 from rilo_native_cli.record_cache import RecordCache
 from rilo_native_cli.reporting import Scope, path_shower, reported
+from rilo_native_cli.thresholds import THRESHOLD_DEFAULTS
 
 EXIT_CLEAN, EXIT_FAULTS, EXIT_ERROR = 0, 1, 2
 EXIT_TERMINATED = 128 + signal.SIGTERM
@@ -371,7 +372,7 @@ def run_config(args) -> int:
         raise CliError(f"no such folder: {args.path}")
     root = project.find_project(os.path.abspath(args.path))
     config = project.load_config(root)
-    thresholds = dict(_rilo_native.THRESHOLD_DEFAULTS) | config["thresholds"]
+    thresholds = THRESHOLD_DEFAULTS | config["thresholds"]
     if args.json:
         print(json.dumps(dict(config, thresholds=thresholds), indent=2, ensure_ascii=False))
         return EXIT_CLEAN
