@@ -5,6 +5,7 @@ standard error). Warnings go to standard error too, so that standard output hold
 report in the format asked for.
 """
 import argparse
+import gc
 import json
 import os
 import signal
@@ -202,6 +203,17 @@ def _selectors(values: list) -> list:
 
 
 def run_check(args) -> int:
+    # A large project's answer makes hundreds of thousands of objects that all live until the
+    # report is out, and none of them in a cycle: the cyclic collector would only walk them
+    # again and again.
+    gc.disable()
+    try:
+        return _check(args)
+    finally:
+        gc.enable()
+
+
+def _check(args) -> int:
     if args.stdin_filename is not None:
         if args.paths not in ([], ["-"]):
             raise CliError("--stdin-filename checks the one file read from standard input; give no PATH")
