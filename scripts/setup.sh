@@ -14,7 +14,7 @@ VENV=${VENV:-.venv}
 SYSTEM_PACKAGES=(g++ cmake ninja-build pkg-config libtomlplusplus-dev libssl-dev libgtest-dev
                  libicu-dev python3-dev python3-venv)
 # Besides the build requirements that pyproject.toml declares.
-TEST_PACKAGES=(pytest)
+TEST_PACKAGES=(pytest pre-commit)
 
 missing=()
 for pkg in "${SYSTEM_PACKAGES[@]}"; do
