@@ -58,6 +58,11 @@ def test_open_edit_fix_and_a_file_that_does_not_parse(tmp_path):
             assert diagnostic.message.startswith("could not parse the model: ")
             assert diagnostic.range.start.line == 2
             assert await session.settled(uri) == []
+            # A template tag the command cannot compile: one diagnostic over the tag.
+            tagged = "select x\nfrom {{ var('schema') }}.orders\n"
+            templated = session.open(root / "models" / "d.sql", tagged)
+            (diagnostic,) = await session.settled(templated)
+            assert (diagnostic.code, covered(tagged, diagnostic)) == ("RILO001", "{{ var('schema') }}")
             assert not [log for log in session.logs if log.type == types.MessageType.Error]
 
     run(scenario)
@@ -184,6 +189,11 @@ def test_files_the_server_does_not_lint(tmp_path):
     (['select "a ""b"" c" from t'], 1, 8, (0, 7, 18)),
     (["select 'it''s' as x"], 1, 8, (0, 7, 14)),
     (["select 'open"], 1, 8, (0, 7, 12)),
+    # A template tag, to its end or its line's.
+    (["from {{ var('x') }} t"], 1, 6, (0, 5, 19)),
+    (["{% if x %}select 1"], 1, 1, (0, 0, 18)),
+    (["select 1 {# note"], 1, 10, (0, 9, 16)),
+    (["select {", "1}"], 1, 8, (0, 7, 8)),
     # An operator, and any other character alone.
     (["where x >= 100"], 1, 9, (0, 8, 10)),
     (["select (1)"], 1, 8, (0, 7, 8)),

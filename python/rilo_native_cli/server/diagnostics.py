@@ -1,14 +1,16 @@
 """Where a fault points in an editor: its line and column widened to the token there.
 
 Faults carry a 1-based line and a column in code points. An editor underlines a range, so
-the range covers the word, quoted name or operator that starts at (or spans) the fault's
-position; a fault at 1:1 is about the file as a whole (a model without tests, a file left
+the range covers the word, quoted name, operator or template tag that starts at (or spans)
+the fault's position; a fault at 1:1 is about the file as a whole (a model without tests, a file left
 out) and covers the whole first line. Ranges are counted in code points here and turned into
 the unit the client and server agreed on when they are sent.
 """
 import re
 
 WORD = re.compile(r"\w+")
+# A template tag, to its end on the same line (or the line's end).
+TAG = re.compile(r"\{\{.*?(?:\}\}|$)|\{%.*?(?:%\}|$)|\{#.*?(?:#\}|$)")
 OPERATOR = re.compile(r"[<>=!|&+\-*/%^~]+")
 # A quoted name or string, to its closing quote on the same line (or the line's end); the
 # quote doubled inside stands for itself.
@@ -30,6 +32,9 @@ def fault_span(lines: list, line: int, column: int) -> tuple:
     if (line, column) == (1, 1) or index != line - 1 or start >= len(text):
         return index, 0, len(text)
     character = text[start]
+    tag = TAG.match(text, start)
+    if tag:
+        return index, start, tag.end()
     if character in QUOTED:
         return index, start, QUOTED[character].match(text, start).end()
     if WORD.match(character):
