@@ -109,7 +109,7 @@ def markdown(rows: list) -> str:
         "share one core. Each edit adds a line to one model, so the module evaluates that model and "
         "answers the others from its cache. Default debounce "
         f"{DEFAULT_DEBOUNCE_MS} ms; with none, the figure is the lint alone.", "",
-        "| project | debounce | median | min | max | server CPU per edit | target |",
+        "| project | debounce | median | min | max | server CPU per edit (ms) | target |",
         "|---|---|---:|---:|---:|---:|---|"]
     for row in rows:
         for label, debounce in (("default", f"{DEFAULT_DEBOUNCE_MS} ms"), ("none", "none")):
@@ -118,8 +118,8 @@ def markdown(rows: list) -> str:
             if row["models"] == 1_000 and label == "default":
                 verdict = "met" if figures["median"] < TARGET_MS else "**missed**"
                 target = f"under {TARGET_MS} ms: {verdict}"
-            lines.append(f"| {row['models']:,} models | {debounce} | {figures['median']:.0f} | "
-                         f"{figures['min']:.0f} | {figures['max']:.0f} | {figures['cpu']:.0f} | {target} |")
+            lines.append(f"| {row['models']:,} models | {debounce} | {figures['median']:,.0f} | "
+                         f"{figures['min']:,.0f} | {figures['max']:,.0f} | {figures['cpu']:,.0f} | {target} |")
     return "\n".join(lines + [""])
 
 
