@@ -5,9 +5,8 @@ Between lints the record cache stays in memory with the last request made from i
 reads only the files whose status changed and the open files' texts, and the module answers
 every unchanged model from its result cache: an edit to one model costs that model.
 """
+import copy
 import os
-
-import orjson
 
 from rilo_native_cli import catalogue, project
 from rilo_native_cli.evaluation import evaluate_project, remove_stale_temporaries
@@ -25,9 +24,9 @@ class ProjectLinter:
     def __init__(self, root: str):
         self.root = root
         self.cache = None  # the record cache, read at the first lint that uses it
-        # The configuration, its text (which evaluating may change a copy of), whether it
-        # selects any rule, and the status of the project file it was read from.
-        self.config_text = None
+        # The configuration (evaluating changes a copy of it), whether it selects any rule,
+        # and the status of the project file it was read from.
+        self.loaded_config = None
         self.selects_rules = True
         self.config_status = None
 
@@ -37,12 +36,11 @@ class ProjectLinter:
             status = file_status(os.stat(os.path.join(self.root, project.PROJECT_FILE)))
         except OSError:
             status = None  # the module says what is wrong
-        if self.config_text is None or status != self.config_status:
-            config = project.load_config(self.root)
-            self.config_text = orjson.dumps(config)
-            self.selects_rules = bool(catalogue.selected_codes(config))
+        if self.loaded_config is None or status != self.config_status:
+            self.loaded_config = project.load_config(self.root)
+            self.selects_rules = bool(catalogue.selected_codes(self.loaded_config))
             self.config_status = status
-        return orjson.loads(self.config_text)
+        return copy.deepcopy(self.loaded_config)
 
     def lint(self, texts: dict) -> Linted:
         """Evaluates the project with `texts` (project-relative path to text) in place of
