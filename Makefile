@@ -11,7 +11,12 @@ BUILD_BENCH_DIR ?= build/bench
 BENCH_VENV ?= build/bench-venv
 JOBS ?= $(shell nproc)
 
-.PHONY: setup test-setup test cpp-test py-test demo bench fuzz clean
+# The second compiler: Debian 12's clang 14 to 16 announce C++20 concepts as incomplete,
+# so libstdc++ 12 hides <expected> from them; clang 19 announces them in full.
+CLANG_VERSION ?= 19
+
+.PHONY: setup test-setup test cpp-test py-test test-portable test-clang wheel wheel-test \
+	demo bench fuzz clean
 
 setup:
 	./scripts/setup.sh
@@ -28,6 +33,26 @@ py-test:
 
 test: test-setup
 	$(MAKE) cpp-test py-test
+
+# The C++ unit tests in two more builds, each in a tree of its own and without the module:
+# the portable paths in place of the SIMD ones, and clang in place of GCC. The portable
+# build also makes `char` unsigned, as it is on ARM, so that it stands in for such a target.
+test-portable:
+	./scripts/system_packages.sh
+	JOBS=$(JOBS) ./scripts/unit_build.sh build/portable -DRILO_SIMD=OFF -DCMAKE_CXX_FLAGS=-funsigned-char
+
+test-clang:
+	./scripts/system_packages.sh clang-$(CLANG_VERSION)
+	JOBS=$(JOBS) ./scripts/unit_build.sh build/clang -DCMAKE_CXX_COMPILER=clang++-$(CLANG_VERSION)
+
+# The wheel, repaired to carry the libraries it needs: build/wheel/dist.
+wheel:
+	./scripts/wheel.sh
+
+# Installs the wheel into a fresh environment and checks the example project with it;
+# compares with the command built from source, so it runs after `make setup`.
+wheel-test: wheel
+	$(VENV_PYTHON) -m pytest -q tests/wheel
 
 # The example project has faults on purpose, so exit status 1 (faults found) is success here.
 demo: setup

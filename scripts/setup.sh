@@ -11,23 +11,10 @@ cd "$(dirname "$0")/.."
 PYTHON=${PYTHON:-python3}
 VENV=${VENV:-.venv}
 
-SYSTEM_PACKAGES=(g++ cmake ninja-build pkg-config libtomlplusplus-dev libssl-dev libgtest-dev
-                 libicu-dev python3-dev python3-venv)
 # Besides the build requirements that pyproject.toml declares.
-TEST_PACKAGES=(pytest)
+TEST_PACKAGES=(pytest pre-commit)
 
-missing=()
-for pkg in "${SYSTEM_PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
-done
-if ((${#missing[@]})); then
-  echo "setup: installing system packages: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}" \
-    || { "${sudo_cmd[@]}" apt-get update && "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; }
-fi
+./scripts/system_packages.sh
 
 # A venv whose interpreter no longer runs (moved, or its base interpreter removed) is
 # made anew.

@@ -4,11 +4,8 @@
 #include <charconv>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-
 #include "base/pass_error.h"
-#endif
+#include "json/simd.h"
 
 namespace json {
 namespace {
@@ -20,7 +17,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // backslash, a control character or a non-ASCII byte. Strings make up most of a
 // request, so this loop is the reader's hot path.
 const char* find_string_special(const char* p, const char* end) {
-#if defined(__SSE2__)
+#if JSON_SSE2
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
   // Signed compare: bytes >= 0x80 are negative, so one test finds them and 0x00-0x1f.

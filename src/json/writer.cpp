@@ -6,9 +6,7 @@
 #include <cstring>
 #include <variant>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "json/simd.h"
 
 namespace json {
 namespace {
@@ -55,7 +53,7 @@ char* write_escaped(char* out, std::string_view text) {
       out += 2;
     }
   };
-#if defined(__SSE2__)
+#if JSON_SSE2
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
   const __m128i last_control = _mm_set1_epi8(0x1F);
