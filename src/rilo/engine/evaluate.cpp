@@ -114,11 +114,12 @@ std::expected<ModelCounts, std::string> evaluate_models(std::span<const Model* c
         continue;
       }
     }
-    ASSIGN_OR_RETURN(auto model_faults, evaluate_model(model, run.context));
+    const size_t first = faults.size();
+    RETURN_IF_ERROR(evaluate_model(model, run.context, faults));
     if (run.cache) {
-      RETURN_IF_ERROR(run.cache->put(model.relative_path, identity, model_faults));
+      RETURN_IF_ERROR(run.cache->put(model.relative_path, identity,
+                                     std::span<const Fault>(faults).subspan(first)));
     }
-    std::ranges::move(model_faults, std::back_inserter(faults));
     ++counts.misses;
   }
   return counts;

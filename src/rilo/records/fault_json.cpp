@@ -1,5 +1,7 @@
 #include "rilo/records/fault_json.h"
 
+#include <algorithm>
+
 #include "base/pass_error.h"
 #include "json/record_fields.h"
 
@@ -29,8 +31,22 @@ constexpr auto kResponseFields = record_fields(
 
 }  // namespace
 
+void write_json(json::Writer& writer, const FaultText& text, KeyOrder) { writer.string(text); }
+
+std::expected<void, json::Error> read_into(json::Reader& reader, FaultText& out) {
+  ASSIGN_OR_RETURN(const std::string_view text, reader.read_string_view());
+  out = FaultText(text);
+  return {};
+}
+
 void write_json(json::Writer& writer, const Fault& fault, KeyOrder order) {
-  json::write_fields(writer, kFaultFields, fault, order);
+  writer.write_value([&](std::string& out) {
+    if (order == KeyOrder::Sorted) {
+      json::append_flat_record<kFaultFields, KeyOrder::Sorted>(out, fault);
+    } else {
+      json::append_flat_record<kFaultFields, KeyOrder::Declared>(out, fault);
+    }
+  });
 }
 
 void write_json(json::Writer& writer, std::span<const Fault> faults, KeyOrder order) {
@@ -61,8 +77,40 @@ std::string faults_to_json(std::span<const Fault> faults) {
   return out;
 }
 
+namespace {
+
+size_t decimal_digits(uint64_t value) {
+  size_t digits = 1;
+  for (; value >= 10; value /= 10) ++digits;
+  return digits;
+}
+
+// The response's buffer is sized once, from its faults with room for the few escapes
+// their texts may need: a buffer that grows by doubling is copied on every step and
+// may end twice as large as its text, and the response is the largest thing an
+// evaluation makes last.
+size_t response_size_estimate(const EvaluateResponse& response) {
+  constexpr size_t kFaultFraming = json::framing_bytes(kFaultFields) + 8;  // + quotes, comma
+  size_t bytes = json::framing_bytes(kResponseFields) + 4 * 20 + 2 +
+                 response.ruleset_fingerprint.size() + 2;
+  // A fault is written into room for its worst case, so the room of the largest one is
+  // added: the last fault written must not find the buffer short.
+  size_t largest_room = 0;
+  for (const Fault& fault : response.faults) {
+    const size_t texts =
+        fault.code.size() + fault.path.size() + fault.message.size() + fault.remediation.size();
+    bytes += kFaultFraming + texts + decimal_digits(fault.line) + decimal_digits(fault.column);
+    largest_room = std::max(largest_room, kFaultFraming + json::string_room(texts) +
+                                              2 * json::kNumberRoom);
+  }
+  return bytes + bytes / 32 + largest_room;
+}
+
+}  // namespace
+
 std::string response_to_json(const EvaluateResponse& response) {
   std::string out;
+  out.reserve(response_size_estimate(response));
   json::Writer writer(out);
   write_json(writer, response);
   return out;
@@ -87,13 +135,6 @@ std::expected<std::vector<Fault>, json::Error> read_faults(json::Reader& reader)
 
 std::expected<std::vector<Fault>, json::Error> read_faults(std::string_view text) {
   return json::read_document(text, [](json::Reader& reader) { return read_faults(reader); });
-}
-
-std::expected<std::vector<Fault>, json::Error> faults_from_value(const json::Value& value) {
-  // Faults are few and small, so going through text costs little and keeps one strict
-  // reader; error positions then refer to the compact form of the tree.
-  const std::string text = json::to_json(value);
-  return read_faults(std::string_view(text));
 }
 
 }  // namespace rilo

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 
 #include "rilo/records/fault.h"
@@ -37,19 +36,6 @@ TEST(FaultJson, SortedOrderIsTheCachedForm) {
   auto read = read_faults(out);
   ASSERT_TRUE(read) << read.error().text();
   EXPECT_EQ(*read, std::vector<Fault>{kFault});
-}
-
-TEST(FaultJson, ReadsFromAnUntypedTree) {
-  const std::string text = "[" + std::string(kFaultJson) + "]";
-  json::Reader reader(text);
-  auto tree = reader.read_value();
-  ASSERT_TRUE(tree);
-  auto read = faults_from_value(*tree);
-  ASSERT_TRUE(read) << read.error().text();
-  EXPECT_EQ(*read, std::vector<Fault>{kFault});
-  auto not_faults = faults_from_value(json::Value(json::Object{}));
-  ASSERT_FALSE(not_faults);
-  EXPECT_EQ(not_faults.error().message, "invalid type: an object, expected an array");
 }
 
 TEST(FaultJson, ReadsFullRangePositions) {
@@ -123,28 +109,42 @@ TEST(EvaluateResponseJson, EmptyResponse) {
             R"("ruleset_fingerprint":""})");
 }
 
-TEST(FaultCollector, KeepsPushOrder) {
-  FaultCollector collector;
+TEST(FaultCollector, AppendsInPushOrder) {
+  std::vector<Fault> faults = {path_fault("earlier.sql", "ZEMTS001", "m", "r")};
+  FaultCollector collector(faults);
   collector.push(path_fault("b.sql", "ZEMTS002", "m2", "r2"));
   collector.push(path_fault("a.sql", "ZEMTS001", "m1", "r1"));
-  collector.push_made([] { return path_fault("a.sql", "ZEMTS001", "m1", "r1"); });
-  const std::vector<Fault> faults = std::move(collector).take();
-  ASSERT_EQ(faults.size(), 3u);
-  EXPECT_EQ(faults[0].path, "b.sql");
-  EXPECT_EQ(faults[1], faults[2]);
+  collector.push(path_fault("a.sql", "ZEMTS001", "m1", "r1"));
+  ASSERT_EQ(faults.size(), 4u);
+  EXPECT_EQ(faults[0].path, "earlier.sql");
+  EXPECT_EQ(faults[1].path, "b.sql");
+  EXPECT_EQ(faults[2], faults[3]);
 }
 
-TEST(FaultCollector, PushDuringPushIsABrokenInvariant) {
-  FaultCollector collector;
-  EXPECT_THROW(collector.push_made([&] {
-    collector.push(path_fault("inner.sql", "ZEMTS001", "m", "r"));
-    return path_fault("outer.sql", "ZEMTS001", "m", "r");
-  }),
-               std::logic_error);
-  EXPECT_TRUE(collector.faults().empty());
-  // The failed push released the collector.
-  collector.push(path_fault("after.sql", "ZEMTS001", "m", "r"));
-  EXPECT_EQ(collector.faults().size(), 1u);
+TEST(FaultText, LastingTextsAreSharedOthersCopied) {
+  static constexpr std::string_view kLasting = "a text longer than the inline buffer";
+  std::string source(kLasting);
+  const std::vector<FaultText> texts = {FaultText::lasting(kLasting), FaultText(source),
+                                        FaultText("ZEMTS001"), FaultText()};
+  for (const FaultText& text : texts) {
+    FaultText copy = text;
+    EXPECT_EQ(copy, text);
+    if (!text.empty()) {
+      EXPECT_EQ(copy.view().data() == text.view().data(), text.is_lasting()) << text;
+    }
+    FaultText moved = std::move(copy);
+    EXPECT_EQ(moved, text);
+    EXPECT_TRUE(copy.empty());
+    copy = moved;
+    moved = FaultText();
+    EXPECT_EQ(copy, text);
+    EXPECT_TRUE(moved.empty());
+  }
+  EXPECT_TRUE(texts[0].is_lasting());
+  EXPECT_FALSE(texts[1].is_lasting());
+  // A copy does not follow its source.
+  source[0] = 'A';
+  EXPECT_EQ(texts[1], kLasting);
 }
 
 // Stands in for a catalogue entry: the makers only read these three texts.
@@ -161,10 +161,23 @@ TEST(FaultMakers, TakeTheRuleTextsAndTheModelPath) {
   EXPECT_EQ(fault(model, rule),
             (Fault{"ZEMTS201", model.relative_path, 1, 1, "catalogue message",
                    "catalogue remediation"}));
+  // A lasting catalogue text is referred to, not copied.
+  struct LastingRule {
+    std::string code;
+    FaultText message;
+    FaultText remediation;
+  };
+  const LastingRule lasting{"ZEMTS201", FaultText::lasting("catalogue message"),
+                            FaultText::lasting("catalogue remediation")};
+  const Fault made = fault(model, lasting);
+  EXPECT_TRUE(made.message.is_lasting());
+  EXPECT_TRUE(made.remediation.is_lasting());
+  EXPECT_EQ(made, fault(model, rule));
   EXPECT_EQ(fault(model, rule, sql::Position{7, 3}).line, 7u);
   EXPECT_EQ(fault(model, rule, sql::Position{7, 3}).column, 3u);
   const Fault message_only = custom_fault_impl(model, rule, std::nullopt, "own message");
   EXPECT_EQ(message_only.message, "own message");
+  EXPECT_FALSE(message_only.message.is_lasting());
   EXPECT_EQ(message_only.remediation, "catalogue remediation");
   EXPECT_EQ(message_only.line, 1u);
   const Fault both = custom_fault_impl(model, rule, sql::Position{2, 9}, "m", "own fix");
