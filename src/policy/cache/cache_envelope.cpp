@@ -22,6 +22,13 @@ constexpr std::array<json::Field, 3> kEnvelopeFields{{
 std::string cache_envelope(std::string_view identity, const CanonicalWriter& write_value) {
   std::string out;
   out.reserve(128);
+  write_cache_envelope(out, identity, write_value);
+  return out;
+}
+
+void write_cache_envelope(std::string& out, std::string_view identity,
+                          const CanonicalWriter& write_value) {
+  out.clear();
   out += "{\"identity\":";
   json::append_string(out, identity);
   out += ",\"schema\":";
@@ -29,7 +36,6 @@ std::string cache_envelope(std::string_view identity, const CanonicalWriter& wri
   out += ",\"value\":";
   write_canonical(write_value, out);
   out += '}';
-  return out;
 }
 
 std::expected<CacheEnvelopeHead, json::Error> read_cache_envelope(

@@ -18,6 +18,10 @@ inline constexpr uint64_t kCacheEnvelopeSchema = 1;
 
 // The envelope text around the value that `write_value` appends in canonical form.
 std::string cache_envelope(std::string_view identity, const CanonicalWriter& write_value);
+// The same, written into `out` in place of what it held (so a writer of many envelopes
+// reuses one buffer).
+void write_cache_envelope(std::string& out, std::string_view identity,
+                          const CanonicalWriter& write_value);
 
 struct CacheEnvelopeHead {
   uint64_t schema = 0;

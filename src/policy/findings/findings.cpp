@@ -29,12 +29,24 @@ std::vector<FindingView> views_of(std::span<const Finding> findings) {
 
 namespace {
 
-// std::string_view compares as unsigned bytes, and std::optional orders nullopt first.
+// The keys after path, line and column. std::string_view compares as unsigned bytes, and
+// std::optional orders nullopt first.
+std::strong_ordering compare_texts(const FindingView& a, const FindingView& b) {
+  return std::tie(a.code, a.symbol, a.message, a.remediation, a.severity) <=>
+         std::tie(b.code, b.symbol, b.message, b.remediation, b.severity);
+}
+
 std::strong_ordering compare(const FindingView& a, const FindingView& b) {
-  return std::tie(a.path, a.line, a.column, a.code, a.symbol, a.message, a.remediation,
-                  a.severity) <=>
-         std::tie(b.path, b.line, b.column, b.code, b.symbol, b.message, b.remediation,
-                  b.severity);
+  if (const auto place = std::tie(a.path, a.line, a.column) <=> std::tie(b.path, b.line, b.column);
+      place != 0) {
+    return place;
+  }
+  return compare_texts(a, b);
+}
+
+// Findings of one file often share the very text of their path.
+bool same_text(std::string_view a, std::string_view b) {
+  return (a.data() == b.data() && a.size() == b.size()) || a == b;
 }
 
 }  // namespace
@@ -70,11 +82,14 @@ std::vector<size_t> path_ranks(std::span<const FindingView> findings,
   std::vector<Run> runs;
   for (size_t k = 0; k < positions.size(); ++k) {
     const std::string_view path = findings[positions[k]].path;
-    if (runs.empty() || path != runs.back().path) runs.push_back({path, k});
+    if (runs.empty() || !same_text(path, runs.back().path)) runs.push_back({path, k});
   }
   std::vector<size_t> runs_in_order(runs.size());
   for (size_t r = 0; r < runs_in_order.size(); ++r) runs_in_order[r] = r;
-  std::ranges::sort(runs_in_order, {}, [&](size_t r) { return runs[r].path; });
+  // Most findings arrive with their files in order already.
+  if (!std::ranges::is_sorted(runs, {}, &Run::path)) {
+    std::ranges::sort(runs_in_order, {}, [&](size_t r) { return runs[r].path; });
+  }
   std::vector<size_t> rank_of_run(runs.size());
   size_t rank = 0;
   for (size_t k = 0; k < runs_in_order.size(); ++k) {
@@ -108,7 +123,9 @@ std::vector<size_t> report_order(std::span<const FindingView> findings,
     if (a.path_rank != b.path_rank) return a.path_rank < b.path_rank;
     if (a.line != b.line) return a.line < b.line;
     if (a.column != b.column) return a.column < b.column;
-    const std::strong_ordering texts = compare(findings[a.position], findings[b.position]);
+    // One rank is one path, so only the keys after the position are left.
+    const std::strong_ordering texts =
+        compare_texts(findings[a.position], findings[b.position]);
     return texts != 0 ? texts < 0 : a.position < b.position;
   });
   std::vector<size_t> order;

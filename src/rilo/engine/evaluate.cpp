@@ -98,18 +98,30 @@ std::expected<ModelCounts, std::string> evaluate_models(std::span<const Model* c
                                                         std::vector<Fault>& faults) {
   ModelCounts counts;
   ModelCacheIdentity identities(run.ruleset_fingerprint, run.project_fingerprint);
+  // Cached faults refer to their rules' catalogue texts, as the faults the rules make do.
+  const KnownFaultTexts rule_texts{[&](std::string_view code) -> KnownFaultTexts::RuleTexts {
+    const auto rule = run.context.selected.find(std::string(code));
+    if (rule == run.context.selected.end()) return {};
+    return {&rule->second.message, &rule->second.remediation};
+  }};
   for (const Model* each : order) {
     const Model& model = *each;
     std::string identity;
     if (run.cache) {
       ASSIGN_OR_RETURN(identity, identities.of(model));
-      ASSIGN_OR_RETURN(auto cached, run.cache->get(model.relative_path, identity));
-      if (cached) {
+      const size_t first = faults.size();
+      ASSIGN_OR_RETURN(const bool hit,
+                       run.cache->get(model.relative_path, identity, faults, &rule_texts));
+      if (hit) {
         // Entries written while the first model of a request still carried the
         // project-wide checks hold their faults too; those are evaluated afresh for every
         // request, so they never come from an entry.
-        std::erase_if(*cached, [](const Fault& fault) { return is_project_wide_code(fault.code); });
-        std::ranges::move(*cached, std::back_inserter(faults));
+        const auto cached = faults.begin() + static_cast<std::ptrdiff_t>(first);
+        faults.erase(std::remove_if(cached, faults.end(),
+                                    [](const Fault& fault) {
+                                      return is_project_wide_code(fault.code);
+                                    }),
+                     faults.end());
         ++counts.hits;
         continue;
       }

@@ -1,6 +1,8 @@
 #include "rilo/records/fault_json.h"
 
 #include <algorithm>
+#include <concepts>
+#include <type_traits>
 
 #include "base/pass_error.h"
 #include "json/record_fields.h"
@@ -128,9 +130,54 @@ std::expected<Fault, json::Error> read_fault(json::Reader& reader) {
 
 std::expected<std::vector<Fault>, json::Error> read_faults(json::Reader& reader) {
   std::vector<Fault> faults;
-  RETURN_IF_ERROR(
-      json::read_array(reader, [&] { return read_into(reader, faults.emplace_back()); }));
+  RETURN_IF_ERROR(read_faults_into(reader, faults));
   return faults;
+}
+
+namespace {
+
+// Reads one fault strictly, as read_into does; a text equal to its candidate (the path of
+// the fault before, the texts of the fault's rule once its code is read) takes the
+// candidate's own text, so no copy is made.
+std::expected<void, json::Error> read_fault_sharing(json::Reader& reader, Fault& out,
+                                                    const FaultText* previous_path,
+                                                    const KnownFaultTexts* known) {
+  KnownFaultTexts::RuleTexts rule;
+  return json::read_record(reader, kFaultFields.keys, [&](unsigned slot) {
+    return json::visit_member(kFaultFields, slot,
+                              [&](const auto& row) -> std::expected<void, json::Error> {
+      auto& value = out.*row.member;
+      if constexpr (std::same_as<std::remove_cvref_t<decltype(value)>, FaultText>) {
+        ASSIGN_OR_RETURN(const std::string_view text, reader.read_string_view());
+        const FaultText* same = nullptr;
+        if (row.member == &Fault::path) {
+          same = previous_path;
+        } else if (row.member == &Fault::message) {
+          same = rule.message;
+        } else if (row.member == &Fault::remediation) {
+          same = rule.remediation;
+        }
+        value = same != nullptr && *same == text ? *same : FaultText(text);
+        if (row.member == &Fault::code && known != nullptr) rule = known->rule(text);
+        return {};
+      } else {
+        return read_into(reader, value);
+      }
+    });
+  });
+}
+
+}  // namespace
+
+std::expected<void, json::Error> read_faults_into(json::Reader& reader, std::vector<Fault>& out,
+                                                  const KnownFaultTexts* known) {
+  return json::read_array(reader, [&]() -> std::expected<void, json::Error> {
+    const FaultText* previous_path = out.empty() ? nullptr : &out.back().path;
+    Fault fault;
+    RETURN_IF_ERROR(read_fault_sharing(reader, fault, previous_path, known));
+    out.push_back(std::move(fault));
+    return {};
+  });
 }
 
 std::expected<std::vector<Fault>, json::Error> read_faults(std::string_view text) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +39,22 @@ std::string response_to_json(const EvaluateResponse& response);
 std::expected<void, json::Error> read_into(json::Reader& reader, Fault& out);
 std::expected<Fault, json::Error> read_fault(json::Reader& reader);
 std::expected<std::vector<Fault>, json::Error> read_faults(json::Reader& reader);
+// Texts a reader of faults may meet again: a fault read whose text equals one of them
+// refers to it instead of keeping a copy of its own, as a fault a rule made would.
+struct KnownFaultTexts {
+  // The message and remediation of the rule with a code, or nulls.
+  struct RuleTexts {
+    const FaultText* message = nullptr;
+    const FaultText* remediation = nullptr;
+  };
+  std::function<RuleTexts(std::string_view code)> rule;
+};
+
+// Appends the faults of an array to `out`; on an error, some may have been appended.
+// Each fault shares the path of the fault before it when the two are equal, and, when
+// `known` is given, its rule's texts when they are equal.
+std::expected<void, json::Error> read_faults_into(json::Reader& reader, std::vector<Fault>& out,
+                                                  const KnownFaultTexts* known = nullptr);
 // A whole text holding one array of faults.
 std::expected<std::vector<Fault>, json::Error> read_faults(std::string_view text);
 

@@ -6,17 +6,20 @@
 // - lasting: a view of text that lives as long as the program (the built-in catalogue's
 //   messages and remediations, string literals); copying it copies the view;
 // - inline: a short text (a rule code) kept in the object itself;
-// - heap: any other text, owned.
+// - shared: any other text, in one block on the heap that copies share and the last one
+//   frees (the faults of one model share its path).
 // Every fault owns its texts in the sense that matters: no text it holds can go away
 // before it does.
 #pragma once
 
+#include <atomic>
 #include <compare>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <iosfwd>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -63,6 +66,10 @@ class FaultText {
   size_t size() const { return size_; }
   // Whether the text is a view of lasting text rather than a copy.
   bool is_lasting() const { return kind_ == Kind::Lasting && size_ != 0; }
+  // Whether two texts are one: the same lasting text or the same shared block.
+  bool is_same_text(const FaultText& other) const {
+    return data_ == other.data_ && size_ == other.size_;
+  }
 
   friend bool operator==(const FaultText& a, const FaultText& b) { return a.view() == b.view(); }
   friend std::strong_ordering operator<=>(const FaultText& a, const FaultText& b) {
@@ -77,8 +84,17 @@ class FaultText {
   }
 
  private:
-  enum class Kind : uint8_t { Lasting, Inline, Heap };
+  enum class Kind : uint8_t { Lasting, Inline, Shared };
   static constexpr size_t kInlineBytes = 15;
+
+  // The head of a shared text's block; the text follows it. Atomic, so that copies on
+  // different threads may share a block.
+  struct Block {
+    std::atomic<size_t> references;
+  };
+  static Block* block_of(const char* data) {
+    return reinterpret_cast<Block*>(const_cast<char*>(data) - sizeof(Block));
+  }
 
   void assign(std::string_view text) {
     size_ = text.size();
@@ -88,19 +104,23 @@ class FaultText {
       data_ = inline_;
       return;
     }
-    char* heap = new char[text.size()];
-    std::memcpy(heap, text.data(), text.size());
-    kind_ = Kind::Heap;
-    data_ = heap;
+    char* memory = static_cast<char*>(::operator new(sizeof(Block) + text.size()));
+    new (memory) Block{1};
+    std::memcpy(memory + sizeof(Block), text.data(), text.size());
+    kind_ = Kind::Shared;
+    data_ = memory + sizeof(Block);
   }
   void copy_from(const FaultText& other) {
-    if (other.kind_ == Kind::Lasting) {
-      kind_ = Kind::Lasting;
-      data_ = other.data_;
-      size_ = other.size_;
-    } else {
+    if (other.kind_ == Kind::Inline) {
       assign(other.view());
+      return;
     }
+    if (other.kind_ == Kind::Shared) {
+      block_of(other.data_)->references.fetch_add(1, std::memory_order_relaxed);
+    }
+    kind_ = other.kind_;
+    data_ = other.data_;
+    size_ = other.size_;
   }
   void take_from(FaultText& other) {
     if (other.kind_ == Kind::Inline) {
@@ -114,7 +134,13 @@ class FaultText {
     other.kind_ = Kind::Lasting;
   }
   void release() {
-    if (kind_ == Kind::Heap) delete[] data_;
+    if (kind_ == Kind::Shared) {
+      Block* block = block_of(data_);
+      if (block->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        block->~Block();
+        ::operator delete(block);
+      }
+    }
     kind_ = Kind::Lasting;
     data_ = "";
     size_ = 0;

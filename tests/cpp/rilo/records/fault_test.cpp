@@ -121,30 +121,56 @@ TEST(FaultCollector, AppendsInPushOrder) {
   EXPECT_EQ(faults[2], faults[3]);
 }
 
-TEST(FaultText, LastingTextsAreSharedOthersCopied) {
+TEST(FaultCollector, FaultsOfOnePathShareItsText) {
+  const std::string path = "models/sales/mart/sales__mart__orders.sql";
+  std::vector<Fault> faults;
+  FaultCollector collector(faults);
+  for (const char* code : {"ZEMTS001", "ZEMTS002", "ZEMTS003"}) {
+    collector.push(path_fault(path, code, "m", "r"));
+  }
+  collector.push(path_fault("models/other.sql", "ZEMTS001", "m", "r"));
+  EXPECT_TRUE(faults[0].path.is_same_text(faults[1].path));
+  EXPECT_TRUE(faults[0].path.is_same_text(faults[2].path));
+  EXPECT_FALSE(faults[0].path.is_same_text(faults[3].path));
+  EXPECT_EQ(faults[2].path, path);
+  EXPECT_EQ(faults[3].path, "models/other.sql");
+}
+
+TEST(FaultText, CopiesShareLongTextsAndCopyShortOnes) {
   static constexpr std::string_view kLasting = "a text longer than the inline buffer";
   std::string source(kLasting);
-  const std::vector<FaultText> texts = {FaultText::lasting(kLasting), FaultText(source),
-                                        FaultText("ZEMTS001"), FaultText()};
-  for (const FaultText& text : texts) {
-    FaultText copy = text;
-    EXPECT_EQ(copy, text);
-    if (!text.empty()) {
-      EXPECT_EQ(copy.view().data() == text.view().data(), text.is_lasting()) << text;
-    }
+  struct Case {
+    FaultText text;
+    bool shared;  // copies refer to the same bytes
+  };
+  const Case cases[] = {{FaultText::lasting(kLasting), true},
+                        {FaultText(source), true},
+                        {FaultText("ZEMTS001"), false},
+                        {FaultText(), true}};
+  for (const Case& c : cases) {
+    FaultText copy = c.text;
+    EXPECT_EQ(copy, c.text);
+    EXPECT_EQ(copy.is_same_text(c.text), c.shared) << c.text;
     FaultText moved = std::move(copy);
-    EXPECT_EQ(moved, text);
+    EXPECT_EQ(moved, c.text);
     EXPECT_TRUE(copy.empty());
     copy = moved;
     moved = FaultText();
-    EXPECT_EQ(copy, text);
+    EXPECT_EQ(copy, c.text);
     EXPECT_TRUE(moved.empty());
   }
-  EXPECT_TRUE(texts[0].is_lasting());
-  EXPECT_FALSE(texts[1].is_lasting());
-  // A copy does not follow its source.
+  EXPECT_TRUE(cases[0].text.is_lasting());
+  EXPECT_FALSE(cases[1].text.is_lasting());
+  // A text made from another is a copy: it does not follow its source, and it outlives
+  // every other holder of its block.
   source[0] = 'A';
-  EXPECT_EQ(texts[1], kLasting);
+  EXPECT_EQ(cases[1].text, kLasting);
+  FaultText last;
+  {
+    const FaultText first(source);
+    last = first;
+  }
+  EXPECT_EQ(last, source);
 }
 
 // Stands in for a catalogue entry: the makers only read these three texts.
