@@ -212,11 +212,24 @@ Writer& Writer::key(std::string_view name) {
   return *this;
 }
 
+// Keys are most of a record's tokens: the comma, the quoted key and the colon are
+// written in one step.
 Writer& Writer::plain_key(std::string_view name) {
-  before_value();
-  out_.push_back('"');
-  out_.append(name);
-  out_.append("\":", 2);
+  const bool comma = has_element_;
+  has_element_ = true;
+  const size_t start = out_.size();
+  // The size the callback gets may be the grown capacity (libstdc++ 12), so the end
+  // is counted here.
+  out_.resize_and_overwrite(start + comma + name.size() + 3, [&](char* buffer, size_t) {
+    char* at = buffer + start;
+    if (comma) *at++ = ',';
+    *at++ = '"';
+    std::memcpy(at, name.data(), name.size());
+    at += name.size();
+    *at++ = '"';
+    *at++ = ':';
+    return static_cast<size_t>(at - buffer);
+  });
   after_key_ = true;
   return *this;
 }
