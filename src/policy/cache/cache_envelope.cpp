@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/pass_error.h"
+#include "json/canonical_cursor.h"
 #include "json/fields.h"
 #include "json/writer.h"
 
@@ -53,6 +54,20 @@ std::expected<CacheEnvelopeHead, json::Error> read_cache_envelope(
             }));
         return head;
       });
+}
+
+std::optional<std::string_view> current_envelope_value(std::string_view text,
+                                                       std::string_view identity) {
+  // The schema is written as the digit 1 below.
+  static_assert(kCacheEnvelopeSchema == 1);
+  json::CanonicalCursor cursor(text);
+  if (!json::is_plain_ascii(identity) || !cursor.literal("{\"identity\":\"") ||
+      !cursor.literal(identity) || !cursor.literal("\",\"schema\":1,\"value\":") ||
+      !text.ends_with('}')) {
+    return std::nullopt;
+  }
+  const std::string_view value = cursor.rest();
+  return value.substr(0, value.size() - 1);
 }
 
 bool is_current(const CacheEnvelopeHead& head, std::string_view identity) {

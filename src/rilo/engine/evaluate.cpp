@@ -98,12 +98,7 @@ std::expected<ModelCounts, std::string> evaluate_models(std::span<const Model* c
                                                         std::vector<Fault>& faults) {
   ModelCounts counts;
   ModelCacheIdentity identities(run.ruleset_fingerprint, run.project_fingerprint);
-  // Cached faults refer to their rules' catalogue texts, as the faults the rules make do.
-  const KnownFaultTexts rule_texts{[&](std::string_view code) -> KnownFaultTexts::RuleTexts {
-    const auto rule = run.context.selected.find(std::string(code));
-    if (rule == run.context.selected.end()) return {};
-    return {&rule->second.message, &rule->second.remediation};
-  }};
+  const SelectedRuleTexts rule_texts(run.context.selected);
   for (const Model* each : order) {
     const Model& model = *each;
     std::string identity;
@@ -111,7 +106,7 @@ std::expected<ModelCounts, std::string> evaluate_models(std::span<const Model* c
       ASSIGN_OR_RETURN(identity, identities.of(model));
       const size_t first = faults.size();
       ASSIGN_OR_RETURN(const bool hit,
-                       run.cache->get(model.relative_path, identity, faults, &rule_texts));
+                       run.cache->get(model.relative_path, identity, faults, &rule_texts.known()));
       if (hit) {
         // Entries written while the first model of a request still carried the
         // project-wide checks hold their faults too; those are evaluated afresh for every

@@ -167,6 +167,12 @@ std::expected<bool, std::string> Cache::get(std::string_view relative_path,
                    read_cache_file(file, read_buffer_), read_error);
   if (!bytes) return false;
 
+  // An entry as put writes it is read by matching its bytes; anything else, by the
+  // strict reader.
+  if (const auto value = policy::current_envelope_value(*bytes, identity);
+      value && read_canonical_faults(*value, faults, known)) {
+    return true;
+  }
   const size_t first = faults.size();
   auto head = policy::read_cache_envelope(
       *bytes, [&](json::Reader& reader) { return read_faults_into(reader, faults, known); });
@@ -176,6 +182,21 @@ std::expected<bool, std::string> Cache::get(std::string_view relative_path,
     return false;
   }
   return true;
+}
+
+SelectedRuleTexts::SelectedRuleTexts(const SelectedRuleMap& selected) {
+  for (const auto& [code, rule] : selected) {
+    Quoted& quoted = rules_[code];
+    quoted.rule = &rule;
+    json::append_string(quoted.message, rule.message);
+    json::append_string(quoted.remediation, rule.remediation);
+  }
+  known_.rule = [this](std::string_view code) -> KnownFaultTexts::RuleTexts {
+    const auto found = rules_.find(code);
+    if (found == rules_.end()) return {};
+    const Quoted& quoted = found->second;
+    return {{&quoted.rule->message, quoted.message}, {&quoted.rule->remediation, quoted.remediation}};
+  };
 }
 
 std::expected<std::optional<std::vector<Fault>>, std::string> Cache::get(

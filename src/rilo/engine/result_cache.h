@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "policy/cache/cache.h"
+#include "rilo/catalogue/selection.h"
 #include "rilo/engine/file_descriptor.h"
 #include "rilo/records/fault.h"
 #include "rilo/records/fault_json.h"
@@ -77,6 +80,27 @@ class Cache {
   mutable FileDescriptor directory_fd_{-1};
   // The envelope of the last put, reused likewise.
   mutable std::string write_buffer_;
+};
+
+// The texts of the selected rules, for Cache::get to share: a cached fault then refers to
+// its rule's catalogue texts, as the fault the rule made did, and the reader matches
+// their JSON form, made here once, instead of decoding them file after file.
+class SelectedRuleTexts {
+ public:
+  explicit SelectedRuleTexts(const SelectedRuleMap& selected);
+  SelectedRuleTexts(const SelectedRuleTexts&) = delete;
+  SelectedRuleTexts& operator=(const SelectedRuleTexts&) = delete;
+
+  const KnownFaultTexts& known() const { return known_; }
+
+ private:
+  struct Quoted {
+    const RuleMetadata* rule;
+    std::string message;
+    std::string remediation;
+  };
+  std::map<std::string, Quoted, std::less<>> rules_;
+  KnownFaultTexts known_;
 };
 
 }  // namespace rilo

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "base/pass_error.h"
+#include "json/canonical_cursor.h"
 #include "json/record_fields.h"
 
 namespace rilo {
@@ -153,9 +154,9 @@ std::expected<void, json::Error> read_fault_sharing(json::Reader& reader, Fault&
         if (row.member == &Fault::path) {
           same = previous_path;
         } else if (row.member == &Fault::message) {
-          same = rule.message;
+          same = rule.message.text;
         } else if (row.member == &Fault::remediation) {
-          same = rule.remediation;
+          same = rule.remediation.text;
         }
         value = same != nullptr && *same == text ? *same : FaultText(text);
         if (row.member == &Fault::code && known != nullptr) rule = known->rule(text);
@@ -178,6 +179,80 @@ std::expected<void, json::Error> read_faults_into(json::Reader& reader, std::vec
     out.push_back(std::move(fault));
     return {};
   });
+}
+
+namespace {
+
+// One text of a canonical fault: the known one when its JSON form stands next, else the
+// text read.
+bool canonical_text(json::CanonicalCursor& cursor, KnownFaultTexts::Known known,
+                    std::string& scratch, FaultText& out) {
+  if (known.text != nullptr && cursor.literal(known.quoted)) {
+    out = *known.text;
+    return true;
+  }
+  std::string_view text;
+  if (!cursor.string(scratch, text)) return false;
+  out = FaultText(text);
+  return true;
+}
+
+// read_canonical_fault spells the keys out in their sorted order.
+static_assert(kFaultFields.keys[kFaultFields.sorted[0]].key == "code" &&
+              kFaultFields.keys[kFaultFields.sorted[1]].key == "column" &&
+              kFaultFields.keys[kFaultFields.sorted[2]].key == "line" &&
+              kFaultFields.keys[kFaultFields.sorted[3]].key == "message" &&
+              kFaultFields.keys[kFaultFields.sorted[4]].key == "path" &&
+              kFaultFields.keys[kFaultFields.sorted[5]].key == "remediation");
+
+bool read_canonical_fault(json::CanonicalCursor& cursor, Fault& fault,
+                          KnownFaultTexts::Known previous_path, const KnownFaultTexts* known,
+                          std::string& scratch) {
+  if (!cursor.literal("{\"code\":") || !canonical_text(cursor, {}, scratch, fault.code)) {
+    return false;
+  }
+  const KnownFaultTexts::RuleTexts rule = known != nullptr ? known->rule(fault.code)
+                                                           : KnownFaultTexts::RuleTexts{};
+  return cursor.literal(",\"column\":") && cursor.number(fault.column) &&
+         cursor.literal(",\"line\":") && cursor.number(fault.line) &&
+         cursor.literal(",\"message\":") &&
+         canonical_text(cursor, rule.message, scratch, fault.message) &&
+         cursor.literal(",\"path\":") &&
+         canonical_text(cursor, previous_path, scratch, fault.path) &&
+         cursor.literal(",\"remediation\":") &&
+         canonical_text(cursor, rule.remediation, scratch, fault.remediation) &&
+         cursor.literal("}");
+}
+
+}  // namespace
+
+bool read_canonical_faults(std::string_view text, std::vector<Fault>& out,
+                           const KnownFaultTexts* known) {
+  const size_t first = out.size();
+  json::CanonicalCursor cursor(text);
+  bool read = cursor.literal("[");
+  // The path of the fault before, in JSON form.
+  std::string previous_quoted;
+  std::string scratch;
+  for (bool more = read && !cursor.literal("]"); read && more;) {
+    const KnownFaultTexts::Known previous_path{
+        out.size() > first ? &out.back().path : nullptr, previous_quoted};
+    Fault fault;
+    read = read_canonical_fault(cursor, fault, previous_path, known, scratch);
+    if (!read) break;
+    if (previous_path.text == nullptr || !previous_path.text->is_same_text(fault.path)) {
+      previous_quoted.clear();
+      json::append_string(previous_quoted, fault.path);
+    }
+    out.push_back(std::move(fault));
+    more = cursor.literal(",");
+    if (!more) read = cursor.literal("]");
+  }
+  if (!read || !cursor.at_end()) {
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+    return false;
+  }
+  return true;
 }
 
 std::expected<std::vector<Fault>, json::Error> read_faults(std::string_view text) {
