@@ -47,6 +47,74 @@ TEST(FaultJson, ReadsFullRangePositions) {
   EXPECT_EQ(read->at(0).column, 0u);
 }
 
+// The byte-matching reader of cached faults takes what the writer writes, known texts
+// included, and for any other text either declines (the strict reader then judges) or
+// reads exactly what the strict reader reads.
+TEST(FaultJson, CanonicalReaderAgreesWithTheStrictOne) {
+  const FaultText message = FaultText::lasting("rule \"message\"\twith escapes");
+  const FaultText remediation = FaultText::lasting("rule remediation");
+  std::string message_json;
+  std::string remediation_json;
+  json::append_string(message_json, message);
+  json::append_string(remediation_json, remediation);
+  const KnownFaultTexts known{[&](std::string_view code) -> KnownFaultTexts::RuleTexts {
+    if (code != "ZEMTS001") return {};
+    return {{&message, message_json}, {&remediation, remediation_json}};
+  }};
+  const std::vector<Fault> written = {
+      {"ZEMTS001", "models/sales/orders.sql", 3, 7, message, remediation},
+      {"ZEMTS001", "models/sales/orders.sql", 4, 1, "custom \"quoted\" \\ / \n", remediation},
+      {"ZEMTQ002", "models/b.sql", 1, 0, "m", ""},
+  };
+  std::string canonical;
+  append_faults_json(canonical, written, KeyOrder::Sorted);
+  std::vector<Fault> read;
+  ASSERT_TRUE(read_canonical_faults(canonical, read, &known));
+  EXPECT_EQ(read, written);
+  // Known texts and repeated paths are shared, not copied.
+  EXPECT_TRUE(read[0].message.is_same_text(message));
+  EXPECT_TRUE(read[0].remediation.is_same_text(remediation));
+  EXPECT_TRUE(read[1].path.is_same_text(read[0].path));
+
+  const auto fault = [](std::string_view column, std::string_view text) {
+    return R"({"code":"ZEMTS001","column":)" + std::string(column) + R"(,"line":1,"message":)" +
+           std::string(text) + R"(,"path":"p","remediation":""})";
+  };
+  const std::string texts[] = {
+      "[]",
+      "[" + fault("0", R"("m")") + "]",
+      "[" + fault("18446744073709551615", R"("m")") + "]",   // 20 digits: left to the strict reader
+      "[" + fault("18446744073709551616", R"("m")") + "]",   // beyond 64 bits
+      "[" + fault("07", R"("m")") + "]",                     // leading zero
+      "[" + fault("1.0", R"("m")") + "]",
+      "[" + fault("1", R"("\u0041")") + "]",
+      "[" + fault("1", R"("é")") + "]",
+      "[" + fault("1", R"("a\x")") + "]",
+      "[" + fault("1", "\"tab\there\"") + "]",                // raw control character
+      "[" + fault("1", R"("ends\")") + "]",
+      "[" + fault("1", R"("m")") + ",]",
+      "[" + fault("1", R"("m")") + "] ",
+      " [" + fault("1", R"("m")") + "]",
+      R"([{"column":1,"code":"c","line":1,"message":"m","path":"p","remediation":""}])",
+      R"([{"code":"c","column":1,"line":1,"message":"m","path":"p"}])",
+      R"([{"code":"c","column":1,"line":1,"message":"m","path":"p","remediation":"","x":1}])",
+  };
+  for (const std::string& text : texts) {
+    std::vector<Fault> fast = {written[2]};
+    const bool taken = read_canonical_faults(text, fast, &known);
+    const auto strict = read_faults(text);
+    if (taken) {
+      ASSERT_TRUE(strict) << text;
+      fast.erase(fast.begin());
+      EXPECT_EQ(fast, *strict) << text;
+    } else {
+      EXPECT_EQ(fast, std::vector<Fault>{written[2]}) << text << ": nothing appended";
+    }
+  }
+  std::vector<Fault> plain;
+  EXPECT_TRUE(read_canonical_faults("[" + fault("0", R"("m")") + "]", plain));
+}
+
 struct BadFault {
   const char* name;
   std::string text;
