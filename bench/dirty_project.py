@@ -71,6 +71,8 @@ def child(variant_dir: pathlib.Path, scenario: str) -> dict:
         _rilo_native.evaluate_json(request)
     best, response = None, None
     for _ in range(ROUNDS[scenario]):
+        # The answer of the round before is let go first: the peak is that of one call.
+        response = None
         if scenario == "empty":
             shutil.rmtree(target, ignore_errors=True)
         seconds, response = cpu_seconds(lambda: _rilo_native.evaluate_json(request))

@@ -167,11 +167,15 @@ std::expected<std::string, std::string> evaluate_json(std::string_view request_t
     std::ranges::move(evaluate_project_wide_checks(context), std::back_inserter(faults));
   }
   std::ranges::move(custom_faults, std::back_inserter(faults));
+  // The models are most of the request, and nothing below reads them: they are let go
+  // before the answer is made, so that the two never take memory at once.
+  const uint64_t model_count = request.models.size();
+  std::vector<Model>().swap(opened.request.models);
 
   RETURN_IF_ERROR(check_exception_paths(config, request.project_dir));
   ASSIGN_OR_RETURN(auto remaining, suppress_faults(std::move(faults), config, selected));
-  return response_json(std::move(remaining), request.models.size(), counts.hits,
-                       counts.misses, std::move(fingerprint));
+  return response_json(std::move(remaining), model_count, counts.hits, counts.misses,
+                       std::move(fingerprint));
 }
 
 }  // namespace rilo
