@@ -17,6 +17,12 @@ class FileDescriptor {
   bool is_open() const { return descriptor_ >= 0; }
   int get() const { return descriptor_; }
 
+  // Takes `descriptor` in place of the one held, which is closed.
+  void reset(int descriptor) {
+    close();
+    descriptor_ = descriptor;
+  }
+
   // Closes now; the errno of a failed close (a write may only fail here), else 0.
   int close() {
     if (descriptor_ < 0) return 0;

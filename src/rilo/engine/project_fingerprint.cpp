@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "base/pass_error.h"
@@ -23,17 +24,20 @@ namespace rilo {
 namespace {
 
 // Streams a file into the digest in chunks: a large project is never held in memory.
-// The result is the reason of a failure: a system error text, or "not a regular file"
-// for a device, FIFO or socket, which could hang the read or never end.
-std::optional<std::string> digest_file(const std::string& path, policy::Sha256& digest,
+// The file is `name` in the directory `directory` (AT_FDCWD for a whole path). The
+// result is the reason of a failure: a system error text, or "not a regular file" for a
+// device, FIFO or socket, which could hang the read or never end.
+std::optional<std::string> digest_file(int directory, const char* name, policy::Sha256& digest,
                                        std::vector<char>& buffer) {
   // Non-blocking, so that opening a FIFO cannot wait for a writer; the kind of file is
   // judged on the opened descriptor, so it cannot change between the check and the read.
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  FileDescriptor file(::openat(directory, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!file.is_open()) return system_error_text(errno);
   struct stat status {};
   if (::fstat(file.get(), &status) != 0) return system_error_text(errno);
   if (!S_ISREG(status.st_mode)) return std::string(kNotRegularFile);
+  const auto size = static_cast<uint64_t>(status.st_size);
+  uint64_t total = 0;
   for (;;) {
     const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
     if (got < 0) {
@@ -42,8 +46,44 @@ std::optional<std::string> digest_file(const std::string& path, policy::Sha256& 
     }
     if (got == 0) return std::nullopt;
     digest.update(std::string_view(buffer.data(), static_cast<size_t>(got)));
+    total += static_cast<uint64_t>(got);
+    // A short read that reaches the size the file had is its end: no further read call
+    // to learn so. A file that has grown since is read on to its new end.
+    if (static_cast<size_t>(got) < buffer.size() && total == size) return std::nullopt;
   }
 }
+
+// The directory of the file being read, kept open while the files of one directory
+// follow each other (they do, sorted by components), so that each file is opened by
+// its name alone rather than by a path the kernel walks from the root.
+class ParentDirectory {
+ public:
+  explicit ParentDirectory(const std::string& project_dir) : project_dir_(project_dir) {}
+
+  // Sets `name` to what `relative` is opened by in the directory returned: its last
+  // component in the open parent, or, when the parent cannot be opened, its whole path
+  // in AT_FDCWD.
+  int locate(std::string_view relative, std::string& name) {
+    const size_t slash = relative.rfind('/');
+    const std::string_view parent = slash == std::string_view::npos ? "" : relative.substr(0, slash);
+    if (!descriptor_.is_open() || parent != parent_) {
+      parent_.assign(parent);
+      descriptor_.reset(::open(join_path(project_dir_, parent_).c_str(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (!descriptor_.is_open()) {
+      name = join_path(project_dir_, relative);
+      return AT_FDCWD;
+    }
+    name.assign(relative.substr(slash == std::string_view::npos ? 0 : slash + 1));
+    return descriptor_.get();
+  }
+
+ private:
+  const std::string& project_dir_;
+  std::string parent_;
+  FileDescriptor descriptor_{-1};
+};
 
 }  // namespace
 
@@ -69,13 +109,16 @@ std::expected<std::string, std::string> fingerprint_project(const std::string& p
   policy::Sha256 digest;
   std::vector<char> buffer(64 * 1024);
   std::string relative_text;
+  std::string name;
+  ParentDirectory parent(project_dir);
   for (const std::string& relative : files) {
     relative_text.clear();
     append_lossy_utf8(relative_text, relative);
     digest.update(relative_text);
-    const std::string path = join_path(project_dir, relative);
-    if (auto failure = digest_file(path, digest, buffer)) {
-      return std::unexpected("could not fingerprint rilo project file " + path + ": " + *failure);
+    const int directory = parent.locate(relative, name);
+    if (auto failure = digest_file(directory, name.c_str(), digest, buffer)) {
+      return std::unexpected("could not fingerprint rilo project file " +
+                             join_path(project_dir, relative) + ": " + *failure);
     }
   }
   const policy::Digest seed = digest.finish();

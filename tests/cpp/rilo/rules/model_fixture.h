@@ -74,7 +74,8 @@ struct Seen {
 inline std::vector<Seen> seen(const std::vector<rilo::Fault>& faults) {
   std::vector<Seen> out;
   for (const rilo::Fault& fault : faults) {
-    out.push_back(Seen{fault.code, fault.line, fault.column, fault.message});
+    out.push_back(Seen{std::string(fault.code), fault.line, fault.column,
+                       std::string(fault.message)});
   }
   return out;
 }
