@@ -181,7 +181,8 @@ void Parser::parse_join_constraint(Join& join) {
     return;
   }
   // USING a, b: a name after a comma is another column when what follows it ends the
-  // list; otherwise it starts the next FROM item (USING a, c JOIN d).
+  // list; otherwise it starts the next FROM item (USING a, c JOIN d; USING a, c AS e, as
+  // USING a, c e renders).
   join.using_parenthesized = false;
   auto column_follows = [&] {
     if (!at(TokenKind::Comma) || !is_name(peek(1), NameRule::Column)) return false;
@@ -189,8 +190,8 @@ void Parser::parse_join_constraint(Join& join) {
     switch (after.kind) {
       case TokenKind::Comma: case TokenKind::End: case TokenKind::Semicolon: case TokenKind::RParen: return true;
       case TokenKind::Word:
-        return after.quote == QuoteStyle::None && reserved_as_alias(after.keyword) &&
-               join_word(after).slot == JoinSlot::None;
+        return after.quote == QuoteStyle::None && after.keyword != Keyword::As &&
+               reserved_as_alias(after.keyword) && join_word(after).slot == JoinSlot::None;
       default: return false;
     }
   };

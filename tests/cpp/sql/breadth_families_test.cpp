@@ -62,6 +62,8 @@ TEST(SqlBreadthFamilies, Joins) {
       {"select * from a left outer directed join b on a.k = b.k", "SELECT * FROM a LEFT OUTER DIRECTED JOIN b ON a.k = b.k"},
       {"select * from a join b using x, y where probe", "SELECT * FROM a JOIN b USING x, y WHERE probe"},
       {"select * from a join b using x, c join d using y", "SELECT * FROM a JOIN b USING x, c JOIN d USING y"},
+      // Found by fuzzing: the alias of the next FROM item renders with its AS.
+      {"select * from a join b using x, c replace where probe", "SELECT * FROM a JOIN b USING x, c AS replace WHERE probe"},
       {"select * from (a, b)", "SELECT * FROM (a, b)"},
       {"select * from (a join b on a.k = b.k, c) as g", "SELECT * FROM (a JOIN b ON a.k = b.k, c) AS g"},
       {"select * from (t lateral view explode(probe) v as c)", "SELECT * FROM (t LATERAL VIEW explode(probe) v AS c)"},
