@@ -16,6 +16,8 @@ import json
 import pathlib
 import random
 
+from generated_project import selected_columns
+
 DOMAINS = ("sales", "finance", "marketing", "product", "ops")
 LAYERS = (("stg", "staging"), ("int_clean", "intermediate/clean"),
           ("int_enriched", "intermediate/enriched"), ("mart", "mart"))
@@ -34,17 +36,7 @@ def model_sql(rng: random.Random, index: int, columns: int, authored: bool, dirt
              "),", "", "customers as (",
              f"    select * from {ref(f'sales__stg__customers_{index % 89}')}", "),", "",
              "joined as (", "    -- keep completed orders with their customer", "    select"]
-    for c in range(columns):
-        pick = rng.randrange(4)
-        if pick == 0:
-            lines.append(f"        orders.column_{c},")
-        elif pick == 1:
-            lines.append(f"        customers.column_{c} as customer_column_{c},")
-        elif pick == 2:
-            lines.append(f"        coalesce(orders.column_{c}, 0) * 2 as doubled_column_{c},")
-        else:
-            lines.append(f"        case when orders.column_{c} > {band_floor} then 'high' "
-                         f"else 'low' end as band_column_{c},")
+    lines += selected_columns(rng, columns, band_floor)
     lines += ["        orders.order_id", "    from orders", "    left join customers",
               "        on orders.customer_id = customers.customer_id",
               f"    where orders.status = {status}", f"        and orders.amount > {amount}",

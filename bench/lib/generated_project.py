@@ -9,13 +9,10 @@ LAYERS = (("stg", "staging"), ("int_clean", "intermediate/clean"),
           ("int_enriched", "intermediate/enriched"), ("mart", "mart"))
 
 
-def model_sql(rng: random.Random, index: int) -> str:
-    columns = 12 + rng.randrange(36)  # steers the length between 40 and 120 lines
-    lines = ["{{ config(materialized='table', contract='enforced', audits=['not_null_order_id']) }}",
-             "with", "",
-             "orders as (", f"    select * from {{{{ ref('sales__stg__orders_{index % 97}') }}}}", "),", "",
-             "customers as (", f"    select * from {{{{ ref('sales__stg__customers_{index % 89}') }}}}", "),", "",
-             "joined_orders as (", "    -- keep completed orders with their customer", "    select"]
+def selected_columns(rng: random.Random, columns: int, band_floor: str) -> list:
+    """The select list of a model's joining CTE: each column kept, renamed, computed or banded
+    at `band_floor`, at random."""
+    lines = []
     for c in range(columns):
         pick = rng.randrange(4)
         if pick == 0:
@@ -25,8 +22,19 @@ def model_sql(rng: random.Random, index: int) -> str:
         elif pick == 2:
             lines.append(f"        coalesce(orders.column_{c}, 0) * 2 as doubled_column_{c},")
         else:
-            lines.append(f"        case when orders.column_{c} > 10 then 'high' else 'low' end"
-                         f" as band_column_{c},")
+            lines.append(f"        case when orders.column_{c} > {band_floor} then 'high' "
+                         f"else 'low' end as band_column_{c},")
+    return lines
+
+
+def model_sql(rng: random.Random, index: int) -> str:
+    columns = 12 + rng.randrange(36)  # steers the length between 40 and 120 lines
+    lines = ["{{ config(materialized='table', contract='enforced', audits=['not_null_order_id']) }}",
+             "with", "",
+             "orders as (", f"    select * from {{{{ ref('sales__stg__orders_{index % 97}') }}}}", "),", "",
+             "customers as (", f"    select * from {{{{ ref('sales__stg__customers_{index % 89}') }}}}", "),", "",
+             "joined_orders as (", "    -- keep completed orders with their customer", "    select"]
+    lines += selected_columns(rng, columns, "10")
     lines += ["        orders.order_id", "    from orders", "    left join customers",
               "        on orders.customer_id = customers.customer_id",
               "    where orders.status = 'completed'", "),", "", "final as (", "    select"]
