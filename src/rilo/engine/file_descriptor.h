@@ -1,32 +1,11 @@
-// An owned POSIX file descriptor, closed when it goes out of scope.
+// The result cache still names the one descriptor owner by this older name; once its
+// read goes through policy/files/regular_file.h, this header goes.
 #pragma once
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "policy/files/unique_fd.h"
 
 namespace rilo {
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
-  ~FileDescriptor() { close(); }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  bool is_open() const { return descriptor_ >= 0; }
-  int get() const { return descriptor_; }
-
-  // Closes now; the errno of a failed close (a write may only fail here), else 0.
-  int close() {
-    if (descriptor_ < 0) return 0;
-    const int result = ::close(descriptor_);
-    descriptor_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int descriptor_;
-};
+using FileDescriptor = policy::UniqueFd;
 
 }  // namespace rilo

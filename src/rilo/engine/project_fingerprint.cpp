@@ -1,47 +1,29 @@
 #include "rilo/engine/project_fingerprint.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <optional>
 #include <vector>
 
 #include "base/pass_error.h"
 #include "json/writer.h"
 #include "policy/canonical/digest.h"
-#include "rilo/engine/file_descriptor.h"
-#include "rilo/engine/lossy_utf8.h"
+#include "policy/files/regular_file.h"
+#include "policy/text/lossy_utf8.h"
 #include "rilo/engine/path_join.h"
 #include "rilo/engine/policy_files.h"
-#include "rilo/engine/system_error.h"
 #include "rilo/records/record_writer.h"
 
 namespace rilo {
 namespace {
 
 // Streams a file into the digest in chunks: a large project is never held in memory.
-// The result is the reason of a failure: a system error text, or "not a regular file"
-// for a device, FIFO or socket, which could hang the read or never end.
-std::optional<std::string> digest_file(const std::string& path, policy::Sha256& digest,
-                                       std::vector<char>& buffer) {
-  // Non-blocking, so that opening a FIFO cannot wait for a writer; the kind of file is
-  // judged on the opened descriptor, so it cannot change between the check and the read.
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!file.is_open()) return system_error_text(errno);
-  struct stat status {};
-  if (::fstat(file.get(), &status) != 0) return system_error_text(errno);
-  if (!S_ISREG(status.st_mode)) return std::string(kNotRegularFile);
+std::expected<void, policy::FileError> digest_file(const std::string& path,
+                                                   policy::Sha256& digest,
+                                                   std::vector<char>& buffer) {
+  ASSIGN_OR_RETURN(policy::RegularFile file, policy::RegularFile::open(path));
   for (;;) {
-    const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return system_error_text(errno);
-    }
-    if (got == 0) return std::nullopt;
-    digest.update(std::string_view(buffer.data(), static_cast<size_t>(got)));
+    ASSIGN_OR_RETURN(const size_t got, file.read_some(buffer));
+    if (got == 0) return {};
+    digest.update(std::string_view(buffer.data(), got));
   }
 }
 
@@ -71,11 +53,12 @@ std::expected<std::string, std::string> fingerprint_project(const std::string& p
   std::string relative_text;
   for (const std::string& relative : files) {
     relative_text.clear();
-    append_lossy_utf8(relative_text, relative);
+    policy::append_lossy_utf8(relative_text, relative);
     digest.update(relative_text);
     const std::string path = join_path(project_dir, relative);
-    if (auto failure = digest_file(path, digest, buffer)) {
-      return std::unexpected("could not fingerprint rilo project file " + path + ": " + *failure);
+    if (auto digested = digest_file(path, digest, buffer); !digested) {
+      return std::unexpected("could not fingerprint rilo project file " + path + ": " +
+                             digested.error().text());
     }
   }
   const policy::Digest seed = digest.finish();

@@ -1,18 +1,13 @@
-// The text of an operating-system error number, as the engine's messages quote it.
+// The result cache still takes these from the engine; once its read goes through
+// policy/files/regular_file.h, this header goes.
 #pragma once
 
-#include <string>
-#include <string_view>
-#include <system_error>
+#include "policy/files/regular_file.h"
+#include "policy/files/system_error.h"
 
 namespace rilo {
 
-inline std::string system_error_text(int error_number) {
-  return std::generic_category().message(error_number);
-}
-
-// Why a file the engine reads is refused when it is a device, FIFO or socket: such a
-// file may block, never end, or change under the reader.
-inline constexpr std::string_view kNotRegularFile = "not a regular file";
+using policy::kNotRegularFile;
+using policy::system_error_text;
 
 }  // namespace rilo
