@@ -168,15 +168,7 @@ int main() {
     const rilo::EvaluateRequest request =
         generated_project(size.models, size.declarations, size.tests);
     const Measured result = measure(
-        [&] {
-          auto faults = rilo::evaluate_project_rules(selected, request);
-          if (!faults) {
-            std::fprintf(stderr, "project rules failed: %s\n", faults.error().c_str());
-            std::exit(1);
-          }
-          return std::move(*faults);
-        },
-        size.rounds);
+        [&] { return rilo::evaluate_project_rules(selected, request); }, size.rounds);
     const Measured layout = measure(
         [&] { return rilo::domain_layout::evaluate_project(selected, request); }, size.rounds);
     const Measured tests = measure(

@@ -150,7 +150,7 @@ std::expected<std::string, std::string> evaluate_json(std::string_view request_t
   if (cached) cache.emplace(join_path(request.project_dir, kCacheSubdirectory));
   const std::vector<const Model*> order = evaluation_order(request.models);
 
-  ASSIGN_OR_RETURN(std::vector<Fault> faults, evaluate_project_rules(selected_map, request));
+  std::vector<Fault> faults = evaluate_project_rules(selected_map, request);
   const ModelEvaluationContext context{config, selected_map, request, overrides};
   const ModelRun run{context, cache, fingerprint, project_fp};
   ASSIGN_OR_RETURN(const ModelCounts counts, evaluate_models(order, run, faults));
