@@ -12,7 +12,7 @@ PYTHON=${PYTHON:-python3}
 VENV=${VENV:-.venv}
 
 # Besides the build requirements that pyproject.toml declares.
-TEST_PACKAGES=(pytest)
+TEST_PACKAGES=(pytest pre-commit)
 
 ./scripts/system_packages.sh
 

@@ -52,16 +52,6 @@ class DepthProbe : public sql::ExprVisitor {
   std::vector<bool> counted_;
 };
 
-std::string render_queries(const sql::ParseResult& parsed) {
-  std::string out;
-  for (const sql::Statement& statement : parsed.statements()) {
-    if (statement.kind != sql::StatementKind::Query) continue;
-    if (!out.empty()) out += ";\n";
-    sql::render(*statement.query, out);
-  }
-  return out;
-}
-
 [[noreturn]] void crash(const char* what, std::string_view a, std::string_view b) {
   std::fprintf(stderr, "%s\n--- first\n%.*s\n--- second\n%.*s\n", what, static_cast<int>(a.size()),
                a.data(), static_cast<int>(b.size()), b.data());
@@ -83,10 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sql::walk(*statement.query, probe);
     if (probe.deepest() > sql::kMaxDepth) crash("tree deeper than the bound", text, "");
   }
-  std::string once = render_queries(*parsed);
+  std::string once = sql::render_queries(*parsed);
   auto reparsed = sql::parse(once);
   if (!reparsed) crash(("rendered text does not parse: " + reparsed.error().text()).c_str(), text, once);
-  std::string twice = render_queries(*reparsed);
+  std::string twice = sql::render_queries(*reparsed);
   if (twice != once) crash("render is not a fixpoint", once, twice);
   return 0;
 }

@@ -5,6 +5,7 @@ standard error). Warnings go to standard error too, so that standard output hold
 report in the format asked for.
 """
 import argparse
+import gc
 import json
 import os
 import signal
@@ -14,16 +15,15 @@ import _rilo_native
 
 from rilo_native_cli import catalogue, file_faults, project
 from rilo_native_cli.errors import CliError, module_call
-from rilo_native_cli.evaluation import evaluate_project
-from rilo_native_cli.files import SQL_SUFFIX
+from rilo_native_cli.evaluation import evaluate_project, remove_stale_temporaries
 from rilo_native_cli.output import FORMATS, Run
 from rilo_native_cli.record_cache import RecordCache
 from rilo_native_cli.reporting import Scope, path_shower, reported
+from rilo_native_cli.server import DEFAULT_DEBOUNCE_MS
+from rilo_native_cli.thresholds import THRESHOLD_DEFAULTS
 
 EXIT_CLEAN, EXIT_FAULTS, EXIT_ERROR = 0, 1, 2
 EXIT_TERMINATED = 128 + signal.SIGTERM
-# Where each kind of file of a project lies, for --stdin-filename.
-SOURCE_FOLDERS = (project.MODEL_ROOT, project.UNIT_TEST_ROOT, project.SCENARIO_ROOT)
 
 
 class Terminated(BaseException):
@@ -159,6 +159,15 @@ def _parser() -> argparse.ArgumentParser:
                            "(default: the one around the current folder, if any)")
     rule.set_defaults(command=run_rule)
 
+    server = commands.add_parser(
+        "server", help="run a language server over standard input and output, for editors")
+    server.add_argument("--debounce", type=float, default=DEFAULT_DEBOUNCE_MS, metavar="MS",
+                        help="how long a change waits for the edits that follow it before the "
+                             f"project is linted (milliseconds, default {DEFAULT_DEBOUNCE_MS})")
+    # Editors' language clients add it when they talk over standard input and output.
+    server.add_argument("--stdio", action="store_true", help=argparse.SUPPRESS)
+    server.set_defaults(command=run_server)
+
     config = commands.add_parser("config", help="show the project's configuration, defaults filled in")
     config.add_argument("path", nargs="?", default=".", metavar="PATH")
     config.add_argument("--json", action="store_true", help="print it as JSON")
@@ -201,6 +210,17 @@ def _selectors(values: list) -> list:
 
 
 def run_check(args) -> int:
+    # A large project's answer makes hundreds of thousands of objects that all live until the
+    # report is out, and none of them in a cycle: the cyclic collector would only walk them
+    # again and again.
+    gc.disable()
+    try:
+        return _check(args)
+    finally:
+        gc.enable()
+
+
+def _check(args) -> int:
     if args.stdin_filename is not None:
         if args.paths not in ([], ["-"]):
             raise CliError("--stdin-filename checks the one file read from standard input; give no PATH")
@@ -229,13 +249,13 @@ def run_check(args) -> int:
     overrides = {}
     if args.stdin_filename is not None:
         (relative,) = scope.paths
-        if not (relative.endswith(SQL_SUFFIX)
-                and relative.startswith(tuple(f"{folder}/" for folder in SOURCE_FOLDERS))):
+        if not project.is_source_file(relative):
             raise CliError(f"{args.stdin_filename} is no model or SQL test of the project in {root} "
-                           f"(a .sql file under {', '.join(SOURCE_FOLDERS)})")
+                           f"(a .sql file under {', '.join(project.SOURCE_FOLDERS)})")
         overrides[relative] = sys.stdin.buffer.read()
     cache = None
     if config["cache"]["enabled"]:
+        remove_stale_temporaries(root)
         cache = RecordCache(root)
         cache.load()
     facts = project.gather_project(root, args.exclude, overrides, cache)
@@ -366,12 +386,19 @@ def _tier(code: str, config: dict) -> str:
     return "not selected"
 
 
+def run_server(args) -> int:
+    if not args.debounce >= 0:
+        raise CliError(f"--debounce takes a number of milliseconds, not {args.debounce}")
+    from rilo_native_cli.server import serve
+    return serve(_version(), args.debounce / 1000)
+
+
 def run_config(args) -> int:
     if not os.path.isdir(args.path):
         raise CliError(f"no such folder: {args.path}")
     root = project.find_project(os.path.abspath(args.path))
     config = project.load_config(root)
-    thresholds = dict(_rilo_native.THRESHOLD_DEFAULTS) | config["thresholds"]
+    thresholds = THRESHOLD_DEFAULTS | config["thresholds"]
     if args.json:
         print(json.dumps(dict(config, thresholds=thresholds), indent=2, ensure_ascii=False))
         return EXIT_CLEAN

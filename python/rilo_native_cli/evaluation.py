@@ -48,26 +48,24 @@ def evaluate_project(facts: ProjectFacts, config: dict) -> Evaluation:
     hold no model texts afterwards."""
     evaluation = Evaluation(config["cache"]["enabled"])
     request = Request(facts, config)
-    if facts.cache is not None:
+    cache = facts.cache
+    if cache is not None:
+        entries = None
+        if facts.records_changed or cache.resident:
+            entries = request.record_entries(facts)
         if facts.records_changed:
             try:
-                entries = dict(facts.records)
-                for model, (start, end) in zip(facts.models, request.spans):
-                    if model.relative_path in entries:
-                        entries[model.relative_path][2] = [start, end, model.test_count]
-                facts.cache.save(entries, request.text)
+                cache.save(entries, request.text)
             except OSError as error:
                 # The module's own cache lies in the same folder and would fail alike.
                 evaluation.warnings.append(CACHE_WARNING.format(
-                    f"could not write {facts.cache.path}: {error.strerror}"))
+                    f"could not write {cache.path}: {error.strerror}"))
                 evaluation.cache_used = False
                 config["cache"]["enabled"] = False
                 request.set_config(config)
-        facts.cache.request_text = ""
+        cache.keep(entries, request.text)
     for model in facts.models:  # the request holds them now; once is enough
         model.text = model.span = None
-    if evaluation.cache_used:
-        remove_stale_temporaries(facts.root)
     unparsable = {}  # model index to its fault
     while True:
         try:
@@ -147,6 +145,16 @@ class Request:
         parts.append("]")
         parts.append(self._tail(config))
         self.text = "".join(parts)
+
+    def record_entries(self, facts: ProjectFacts) -> dict:
+        """The record cache's entries for this request: each file's, a model's with its
+        place in the request's text."""
+        entries = dict(facts.records)
+        for model, (start, end) in zip(facts.models, self.spans):
+            entry = entries.get(model.relative_path)
+            if entry is not None:
+                entries[model.relative_path] = [entry[0], entry[1], [start, end, model.test_count]]
+        return entries
 
     def _tail(self, config: dict) -> str:
         rest = ascii_json({"version": _rilo_native.API_VERSION, "project_dir": self.root,

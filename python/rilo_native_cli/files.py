@@ -4,9 +4,11 @@ The SQL files below a folder of the project (`models`, `tests/unit`, `tests/scen
 found by a walk that
 - skips hidden files and folders (a name that starts with a dot),
 - skips what the project's `.gitignore` files and the `--exclude` patterns exclude,
-- follows symbolic links to folders as the module's own walk does: a link that leads back
-  into a folder the walk is inside is not entered again, so a loop ends, while a folder
-  reached by two routes that form no loop is walked both times,
+- follows symbolic links to folders as the module's own walk does, entering each folder
+  once, known by device and inode: links can reach one folder by many routes (two links a
+  level to the next level make 2^n routes through n levels), and a loop is one more route.
+  The walk goes depth first through each listing in name order, and a folder's files are
+  found under the first route it takes,
 - names every folder it cannot list in an error, and every `.sql` entry it cannot read as a
   regular file (a dangling link, a FIFO, a device) as a problem of that file, which the
   caller reports as a fault of its own so that the rest of the project is still evaluated.
@@ -129,15 +131,20 @@ def sql_files(root: str, folder: str, rules: IgnoreRules) -> FoundFiles:
         if rules.excluded(way, True):
             return found
         rules.load(rules.project_path(way))
-    # Each entry: the folder's relative path and the identities of the folders on its descent.
-    pending = [(folder, ((start_status.st_dev, start_status.st_ino),))]
+    entered = set()
+    # Folders still to enter, the next one last: its relative path, identity and depth.
+    pending = [(folder, (start_status.st_dev, start_status.st_ino), 0)]
     while pending:
-        relative_folder, descent = pending.pop()
-        if len(descent) > MAX_FOLDER_DEPTH:
+        relative_folder, identity, depth = pending.pop()
+        if identity in entered:
+            continue
+        entered.add(identity)
+        if depth > MAX_FOLDER_DEPTH:
             raise CliError(f"folders nest deeper than {MAX_FOLDER_DEPTH} levels at {relative_folder}")
         if relative_folder != folder:
             rules.load(rules.project_path(relative_folder))
         filtering = rules.excludes is not None or bool(rules.specs)
+        subfolders = []
         for kind in _listing(root, relative_folder):
             name = kind.name
             if name[0] == ".":
@@ -161,14 +168,16 @@ def sql_files(root: str, folder: str, rules: IgnoreRules) -> FoundFiles:
                     found.problems[relative] = f"the file cannot be read: {error.strerror}"
                 continue
             if stat.S_ISDIR(status.st_mode):
-                identity = (status.st_dev, status.st_ino)
-                if not rules.excluded(relative, True) and identity not in descent:
-                    pending.append((relative, descent + (identity,)))
+                child = (status.st_dev, status.st_ino)
+                if child not in entered and not rules.excluded(relative, True):
+                    subfolders.append((relative, child, depth + 1))
             elif is_sql and not (filtering and rules.excluded(relative, False)):
                 if stat.S_ISREG(status.st_mode):
                     found.files[relative] = status
                 else:
                     found.problems[relative] = "the file is not a regular file"
+        # Entered in name order, each before the next folder of this listing.
+        pending += sorted(subfolders, reverse=True)
     return found
 
 

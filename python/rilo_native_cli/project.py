@@ -19,7 +19,7 @@ import orjson
 
 from rilo_native_cli import file_faults
 from rilo_native_cli.errors import CliError, module_call
-from rilo_native_cli.files import IgnoreRules, sql_files
+from rilo_native_cli.files import SQL_SUFFIX, IgnoreRules, sql_files
 from rilo_native_cli.record_cache import (LEFT_OUT, MODEL, SCENARIO, UNIT_TESTS, RecordCache,
                                           file_status)
 from rilo_native_cli.templating import TemplateError, compile_model
@@ -28,6 +28,8 @@ PROJECT_FILE = "vantrel_project.toml"
 MODEL_ROOT = "models"
 UNIT_TEST_ROOT = "tests/unit"
 SCENARIO_ROOT = "tests/scenarios"
+# The folders whose .sql files the command reads.
+SOURCE_FOLDERS = (MODEL_ROOT, UNIT_TEST_ROOT, SCENARIO_ROOT)
 # Keys of a model's {{ config(...) }} that are facts of the model rather than its configuration.
 MODEL_FACT_KEYS = ("columns", "audits", "enum_columns")
 
@@ -52,6 +54,12 @@ def find_project(path: str) -> str:
         if parent == folder:
             raise CliError(f"no {PROJECT_FILE} in {path} or any folder above it")
         folder = parent
+
+
+def is_source_file(relative: str) -> bool:
+    """Whether a project-relative path names a model, a SQL test or a scenario."""
+    return relative.endswith(SQL_SUFFIX) and relative.startswith(
+        tuple(f"{folder}/" for folder in SOURCE_FOLDERS))
 
 
 def load_config(root: str) -> dict:

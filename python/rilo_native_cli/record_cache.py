@@ -63,9 +63,13 @@ def _well_formed(text: str, models: list) -> bool:
 
 
 class RecordCache:
-    def __init__(self, root: str):
+    """`resident`: the cache lives on between gatherings in one process (the language server),
+    holding the last request made from it instead of reading the file again."""
+
+    def __init__(self, root: str, resident: bool = False):
         self.path = os.path.join(root, *FOLDER, FILE_NAME)
         self.identity = _code_identity()
+        self.resident = resident
         self.entries = {}  # relative path to [status, kind, data] as stored
         self.request_text = ""  # the stored request
 
@@ -90,6 +94,15 @@ class RecordCache:
         except (OSError, ValueError, LookupError, TypeError, AttributeError):
             return
         self.entries, self.request_text = entries, request_text
+
+    def keep(self, entries, text: str) -> None:
+        """Called once a request is made from the records: a resident cache holds the
+        request's `text` and its `entries` for the next gathering; another lets go of the
+        text it read, which the request has copied."""
+        if self.resident:
+            self.entries, self.request_text = entries, text
+        else:
+            self.request_text = ""
 
     def model_text(self, data: list) -> str:
         start, end, _ = data

@@ -62,3 +62,47 @@ def path_shower(root: str):
             text = shown[path] = "/".join([".."] * (len(here) - common) + parts[common:])
         return text
     return show
+
+
+# How each fault of the module's answer begins, and what follows the faults. Neither can
+# occur inside a JSON string, where every quote is escaped.
+FAULT_START = '{"code":"'
+FAULTS_START, FAULTS_END = '"faults":[', '],"evaluated_models":'
+
+
+def faults_of(response_text: str, path: str) -> list:
+    """The faults of one path in the module's answer, read without reading the others.
+
+    The answer's faults are ordered by path first, so a search that halves the text finds
+    the first fault of the path, and its faults follow it; an answer of 90,000 faults is read
+    in a few dozen small pieces instead of whole."""
+    start = response_text.find(FAULTS_START)
+    end = response_text.rfind(FAULTS_END)
+    if start < 0 or end < start:
+        return [fault for fault in orjson.loads(response_text)["faults"] if fault["path"] == path]
+    start += len(FAULTS_START)
+
+    def path_at(offset: int) -> str:
+        # The code, then the path: `{"code":"ZEMTS001","path":"models/a.sql","line":...`
+        path_start = response_text.index('"path":', offset) + len('"path":')
+        return orjson.loads(response_text[path_start:response_text.index(',"line":', path_start)])
+
+    first, low, high = -1, start, end
+    while low < high:
+        middle = (low + high) // 2
+        found = response_text.find(FAULT_START, middle, end)
+        if not middle <= found < high:
+            high = middle
+        elif path_at(found) < path:
+            low = found + 1
+        else:
+            first, high = found, middle
+    faults = []
+    while first >= 0:
+        following = response_text.find(FAULT_START, first + 1, end)
+        fault = orjson.loads(response_text[first:following - 1 if following >= 0 else end])
+        if fault["path"] != path:
+            break
+        faults.append(fault)
+        first = following
+    return faults

@@ -20,7 +20,6 @@
 #include "rilo/catalogue/catalogue.h"
 #include "rilo/catalogue/selection.h"
 #include "rilo/config/load.h"
-#include "rilo/config/thresholds.h"
 #include "rilo/engine/evaluate.h"
 #include "rilo/records/api_version.h"
 #include "rilo/skills/owned_skills.h"
@@ -270,21 +269,6 @@ bool add_public(PyObject* module, PyObject* all, const char* name, PyObject* val
   return text != nullptr && PyList_Append(all, text.get()) == 0;
 }
 
-// The ten thresholds and their defaults as a read-only mapping, so that a front end can
-// show a configuration with every threshold filled in without stating the defaults again.
-PyObject* new_threshold_defaults() {
-  Owned defaults(PyDict_New());
-  if (defaults == nullptr) return nullptr;
-  for (const rilo::ThresholdSpec& spec : rilo::kThresholds) {
-    Owned value(PyLong_FromUnsignedLong(spec.default_value));
-    if (value == nullptr ||
-        PyDict_SetItemString(defaults.get(), std::string(spec.name).c_str(), value.get()) < 0) {
-      return nullptr;
-    }
-  }
-  return PyDictProxy_New(defaults.get());
-}
-
 // Fills a new module. On failure the caller drops the module, and with it everything
 // added so far; nothing else is kept.
 bool fill_module(PyObject* module) {
@@ -300,8 +284,6 @@ bool fill_module(PyObject* module) {
   }
   Owned api_version(PyLong_FromUnsignedLong(rilo::kApiVersion));
   if (!add_public(module, all.get(), "API_VERSION", api_version.get())) return false;
-  Owned threshold_defaults(new_threshold_defaults());
-  if (!add_public(module, all.get(), "THRESHOLD_DEFAULTS", threshold_defaults.get())) return false;
   Owned failure_type(PyErr_NewExceptionWithDoc(
       "_rilo_native.InternalFailure",
       "A broken invariant inside _rilo_native; the module stays usable.", PyExc_BaseException,

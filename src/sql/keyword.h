@@ -50,7 +50,7 @@ namespace sql {
   X(Reset, "RESET", S) X(Respect, "RESPECT", 0) X(Returning, "RETURNING", A)              \
   X(Revoke, "REVOKE", S) X(Right, "RIGHT", A) X(Rlike, "RLIKE", A)                        \
   X(Rollback, "ROLLBACK", S) X(Rollup, "ROLLUP", 0) X(Row, "ROW", 0) X(Rows, "ROWS", 0)   \
-  X(SafeCast, "SAFE_CAST", 0) X(Sample, "SAMPLE", A) X(Seed, "SEED", 0)                   \
+  X(SafeCast, "SAFE_CAST", 0) X(Sample, "SAMPLE", A) X(Seed, "SEED", 0) X(Summarize, "SUMMARIZE", S) \
   X(Select, "SELECT", C) X(Semi, "SEMI", A) X(Set, "SET", S) X(Sets, "SETS", 0)           \
   X(Show, "SHOW", S) X(Similar, "SIMILAR", A) X(Some, "SOME", 0)                          \
   X(StraightJoin, "STRAIGHT_JOIN", A) X(Substring, "SUBSTRING", 0)                        \

@@ -10,7 +10,12 @@
 //           the text again with backslash escapes (LexOptions) only when the standard
 //           reading fails to lex or parse, so 'It\'s' still reads as MySQL means it.
 //   "..."   always a quoted identifier, never a string; X"..", B"..", R"..", BR'..' are
-//           strings.
+//           strings. (The parser reads "..." after a type name as that type's literal
+//           when its body looks like one: DATE "2024-01-01".) In the backslash reading a
+//           backslash escapes the next character inside "..." too: "a\"b".
+//   """     a triple-quoted string, unless its body is a single line without quotes:
+//           then it reads as a quoted identifier with doubled quotes ("""a""" is the
+//           name "a"), and ends where the triple quotes do.
 //   [...]   a bracketed name ([Order Details], [dbo].[t]) when it is not a subscript
 //           (not joined to a name, ')', ']', number or string before it) and holds
 //           neither a number alone nor characters or words an expression list needs
@@ -18,10 +23,23 @@
 //   #       #temp and ##global are names and #1 a column position, except right after
 //           an operand (a #b is the operator); a # that is the first thing on its line
 //           and not followed by a name is a comment (MySQL); elsewhere it is an operator.
-//   @       @name and @@scope.name are variables (placeholders); @> @@ @? and a lone @
-//           are operators.
+//   @       @name, @$name and @@scope.name are variables (placeholders); @> @@ @? and a
+//           lone @ are operators. (The parser reads t@v12 and t@20190101000000000,
+//           joined to a table's name, as a version of the table, and FROM @stage/path
+//           as a stage.)
+//   ?       a placeholder, or with digits joined to it a numbered one (?1); the parser
+//           tells a ? operator (j ? 'key') from a placeholder.
+//   #1tmp   # with digits and then letters is a temporary table's name, like #tmp.
+//   ops     operator characters run together into the longest operator that PostgreSQL
+//           and its extensions define (<->>, <<%, &&&, |=|, ...) or that is a compound
+//           assignment (+=, -=, *=, /=, %=, &=, |=, ^=); otherwise each is its own token.
 //   1abc    a word that starts with digits is a name, unless the letters are a number
 //           suffix (5D, 1.5BD, 10L, 2F, 3S, 4Y); 1_000 is a number.
+//   _x'..'  a word and a string: the parser reads them as a string with a charset
+//           introducer when they are joined (_utf8mb4'abc') or the word names a charset
+//           (_latin1 'x'); otherwise as a column and its alias (_id 'ID').
+//   $       $1 and $name are placeholders, $$...$$ and $tag$...$tag$ strings; $1.50 (a
+//           fraction after the digits) is a money amount, a number.
 
 namespace sql {
 
@@ -197,10 +215,17 @@ class Lexer {
     if (has(c, kWordStart)) return lex_word(token);
     if (has(c, kDigit)) return lex_number(token);
     switch (c) {
+      // The commonest symbols, here so that they skip the frame of lex_symbol.
+      case '(': return single(token, TokenKind::LParen);
+      case ')': return single(token, TokenKind::RParen);
+      case ',': return single(token, TokenKind::Comma);
       case '\'':
         return lex_quoted_string(token, StringKind::Single, 0);
       case '"':
-        if (peek(1) == '"' && peek(2) == '"' && lex_triple(token, '"')) return;
+        if (peek(1) == '"' && peek(2) == '"') {
+          if (triple_quoted_name(token)) return;
+          if (lex_triple(token, '"')) return;
+        }
         return lex_quoted_identifier(token, '"', QuoteStyle::Double);
       case '`':
         return lex_quoted_identifier(token, '`', QuoteStyle::Backtick);
@@ -213,7 +238,9 @@ class Lexer {
         if (bracketed_name_ahead(token)) return lex_quoted_identifier(token, ']', QuoteStyle::Bracket);
         return single(token, TokenKind::LBracket);
       case '#':
-        if ((has(peek(1), kWordStart) || (peek(1) == '#' && has(peek(2), kWordStart))) && !after_operand()) {
+        if ((has(peek(1), kWordStart) || digits_then_letter(1) ||
+             (peek(1) == '#' && (has(peek(2), kWordStart) || digits_then_letter(2)))) &&
+            !after_operand()) {
           return lex_prefixed_name(token, TokenKind::Word);
         }
         if (has(peek(1), kDigit) && !after_operand()) {
@@ -224,13 +251,41 @@ class Lexer {
         }
         return lex_symbol(token, c);
       case '@':
-        if (has(peek(1), kWordStart) || (peek(1) == '@' && has(peek(2), kWordStart))) {
+        if (has(peek(1), kWordStart) || (peek(1) == '@' && has(peek(2), kWordStart)) ||
+            (peek(1) == '$' && has(peek(2), kWordStart))) {
           return lex_prefixed_name(token, TokenKind::Placeholder);
+        }
+        return lex_symbol(token, c);
+      case '?':
+        if (has(peek(1), kDigit)) {
+          ++pos_;  // ?1: a numbered placeholder
+          while (pos_ < text_.size() && has(text_[pos_], kDigit)) ++pos_;
+          token.kind = TokenKind::Placeholder;
+          return;
         }
         return lex_symbol(token, c);
       default:
         return lex_symbol(token, c);
     }
+  }
+
+  // #1tmp: digits, then a letter, from `at` characters on.
+  bool digits_then_letter(size_t at) const {
+    if (!has(peek(at), kDigit)) return false;
+    while (has(peek(at), kDigit)) ++at;
+    return has(peek(at), kWordStart);
+  }
+
+  // The longest of PostgreSQL's operators of three or more characters that start with
+  // '<' here (see the top), 0 when none does. Rare: kept out of lex_symbol's frame.
+  [[gnu::noinline]] size_t angle_operator_length() const {
+    static constexpr std::string_view kOperators[] = {"<<<->", "<<->>", "<<#>>", "<->>>", "<<->", "<->>",
+                                                      "<<%", "<#>", "<+>", "<<="};
+    const std::string_view rest = text_.substr(pos_, 5);
+    for (std::string_view op : kOperators) {
+      if (rest.starts_with(op)) return op.size();
+    }
+    return 0;
   }
 
   // A '.' right after a name, ')' or ']' is a member access, not a number.
@@ -511,10 +566,30 @@ class Lexer {
     fail(start, std::string("expected the closing ") + quote + " of a string");
   }
 
+  // """a""": the body between the triple quotes is one line without quotes, so the text
+  // is also the quoted name "a" with its quotes doubled; the decision looks no further
+  // than the triple quotes, so that a rendered text decides alike.
+  bool triple_quoted_name(Token& token) {
+    const size_t close = text_.find("\"\"\"", pos_ + 3);
+    if (close == std::string_view::npos || close == pos_ + 3) return false;
+    if (text_.substr(pos_ + 3, close - pos_ - 3).find_first_of("\"\n") != std::string_view::npos) return false;
+    token.kind = TokenKind::Word;
+    token.quote = QuoteStyle::Double;
+    token.has_escape = true;
+    pos_ = close + 3;
+    return true;
+  }
+
   void lex_quoted_identifier(Token& token, char quote, QuoteStyle style) {
     size_t start = pos_;
     ++pos_;
+    const bool backslash = quote == '"' && options_.backslash_escapes;
     while (pos_ < text_.size()) {
+      if (backslash && text_[pos_] == '\\' && pos_ + 1 < text_.size()) {
+        token.backslash_quote |= text_[pos_ + 1] == quote;
+        pos_ += 2;
+        continue;
+      }
       if (text_[pos_] == quote) {
         if (peek(1) == quote && style != QuoteStyle::Bracket) {
           token.has_escape = true;
@@ -538,6 +613,11 @@ class Lexer {
     if (end < text_.size() && has(text_[end], kDigit)) {
       while (end < text_.size() && has(text_[end], kDigit)) ++end;
       token.kind = TokenKind::Placeholder;
+      if (end + 1 < text_.size() && text_[end] == '.' && has(text_[end + 1], kDigit)) {
+        token.kind = TokenKind::Number;  // $1.50
+        ++end;
+        while (end < text_.size() && has(text_[end], kDigit)) ++end;
+      }
       pos_ = end;
       return;
     }
@@ -563,18 +643,20 @@ class Lexer {
     char n = peek(1);
     char n2 = peek(2);
     switch (c) {
-      case '(': return single(token, TokenKind::LParen);
-      case ')': return single(token, TokenKind::RParen);
       case '[': return single(token, TokenKind::LBracket);
       case ']': return single(token, TokenKind::RBracket);
       case '{': return single(token, TokenKind::LBrace);
       case '}': return single(token, TokenKind::RBrace);
-      case ',': return single(token, TokenKind::Comma);
       case ';': return single(token, TokenKind::Semicolon);
-      case '+': return single(token, TokenKind::Plus);
-      case '%': return single(token, TokenKind::Percent);
+      case '+':
+        if (n == '=') return single(token, TokenKind::Operator, 2);  // +=
+        return single(token, TokenKind::Plus);
+      case '%':
+        if (n == '=') return single(token, TokenKind::Operator, 2);  // %=
+        if (n == '>') return single(token, TokenKind::Operator, n2 == '>' ? 3 : 2);  // %> %>>
+        return single(token, TokenKind::Percent);
       case '^':
-        if (n == '@') return single(token, TokenKind::Operator, 2);
+        if (n == '@' || n == '=') return single(token, TokenKind::Operator, 2);
         return single(token, TokenKind::Caret);
       case '?':
         if ((n == '|' && n2 != '|') || n == '&') return single(token, TokenKind::Operator, 2);
@@ -585,12 +667,15 @@ class Lexer {
         return single(token, TokenKind::Colon);
       case '*':
         if (n == '*') return single(token, TokenKind::DoubleStar, 2);
+        if (n == '=') return single(token, TokenKind::Operator, 2);  // *=
         return single(token, TokenKind::Star);
       case '/':
         if (n == '/') return single(token, TokenKind::DoubleSlash, 2);
+        if (n == '=') return single(token, TokenKind::Operator, 2);  // /=
         return single(token, TokenKind::Slash);
       case '-':
         if (n == '|' && n2 == '-') return single(token, TokenKind::Operator, 3);
+        if (n == '=') return single(token, TokenKind::Operator, 2);  // -=
         if (n == '>' && n2 == '>') return single(token, TokenKind::LongArrow, 3);
         if (n == '>') return single(token, TokenKind::Arrow, 2);
         return single(token, TokenKind::Minus);
@@ -599,6 +684,10 @@ class Lexer {
         if (n == '=') return single(token, TokenKind::DoubleEq, 2);
         return single(token, TokenKind::Eq);
       case '<':
+        if (n == '<' || n == '-' || n == '#' || n == '+' || n == '%') {
+          if (size_t length = angle_operator_length()) return single(token, TokenKind::Operator, length);
+          if (n == '%') return single(token, TokenKind::Operator, 2);  // <%
+        }
         if (n == '=' && n2 == '>') return single(token, TokenKind::Spaceship, 3);
         if ((n == '-' && n2 == '>') || (n == '<' && (n2 == '=' || n2 == '|'))) {
           return single(token, TokenKind::Operator, 3);
@@ -609,6 +698,7 @@ class Lexer {
         if (n == '@') return single(token, TokenKind::ArrowAt, 2);
         return single(token, TokenKind::Lt);
       case '>':
+        if (n == '>' && n2 == '=') return single(token, TokenKind::Operator, 3);  // >>=
         if (n == '=') return single(token, TokenKind::GtEq, 2);
         if (n == '>') return single(token, TokenKind::ShiftRight, 2);
         return single(token, TokenKind::Gt);
@@ -619,12 +709,15 @@ class Lexer {
         return single(token, TokenKind::Bang);
       case '|':
         if (n == '|') return single(token, TokenKind::Concat, 2);
+        if (n == '&' && n2 == '>') return single(token, TokenKind::Operator, 3);  // |&>
+        if (n == '=') return single(token, TokenKind::Operator, n2 == '|' ? 3 : 2);  // |=| |=
         if (n == '>' && n2 == '>') return single(token, TokenKind::Operator, 3);
         if (n == '>') return single(token, TokenKind::PipeForward, 2);
         return single(token, TokenKind::Pipe);
       case '&':
-        if (n == '&') return single(token, TokenKind::DoubleAmp, 2);
-        if (n == '<' || n == '>') return single(token, TokenKind::Operator, 2);
+        if (n == '&') return single(token, n2 == '&' ? TokenKind::Operator : TokenKind::DoubleAmp, n2 == '&' ? 3 : 2);
+        if (n == '<' && n2 == '|') return single(token, TokenKind::Operator, 3);  // &<|
+        if (n == '<' || n == '>' || n == '=') return single(token, TokenKind::Operator, 2);
         return single(token, TokenKind::Amp);
       case '~':
         if (n == '*') return single(token, TokenKind::TildeStar, 2);

@@ -7,9 +7,10 @@
 // Depth guarantee. A tree that parses has at most depth_limit_here() levels of nesting:
 // expressions, queries, set expressions, table factors and data types nested on any
 // path from its root, with at most four other nodes (clauses, items, joins, window
-// definitions) between two of them. A chain of operators (a AND b AND ..., 1 + 2 + ...)
-// is not nesting: the renderer and the walker go along it in a loop, so ten thousand
-// terms cost one level. Deeper input is a parse error, never a stack overflow.
+// definitions) between two of them. A chain of operators (a AND b AND ..., 1 + 2 + ...,
+// a UNION b UNION ...) is not nesting: the renderer and the walker go along it in a loop,
+// so ten thousand terms cost one level. Deeper input is a parse error, never a stack
+// overflow.
 //
 // The limit is kMaxDepth, lowered to what the calling thread's stack holds: below the
 // point where parse is called, kStackReserve bytes stay for the caller's own frames
@@ -17,7 +18,7 @@
 // (rendering, walking, the rules' own descent). The parser itself also stops when its
 // own frames reach into the reserve. Measured in an optimized build on a painted stack
 // (tests/cpp/sql/stack_test.cpp, which holds these figures to the budget): per level,
-// parsing takes at most about 420 bytes, rendering about 290 and walking about 100, so
+// parsing takes at most about 450 bytes, rendering about 290 and walking about 210, so
 // a visitor's own frames inside a walk, or a caller's own recursion, may spend the
 // rest of the 768. A 128 KiB thread thus allows a hundred-odd levels, 1 MiB the full
 // kMaxDepth.

@@ -26,6 +26,7 @@ enum class StringKind : uint8_t {
   Dollar,        // $$...$$ or $tag$...$tag$
   Backslash,     // '...' read with backslash escapes (see the lexer)
   Verbatim,      // X"...", B"...", BR'...': the text holds the whole literal as written
+  Double,        // "..." after a type name that reads as its literal: DATE "2024-01-01"
 };
 
 }  // namespace sql

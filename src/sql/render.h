@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sql/ast.h"
+#include "sql/parse.h"
 
 namespace sql {
 
@@ -19,6 +20,10 @@ void render(const Expr& expr, std::string& out);
 void render(const ObjectName& name, std::string& out);
 void render(const DataType& type, std::string& out);
 void render(const TableFactor& relation, std::string& out);
+
+// The queries of a parse result, each rendered, separated by ";\n"; statements that are
+// not queries are left out.
+std::string render_queries(const ParseResult& parsed);
 
 template <class Node>
 std::string render(const Node& node) {

@@ -29,18 +29,23 @@ enum class TokenKind : uint8_t {
 };
 
 struct Token {
+  // The one-byte fields sit around the two-byte keyword so that all of them fit in eight
+  // bytes: the token stream is read many times over, and its size shows in parsing speed.
   TokenKind kind = TokenKind::End;
-  Keyword keyword = Keyword::None;  // for unquoted words only
   QuoteStyle quote = QuoteStyle::None;
+  Keyword keyword = Keyword::None;  // for unquoted words only
   StringKind string_kind = StringKind::Single;
   // Quoted identifiers: the text holds a doubled quote that must be undone.
   bool has_escape = false;
+  // "..." read with backslash escapes (see the lexer): its \" stand for quotes.
+  bool backslash_quote = false;
   // No whitespace or comment separates this token from the previous one.
   bool joined = false;
   // The whole token as written (quotes and prefixes included), a view of the source.
   std::string_view text;
   Position position;
 };
+static_assert(sizeof(Token) <= 8 + sizeof(std::string_view) + sizeof(Position));
 
 // Dollar-quoted strings: the tag between the dollars.
 inline std::string_view dollar_tag(const Token& token) {

@@ -31,6 +31,15 @@ class Walker {
   }
   void order_by(const OrderBy* order);
   void window(const WindowSpec* definition);
+  void clauses(List<CallClause> list) {
+    for (const CallClause* clause : list) {
+      expr(clause->value);
+      column_defs(clause->columns);
+    }
+  }
+  void column_defs(List<ColumnDef> columns) {
+    for (const ColumnDef* column : columns) clauses(column->options);
+  }
   void args(List<FunctionArg> list) {
     for (const FunctionArg* arg : list) {
       expr(arg->key);
@@ -39,11 +48,31 @@ class Walker {
   }
   void chain(const Binary& top);
   void select(const Select& node);
+  void dml(const Dml& node) {
+    table_factor(node.target);
+    exprs(node.assignments);
+    select_items(node.output);
+    if (node.output_into) exprs(node.output_into->targets);
+    query(node.source);
+    for (const TableWithJoins* item : node.from) table_with_joins(*item);
+    expr(node.where);
+    if (node.conflict) {
+      exprs(node.conflict->assignments);
+      expr(node.conflict->where);
+    }
+    select_items(node.returning);
+  }
   void select_items(List<SelectItem> items);
+  void star_modifiers(List<StarModifier> modifiers) {
+    for (const StarModifier* modifier : modifiers) aliased(modifier->items);
+  }
   void group_by(const GroupBy* node) {
     if (node) exprs(node->items);
   }
   void table_with_joins(const TableWithJoins& item);
+  void lateral_views(List<LateralView> views) {
+    for (const LateralView* view : views) expr(view->function);
+  }
   void join(const Join& join);
   void sample(const TableSample* node);
   void pipe(const PipeOperator& node);
@@ -54,7 +83,7 @@ class Walker {
   void children(const Literal&) {}
   void children(const TypedString&) {}
   void children(const Placeholder&) {}
-  void children(const Wildcard&) {}
+  void children(const Wildcard& node) { star_modifiers(node.modifiers); }
   void children(const Unary& node) { expr(node.operand); }
   void children(const Binary& node) {
     expr(node.left);
@@ -125,7 +154,10 @@ class Walker {
     expr(node.from);
     expr(node.length);
   }
-  void children(const Interval& node) { expr(node.value); }
+  void children(const Interval& node) {
+    expr(node.value);
+    for (const IntervalPart* part : node.more) expr(part->value);
+  }
   void children(const Subquery& node) { query(node.query); }
   void children(const Exists& node) { query(node.query); }
   void children(const Array& node) { exprs(node.items); }
@@ -141,7 +173,10 @@ class Walker {
     expr(node.end);
   }
   void children(const FieldAccess& node) { expr(node.base); }
-  void children(const JsonAccess& node) { expr(node.base); }
+  void children(const JsonAccess& node) {
+    expr(node.base);
+    expr(node.index);
+  }
   void children(const Lambda& node) { expr(node.body); }
   void children(const Collate& node) { expr(node.expr); }
   void children(const AtTimeZone& node) {
@@ -163,13 +198,17 @@ class Walker {
     exprs(node.columns);
     expr(node.against);
   }
+  void children(const NextValue& node) { window(node.over); }
 
   // The expressions and queries of each kind of FROM item.
   void factor(const Table& node) {
     args(node.args);
+    clauses(node.arg_clauses);
     for (const TableClause* clause : node.clauses) {
       args(clause->args);
       expr(clause->value);
+      expr(clause->upper);
+      column_defs(clause->columns);
     }
     sample(node.sample);
   }
@@ -177,7 +216,10 @@ class Walker {
     query(node.subquery);
     sample(node.sample);
   }
-  void factor(const NestedJoin& node) { table_with_joins(*node.inner); }
+  void factor(const NestedJoin& node) {
+    for (const TableWithJoins* item : node.items) table_with_joins(*item);
+    lateral_views(node.lateral_views);
+  }
   void factor(const Unnest& node) { exprs(node.arrays); }
   void factor(const Pivot& node) {
     table_factor(node.source);
@@ -193,6 +235,7 @@ class Walker {
     aliased(node.columns);
   }
   void factor(const ArrayJoinItems& node) { aliased(node.items); }
+  void factor(const TableFunction& node) { expr(node.call); }
   void factor(const MatchRecognize& node) {
     table_factor(node.source);
     exprs(node.partition_by);
@@ -245,6 +288,7 @@ void Walker::order_by(const OrderBy* order) {
       expr(item->fill->step);
     }
   }
+  for (const Interpolation* each : order->interpolations) expr(each->value);
 }
 
 void Walker::window(const WindowSpec* definition) {
@@ -261,10 +305,11 @@ void Walker::children(const Function& node) {
   args(node.parameters);
   args(node.args);
   query(node.subquery);
-  for (const CallClause* clause : node.clauses) expr(clause->value);
+  clauses(node.clauses);
   order_by(node.order_by);
   expr(node.limit);
   order_by(node.within_group);
+  order_by(node.keep);
   expr(node.filter);
   window(node.over);
 }
@@ -296,6 +341,7 @@ void Walker::query(const Query* node) {
     expr(node->offset);
     if (node->fetch) expr(node->fetch->quantity);
     exprs(node->settings);
+    if (node->into) exprs(node->into->targets);
     for (const PipeOperator* each : node->pipes) pipe(*each);
   }
   visitor_.leave_query(*node);
@@ -334,6 +380,7 @@ void Walker::set_expr(const SetExpr* node) {
     case SetExprKind::Values:
       for (const ValuesRow* row : as<Values>(node)->rows) exprs(row->items);
       return;
+    case SetExprKind::Dml: return dml(*as<Dml>(node));
     case SetExprKind::PivotStatement: {
       const auto* pivot = as<PivotStatement>(node);
       table_factor(pivot->source);
@@ -347,7 +394,7 @@ void Walker::set_expr(const SetExpr* node) {
 void Walker::select_items(List<SelectItem> items) {
   for (const SelectItem* item : items) {
     expr(item->expr);
-    for (const StarModifier* modifier : item->modifiers) aliased(modifier->items);
+    star_modifiers(item->modifiers);
   }
 }
 
@@ -355,9 +402,13 @@ void Walker::select(const Select& node) {
   exprs(node.distinct_on);
   if (node.top) expr(node.top->quantity);
   select_items(node.items);
+  if (node.transform) {
+    exprs(node.transform->inputs);
+    expr(node.transform->script);
+  }
   if (node.into) exprs(node.into->targets);
   for (const TableWithJoins* from : node.from) table_with_joins(*from);
-  for (const LateralView* view : node.lateral_views) expr(view->function);
+  lateral_views(node.lateral_views);
   expr(node.prewhere);
   expr(node.where);
   expr(node.start_with);

@@ -6,8 +6,9 @@
 //   };
 //
 // The walk recurses into nested nodes (parse.h bounds their depth for the calling
-// thread's stack) and loops along chains of binary operators, which may be thousands
-// of terms long; a visitor gets the stack budget that parse.h states per level.
+// thread's stack) and loops along chains of binary operators and of set operations,
+// which may be thousands of terms long; a visitor gets the stack budget that parse.h
+// states per level.
 #pragma once
 
 #include "sql/ast.h"

@@ -12,6 +12,19 @@ FLAT_SQL = "select 1 as x"
 UNPARSABLE_SQL = "select (("
 
 
+def all_codes(value):
+    """Every rule code in the catalogue, so that every model rule walks the tree."""
+    if isinstance(value, dict):
+        return [code for key, item in value.items()
+                for code in ([item] if key == "code" else all_codes(item))]
+    if isinstance(value, list):
+        return [code for item in value for code in all_codes(item)]
+    return []
+
+
+EVERY_RULE = {"select": all_codes(json.loads(native.catalogue_json())), "cache": {"enabled": False}}
+
+
 class Project:
     def __init__(self, root):
         self.root = root

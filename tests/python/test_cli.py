@@ -6,6 +6,7 @@ import re
 import pytest
 
 import _rilo_native as native
+from rilo_native_cli.thresholds import THRESHOLD_DEFAULTS
 from cli_run import (CLEAN_SQL, EXAMPLE, FLAT_SQL, GITHUB_ANNOTATION, S001_MESSAGE,
                      S001_REMEDIATION, assert_error, json_faults, project_file, run, toml,
                      unescape_property, write)
@@ -342,12 +343,12 @@ def test_config_shows_every_value_and_marks_the_defaults(tmp_path):
     assert "thresholds.min_tests_per_model = 2" in lines
     assert "cache.enabled = true  # default" in lines
     assert 'layout.levels = ["staging", "intermediate/clean", "intermediate/enriched", "mart"]  # default' in lines
-    for name, value in native.THRESHOLD_DEFAULTS.items():
+    for name, value in THRESHOLD_DEFAULTS.items():
         if name != "min_tests_per_model":
             assert f"thresholds.{name} = {value}  # default" in lines
     as_json = json.loads(run("config", tmp_path, "--json").stdout)
     loaded = json.loads(native.load_config_json(str(tmp_path)))
-    assert as_json == dict(loaded, thresholds=dict(native.THRESHOLD_DEFAULTS, min_tests_per_model=2))
+    assert as_json == dict(loaded, thresholds=dict(THRESHOLD_DEFAULTS, min_tests_per_model=2))
 
 
 @pytest.mark.parametrize("args, message", [

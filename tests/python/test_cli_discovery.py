@@ -163,6 +163,25 @@ def test_linked_folders_are_followed_and_loops_end(tmp_path):
     assert [fault["path"] for fault in faults] == ["models/linked/a.sql", "models/own/b.sql"]
 
 
+def test_a_folder_reached_by_many_routes_is_walked_once(tmp_path):
+    root = write(tmp_path / "shop", {"vantrel_project.toml": project_file("ZEMTS001"),
+                                      "models/z_real/m.sql": FLAT_SQL})
+    # The first route in name order wins, a link's as much as the folder's own.
+    (root / "models" / "a_link").symlink_to(root / "models" / "z_real")
+    # Two links a level to the next level, twenty levels: a million routes to the last.
+    levels = [tmp_path / "levels" / f"l{index}" for index in range(21)]
+    for level in levels:
+        level.mkdir(parents=True)
+    for upper, lower in zip(levels, levels[1:]):
+        (upper / "a").symlink_to(lower)
+        (upper / "b").symlink_to(lower)
+    (levels[-1] / "deep.sql").write_text(FLAT_SQL)
+    (root / "models" / "levels").symlink_to(levels[0])
+    faults = json_faults(root, "--no-cache")
+    assert [fault["path"] for fault in faults] == [
+        "models/a_link/m.sql", "models/levels/" + "a/" * 20 + "deep.sql"]
+
+
 @pytest.mark.parametrize("make, message", [
     (lambda models: models.write_text("x"), "models in {root} is not a folder"),
     (lambda models: models.symlink_to(models.parent / "absent"), None),

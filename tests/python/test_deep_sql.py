@@ -1,27 +1,12 @@
 """Deep and long SQL evaluated on a Python thread with a 128 KiB stack: the nesting
 error or a correct answer, never a crash of the interpreter."""
-import json
 import threading
 
 import pytest
 
-import _rilo_native as native
-from conftest import CLEAN_SQL
+from conftest import CLEAN_SQL, EVERY_RULE
 
 STACK_BYTES = 128 * 1024
-
-
-def all_codes(value):
-    """Every rule code in the catalogue, so that every model rule walks the tree."""
-    if isinstance(value, dict):
-        return [code for key, item in value.items()
-                for code in ([item] if key == "code" else all_codes(item))]
-    if isinstance(value, list):
-        return [code for item in value for code in all_codes(item)]
-    return []
-
-
-EVERY_RULE = {"select": all_codes(json.loads(native.catalogue_json())), "cache": {"enabled": False}}
 
 
 def on_small_stack(work):
@@ -83,6 +68,18 @@ def test_long_chains_evaluate_on_a_small_stack(project, operator):
     project.model("models/chain.sql", sql).model("models/clean.sql", CLEAN_SQL)
     reference = project.evaluate(EVERY_RULE)
     assert on_small_stack(lambda: project.evaluate(EVERY_RULE)) == reference
+
+
+@pytest.mark.parametrize("operator", [" union all ", " union ", " intersect ", " except "])
+def test_long_set_operation_chains_evaluate_on_a_small_stack(project, operator):
+    """A chain of branches is not nesting; each positional operation beside a star
+    reports once, however long the chain."""
+    chain = operator.join(["select * from t"] * 10000)
+    project.model("models/chain.sql", f"with final as ({chain}) select * from final")
+    response = on_small_stack(lambda: project.evaluate(EVERY_RULE))
+    assert response == project.evaluate(EVERY_RULE)
+    set_stars = [fault for fault in response["faults"] if fault["code"] == "ZEMTS202"]
+    assert len(set_stars) == 9999
 
 
 def test_realistic_nesting_evaluates_on_a_small_stack(project):

@@ -20,25 +20,8 @@ FUNCTIONS = [
 
 
 def test_public_names_in_order():
-    assert native.__all__ == [name for name, _ in FUNCTIONS] + ["API_VERSION", "THRESHOLD_DEFAULTS"]
+    assert native.__all__ == [name for name, _ in FUNCTIONS] + ["API_VERSION"]
     assert native.API_VERSION == 1 and type(native.API_VERSION) is int
-
-
-def test_threshold_defaults_are_the_ones_the_rules_apply(tmp_path):
-    defaults = native.THRESHOLD_DEFAULTS
-    assert len(defaults) == 10 and defaults["min_tests_per_model"] == 1
-    with pytest.raises(TypeError):
-        defaults["min_tests_per_model"] = 2
-    # Every name is one the configuration accepts.
-    (tmp_path / "vantrel_project.toml").write_text(
-        "[rilo.thresholds]\n" + "".join(f"{name} = {value}\n" for name, value in defaults.items()))
-    assert json.loads(native.load_config_json(str(tmp_path)))["thresholds"] == dict(defaults)
-    # The minimum of tests a model needs is the default the mapping states.
-    request = {"config": {"select": ["ZEMTX002"], "cache": {"enabled": False}},
-               "models": [{"name": "m", "relative_path": "models/m.sql",
-                           "query_sql": "with a as (select 1 as x) select x from a where x > 0"}]}
-    (fault,) = json.loads(native.evaluate_json(json.dumps(request)))["faults"]
-    assert fault["message"].endswith(f"has 0 tests; {defaults['min_tests_per_model']} required")
 
 
 @pytest.mark.parametrize("name, signature", FUNCTIONS)

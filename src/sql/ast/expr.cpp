@@ -55,6 +55,7 @@ std::string_view binary_op_text(BinaryOp op) {
     case BinaryOp::Mod: return "MOD";
     case BinaryOp::Xor: return "XOR";
     case BinaryOp::Overlaps: return "OVERLAPS";
+    case BinaryOp::Assign: return ":=";
     case BinaryOp::Custom: return "";
   }
   return "?";

@@ -25,7 +25,7 @@ struct Query;
   X(Between) X(Like) X(Quantified) X(Function) X(Case) X(Cast) X(Extract) X(PositionOf)   \
   X(Substring) X(Trim) X(Overlay) X(Interval) X(Subquery) X(Exists) X(Array) X(Dict)      \
   X(Subscript) X(FieldAccess) X(JsonAccess) X(Lambda) X(Collate) X(AtTimeZone)           \
-  X(Grouping) X(AdjacentStrings) X(ListComprehension) X(MethodCall) X(MatchAgainst)
+  X(Grouping) X(AdjacentStrings) X(ListComprehension) X(MethodCall) X(MatchAgainst) X(NextValue)
 
 enum class ExprKind : uint8_t {
 #define RILO_SQL_EXPR_KIND_ENUM(name) name,
@@ -68,11 +68,13 @@ struct Literal : Expr {
   LiteralValue value;
 };
 
-// DATE '2024-01-01', TIMESTAMP '...'
+// DATE '2024-01-01', TIMESTAMP '...', DATE "2024-01-01"; and a string with a charset
+// introducer, _utf8mb4'abc', whose charset is the type.
 struct TypedString : Expr {
   static constexpr ExprKind kKind = ExprKind::TypedString;
   const DataType* type = nullptr;
   LiteralValue value;
+  bool introducer = false;
 };
 
 // ?, $1, $name, :name, @name, @@scope.name
@@ -81,10 +83,28 @@ struct Placeholder : Expr {
   std::string_view text;
 };
 
-// * or t.* as a function argument: count(*)
+// An expression with an optional alias: REPLACE (x + 1 AS x), PIVOT ... IN ('a' AS a).
+struct AliasedExpr {
+  const Expr* expr = nullptr;
+  const Ident* alias = nullptr;
+};
+
+enum class StarModifierKind : uint8_t { Exclude, Except, Replace, Rename, Pattern, Apply };
+
+// EXCLUDE (a, b), EXCEPT (a), REPLACE (a + 1 AS a), RENAME (a AS b), APPLY (sum), and the
+// patterns ILIKE 'a%', LIKE 'a%', NOT LIKE 'a%', GLOB 'a*', SIMILAR TO 'a.*', ~~ 'a%'.
+struct StarModifier {
+  StarModifierKind modifier = StarModifierKind::Exclude;
+  std::string_view pattern;  // Pattern: its operator, upper case, single spaces
+  bool parenthesized = true;
+  List<AliasedExpr> items;
+};
+
+// * or t.* as a function argument: count(*), COLUMNS(* EXCLUDE (a))
 struct Wildcard : Expr {
   static constexpr ExprKind kKind = ExprKind::Wildcard;
   ObjectName qualifier;  // no parts for a bare *
+  List<StarModifier> modifiers;
 };
 
 enum class UnaryOp : uint8_t {
@@ -94,6 +114,11 @@ enum class UnaryOp : uint8_t {
   Prior,          // PRIOR x in CONNECT BY
   ConnectByRoot,  // CONNECT_BY_ROOT x
   OuterJoin,      // b.x(+), the old outer join mark (postfix)
+  Abs,            // @x, @(x): the absolute value
+  Unpack,         // *COLUMNS(...): the columns a star expression names, as a list
+  Final,          // FINAL last(x) in MATCH_RECOGNIZE's MEASURES
+  Running,        // RUNNING count(*)
+  Binary,         // BINARY x (MySQL)
 };
 
 struct Unary : Expr {
@@ -111,6 +136,7 @@ enum class BinaryOp : uint8_t {
   Match /* ~ */, MatchInsensitive /* ~* */, NotMatch /* !~ */, NotMatchInsensitive /* !~* */,
   Question /* ? */,
   Div /* DIV */, Mod /* MOD */, Xor /* XOR */, Overlaps /* OVERLAPS */,
+  Assign /* := */,
   Custom,  // any other operator: Binary::op_text holds it as written (?|, <->, OPERATOR(s.+))
 };
 
@@ -129,10 +155,12 @@ struct Binary : Expr {
   std::string_view op_text;  // BinaryOp::Custom only
 };
 
-// (expr): kept so that rules can see and strip parentheses.
+// (expr): kept so that rules can see and strip parentheses. ClickHouse names an
+// expression where it stands: (1 AS one) + one.
 struct Nested : Expr {
   static constexpr ExprKind kKind = ExprKind::Nested;
   const Expr* inner = nullptr;
+  const Ident* alias = nullptr;
 };
 
 // (a, b) and the empty grouping set ()
@@ -156,13 +184,15 @@ struct Is : Expr {
   std::string_view form;
 };
 
-// x [GLOBAL] [NOT] IN (1, 2); x IN [1, 2] is the same list.
+// x [GLOBAL] [NOT] IN (1, 2); x IN [1, 2] is the same list. x IN y, x IN 'text',
+// x IN tuple(1, 2): one item, written without parentheses (bare).
 struct InList : Expr {
   static constexpr ExprKind kKind = ExprKind::InList;
   const Expr* operand = nullptr;
   bool negated = false;
   List<Expr> items;
   bool global = false;
+  bool bare = false;
 };
 
 struct InSubquery : Expr {
@@ -181,10 +211,13 @@ struct InUnnest : Expr {
   const Expr* array = nullptr;
 };
 
+enum class BetweenKind : uint8_t { Plain, Symmetric, Asymmetric };
+
 struct Between : Expr {
   static constexpr ExprKind kKind = ExprKind::Between;
   const Expr* operand = nullptr;
   bool negated = false;
+  BetweenKind between = BetweenKind::Plain;  // BETWEEN SYMMETRIC a AND b
   const Expr* low = nullptr;
   const Expr* high = nullptr;
 };
@@ -220,6 +253,13 @@ struct WithFill {
   const Expr* step = nullptr;
 };
 
+// One column of ORDER BY ... WITH FILL INTERPOLATE (x AS x + 1, y): how a filled row
+// gets its value.
+struct Interpolation {
+  Ident column;
+  const Expr* value = nullptr;  // null: the previous row's
+};
+
 struct OrderByItem {
   const Expr* expr = nullptr;
   SortDirection direction = SortDirection::None;
@@ -236,38 +276,56 @@ struct OrderBy {
   NullsOrder all_nulls = NullsOrder::None;
   List<OrderByItem> items;
   bool siblings = false;  // ORDER SIBLINGS BY
-};
-
-// An expression with an optional alias: REPLACE (x + 1 AS x), PIVOT ... IN ('a' AS a).
-struct AliasedExpr {
-  const Expr* expr = nullptr;
-  const Ident* alias = nullptr;
+  bool interpolate = false;  // INTERPOLATE [(...)]
+  List<Interpolation> interpolations;
 };
 
 enum class ArgOperator : uint8_t {
   None, FatArrow /* => */, Assign /* := */,
   Value /* 'k' VALUE v */, KeyValue /* KEY 'k' VALUE v */, Colon /* 'k': v */,
+  Labeled /* a word before the value: MODEL m, TABLE t, LANGUAGE 1033, VARIADIC a, BULK 'f' */,
 };
 
 struct FunctionArg {
-  const Ident* name = nullptr;  // named argument
+  const Ident* name = nullptr;  // named argument; the label of a Labeled one
   ArgOperator op = ArgOperator::None;
   const Expr* value = nullptr;
   const Ident* alias = nullptr;  // STRUCT(1 AS a)
   const Expr* key = nullptr;     // the key of a Value, KeyValue or Colon pair
 };
 
+struct ColumnDef;
+
 // A clause after the arguments of a call, as the SQL/JSON functions, LISTAGG and
 // GROUP_CONCAT have: ABSENT ON NULL, RETURNING jsonb, DEFAULT 0 ON EMPTY (two clauses:
-// DEFAULT 0 and ON EMPTY), ON OVERFLOW TRUNCATE '...' WITH COUNT, SEPARATOR ','.
+// DEFAULT 0 and ON EMPTY), ON OVERFLOW TRUNCATE '...' WITH COUNT, SEPARATOR ',',
+// HAVING MIN y, USING utf8mb4, PASSING doc, COLUMNS (...). In a column definition the
+// words may be absent before a value (OPENJSON's path: id int '$.id').
 struct CallClause {
   Position position;
   std::string_view words;            // upper case, single spaces
-  const Expr* value = nullptr;       // after DEFAULT, TRUNCATE or SEPARATOR
+  const Expr* value = nullptr;       // after DEFAULT, TRUNCATE, SEPARATOR, MIN, MAX, USING, PASSING, PATH
   const DataType* type = nullptr;    // after RETURNING
+  bool has_columns = false;          // COLUMNS (...), or COLUMNS a ..., b ... without parentheses
+  bool columns_parenthesized = true;
+  List<ColumnDef> columns;
+};
+
+// A column defined by a call or an alias: a name, a type and options (clauses), as
+// JSON_TABLE's COLUMNS, OPENJSON's WITH and column definition lists hold them:
+//   id FOR ORDINALITY                                     options FOR ORDINALITY
+//   name VARCHAR(10) PATH '$.n' DEFAULT 'x' ON EMPTY       options PATH '$.n', DEFAULT 'x', ON EMPTY
+//   obj NVARCHAR(MAX) '$.obj' AS JSON                     options '$.obj', AS JSON
+//   NESTED PATH '$.a[*]' COLUMNS (v INT PATH '$')         no name: options NESTED PATH '$.a[*]', COLUMNS
+struct ColumnDef {
+  Position position;
+  const Ident* name = nullptr;
+  const DataType* type = nullptr;
+  List<CallClause> options;
 };
 
 enum class FrameUnits : uint8_t { Rows, Range, Groups };
+enum class FrameExclude : uint8_t { None, CurrentRow, Group, Ties, NoOthers };
 enum class FrameBoundKind : uint8_t { UnboundedPreceding, Preceding, CurrentRow, Following, UnboundedFollowing };
 
 struct FrameBound {
@@ -280,6 +338,7 @@ struct WindowFrame {
   bool between = false;
   FrameBound start;
   FrameBound end;  // when between
+  FrameExclude exclude = FrameExclude::None;  // EXCLUDE CURRENT ROW, GROUP, TIES, NO OTHERS
 };
 
 // (PARTITION BY ... ORDER BY ... ROWS ...), possibly starting from a named window.
@@ -292,6 +351,7 @@ struct WindowSpec {
 };
 
 enum class NullTreatment : uint8_t { None, Ignore, Respect };
+enum class NthFrom : uint8_t { None, First, Last };  // NTH_VALUE(x, 2) FROM LAST
 enum class ArgQuantifier : uint8_t { None, Distinct, All };
 
 struct Function : Expr {
@@ -303,8 +363,11 @@ struct Function : Expr {
   NullTreatment nulls_inside = NullTreatment::None;  // f(x IGNORE NULLS)
   const OrderBy* order_by = nullptr;                 // f(x ORDER BY y)
   const Expr* limit = nullptr;                       // f(x ORDER BY y LIMIT n)
+  NthFrom from = NthFrom::None;                      // f(x) FROM FIRST
   NullTreatment nulls = NullTreatment::None;         // f(x) IGNORE NULLS
   const OrderBy* within_group = nullptr;
+  const OrderBy* keep = nullptr;  // KEEP (DENSE_RANK FIRST ORDER BY y)
+  bool keep_last = false;         // ... DENSE_RANK LAST ...
   const Expr* filter = nullptr;
   const WindowSpec* over = nullptr;
   const Ident* over_name = nullptr;  // OVER w
@@ -328,7 +391,7 @@ struct Case : Expr {
   const Expr* otherwise = nullptr;
 };
 
-enum class CastKind : uint8_t { Cast, TryCast, SafeCast, DoubleColon };
+enum class CastKind : uint8_t { Cast, TryCast, SafeCast, DoubleColon, Convert /* CONVERT(x, SIGNED) */ };
 
 struct Cast : Expr {
   static constexpr ExprKind kKind = ExprKind::Cast;
@@ -339,10 +402,11 @@ struct Cast : Expr {
 };
 
 // EXTRACT(field FROM source); EXTRACT('year' FROM d) keeps the field as a
-// single-quoted Ident.
+// single-quoted Ident; EXTRACT(WEEK(MONDAY) FROM d) has an argument to the field.
 struct Extract : Expr {
   static constexpr ExprKind kKind = ExprKind::Extract;
   Ident field;
+  const Ident* field_argument = nullptr;
   const Expr* source = nullptr;
 };
 
@@ -353,12 +417,16 @@ struct PositionOf : Expr {
   const Expr* haystack = nullptr;
 };
 
-// SUBSTRING(x FROM a FOR b); the comma form is an ordinary function call.
+// SUBSTRING(x FROM a FOR b), SUBSTRING(x FOR b FROM a), SUBSTRING(x SIMILAR p ESCAPE e);
+// the comma form is an ordinary function call.
 struct Substring : Expr {
   static constexpr ExprKind kKind = ExprKind::Substring;
   const Expr* expr = nullptr;
   const Expr* from = nullptr;
   const Expr* length = nullptr;
+  bool length_first = false;  // FOR written before FROM
+  const Expr* similar = nullptr;
+  const Expr* escape = nullptr;  // with SIMILAR
 };
 
 enum class TrimSide : uint8_t { None, Both, Leading, Trailing };
@@ -380,7 +448,14 @@ struct Overlay : Expr {
   const Expr* length = nullptr;
 };
 
-// INTERVAL '1' DAY, INTERVAL 3 MONTH, INTERVAL '1-2' YEAR TO MONTH, INTERVAL '90' DAY (3)
+// One more value and unit of an interval: the 2 MONTHS of INTERVAL 1 YEAR 2 MONTHS.
+struct IntervalPart {
+  const Expr* value = nullptr;
+  std::string_view unit;  // as written
+};
+
+// INTERVAL '1' DAY, INTERVAL a + b DAY, INTERVAL 3 MONTH, INTERVAL '1-2' YEAR TO MONTH,
+// INTERVAL '90' DAY (3), INTERVAL 1 YEAR 2 MONTHS 3 DAYS
 struct Interval : Expr {
   static constexpr ExprKind kKind = ExprKind::Interval;
   const Expr* value = nullptr;
@@ -388,6 +463,7 @@ struct Interval : Expr {
   std::string_view precision;
   std::string_view to_unit;
   std::string_view to_precision;
+  List<IntervalPart> more;
 };
 
 struct Subquery : Expr {
@@ -400,10 +476,11 @@ struct Exists : Expr {
   const Query* query = nullptr;
 };
 
-// ARRAY[1, 2], [1, 2] or ARRAY<INT64>[1, 2]
+// ARRAY[1, 2], [1, 2] or ARRAY<INT64>[1, 2]; MAP[keys, values]
 struct Array : Expr {
   static constexpr ExprKind kKind = ExprKind::Array;
   bool keyword = false;
+  bool map = false;
   List<Expr> items;
   const DataType* type = nullptr;  // ARRAY<INT64>: the whole type, ARRAY included
 };
@@ -437,11 +514,12 @@ struct FieldAccess : Expr {
   bool star = false;
 };
 
-// Semi-structured access: value:name, metadata:"Key"
+// Semi-structured access: value:name, metadata:"Key", raw:['key'], raw:[0]
 struct JsonAccess : Expr {
   static constexpr ExprKind kKind = ExprKind::JsonAccess;
   const Expr* base = nullptr;
   Ident key;
+  const Expr* index = nullptr;  // instead of the key: the bracketed form
 };
 
 enum class LambdaSyntax : uint8_t { Arrow /* x -> */, ParenArrow /* (x, y) -> */, Keyword /* LAMBDA x: */ };
@@ -450,6 +528,7 @@ struct Lambda : Expr {
   static constexpr ExprKind kKind = ExprKind::Lambda;
   LambdaSyntax syntax = LambdaSyntax::Arrow;
   std::span<const Ident> params;
+  List<DataType> param_types;  // (i INT, j VARIANT) -> ...: one per parameter, or none
   const Expr* body = nullptr;
 };
 
@@ -502,6 +581,13 @@ struct MatchAgainst : Expr {
   List<Expr> columns;
   const Expr* against = nullptr;
   std::string_view modifier;  // upper case, single spaces: IN BOOLEAN MODE
+};
+
+// NEXT VALUE FOR seq [OVER (ORDER BY ...)]
+struct NextValue : Expr {
+  static constexpr ExprKind kKind = ExprKind::NextValue;
+  ObjectName sequence;
+  const WindowSpec* over = nullptr;
 };
 
 // Calls f with the expression as its concrete type: one case per kind, so every kind

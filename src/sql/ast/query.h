@@ -57,16 +57,17 @@ struct With {
 };
 
 enum class OffsetRows : uint8_t { None, Row, Rows };
+enum class FetchEnd : uint8_t { None, Only, WithTies };
 
-// FETCH { FIRST | NEXT } [n] [PERCENT] { ROW | ROWS } { ONLY | WITH TIES }, or a bare
-// FETCH n.
+// FETCH [FIRST | NEXT] [n] [PERCENT] [ROW | ROWS] [ONLY | WITH TIES]: the standard form,
+// and the bare ones (FETCH n, FETCH FIRST n, FETCH n ROW) that some dialects take.
 struct Fetch {
   bool next = false;
+  bool bare = false;  // neither FIRST nor NEXT
   const Expr* quantity = nullptr;
   bool percent = false;
-  bool row = false;  // ROW rather than ROWS
-  bool with_ties = false;
-  bool bare = false;  // FETCH n
+  OffsetRows rows = OffsetRows::None;
+  FetchEnd end = FetchEnd::None;
 };
 
 // LIMIT n [OFFSET m] BY a, b
@@ -81,6 +82,16 @@ struct LimitBy {
 struct QueryClause {
   Position position;
   std::string_view text;
+};
+
+// SELECT ... INTO [TEMPORARY] [TABLE] name, INTO @a, @b, INTO OUTFILE 'f' [options],
+// INTO DUMPFILE 'f': before FROM (on the Select) or at the end of the query (on the Query).
+struct SelectInto {
+  Position position;
+  std::string_view words;  // TEMPORARY, UNLOGGED TABLE, OUTFILE, DUMPFILE: upper case, "" when absent
+  List<Expr> targets;
+  // OUTFILE's export options as written: FIELDS TERMINATED BY ',' LINES ..., COMPRESSION 'gzip'
+  std::string_view options;
 };
 
 struct PipeOperator;
@@ -98,35 +109,27 @@ struct Query {
   // LIMIT 5, 10: the offset first, then the count (limit holds 10, offset 5).
   bool limit_comma = false;
   bool limit_with_ties = false;  // LIMIT 5 WITH TIES
+  SampleUnit limit_percent = SampleUnit::None;  // LIMIT 10% or LIMIT 10 PERCENT
   List<Expr> cluster_by;
   List<Expr> distribute_by;
   const OrderBy* sort_by = nullptr;
   const LimitBy* limit_by = nullptr;  // before LIMIT
   List<Expr> settings;                // SETTINGS a = 1, b = 2
   const Ident* format = nullptr;      // FORMAT JSONEachRow
+  const SelectInto* into = nullptr;   // ... LIMIT 1 INTO @v, INTO OUTFILE 'file'
   List<QueryClause> clauses;
   // FROM t |> WHERE a |> SELECT b: the operators after the rest of the query, in order.
   List<PipeOperator> pipes;
 };
 
-enum class SetExprKind : uint8_t { Select, SetOperation, Parenthesized, Values, PivotStatement };
+enum class SetExprKind : uint8_t { Select, SetOperation, Parenthesized, Values, PivotStatement, Dml };
 
 struct SetExpr {
   SetExprKind kind;
   Position position;
 };
 
-enum class SelectQuantifier : uint8_t { None, All, Distinct, DistinctOn };
-
-enum class StarModifierKind : uint8_t { Exclude, Except, Replace, Rename, ILike, Apply };
-
-// EXCLUDE (a, b), EXCEPT (a), REPLACE (a + 1 AS a), RENAME (a AS b), ILIKE 'a%',
-// APPLY (sum)
-struct StarModifier {
-  StarModifierKind modifier = StarModifierKind::Exclude;
-  bool parenthesized = true;
-  List<AliasedExpr> items;
-};
+enum class SelectQuantifier : uint8_t { None, All, Distinct, DistinctOn, DistinctRow };
 
 enum class SelectItemKind : uint8_t { Expr, Wildcard, QualifiedWildcard };
 
@@ -137,7 +140,7 @@ struct SelectItem {
   const Ident* alias = nullptr;      // Expr items
   ObjectName qualifier;              // QualifiedWildcard: the t of t.*
   Position star;                     // wildcards: where the * stands
-  List<StarModifier> modifiers;      // wildcards
+  List<StarModifier> modifiers;      // wildcards, and (x).* and x[0].* items
 };
 
 struct GroupBy {
@@ -159,20 +162,18 @@ struct Top {
 
 enum class SelectAs : uint8_t { None, Struct, Value };
 
-// SELECT ... INTO [TEMPORARY] [TABLE] name, or INTO @a, @b
-struct SelectInto {
+// SELECT TRANSFORM (a, b) [ROW FORMAT ...] USING 'script' [AS (x, y)] [ROW FORMAT ...]:
+// the rows go through a script instead of a select list (Hive, Spark). The row formats
+// are kept as written.
+struct Transform {
   Position position;
-  std::string_view words;  // TEMPORARY, UNLOGGED TABLE, ...: upper case, "" when absent
-  List<Expr> targets;
-};
-
-// LATERAL VIEW [OUTER] explode(x) t AS a, b
-struct LateralView {
-  Position position;
-  bool outer = false;
-  const Expr* function = nullptr;
-  const Ident* table_alias = nullptr;
-  std::span<const Ident> columns;
+  List<Expr> inputs;
+  std::string_view input_format;
+  const Expr* script = nullptr;
+  bool has_columns = false;
+  bool columns_parenthesized = true;
+  List<ColumnDef> columns;
+  std::string_view output_format;
 };
 
 struct NamedWindow {
@@ -193,8 +194,11 @@ struct Select : SetExpr {
   const Expr* having = nullptr;
   List<NamedWindow> windows;
   const Expr* qualify = nullptr;
+  // MySQL's HIGH_PRIORITY, STRAIGHT_JOIN, SQL_NO_CACHE, ...: upper case, "" when absent
+  std::string_view modifiers;
   const Top* top = nullptr;
   SelectAs select_as = SelectAs::None;  // SELECT AS STRUCT
+  const Transform* transform = nullptr;  // instead of items
   const SelectInto* into = nullptr;
   const Expr* prewhere = nullptr;
   List<LateralView> lateral_views;  // after the FROM items
@@ -208,19 +212,35 @@ struct Select : SetExpr {
 
 enum class SetOperator : uint8_t { Union, Except, Intersect, Minus };
 enum class SetQuantifier : uint8_t { None, All, Distinct, ByName, AllByName, DistinctByName };
+enum class SetSide : uint8_t { None, Inner, Full, Left };
+enum class SetCorresponding : uint8_t { None, Corresponding, Strict };
+
+// What a set operator may say besides its quantifier: which rows of unmatched columns it
+// keeps (LEFT OUTER UNION ALL BY NAME) and the columns it matches by name
+// (BY NAME ON (a, b), CORRESPONDING BY (a, b)).
+struct SetOperatorForm {
+  SetSide side = SetSide::None;
+  bool outer = false;
+  SetCorresponding corresponding = SetCorresponding::None;
+  bool has_columns = false;  // ON (...) or BY (...) was written
+  std::span<const Ident> columns;
+};
 
 struct SetOperation : SetExpr {
   static constexpr SetExprKind kKind = SetExprKind::SetOperation;
   SetOperator op = SetOperator::Union;
   SetQuantifier quantifier = SetQuantifier::None;
+  SetOperatorForm form;
   const SetExpr* left = nullptr;
   const SetExpr* right = nullptr;
 };
 
-// ( query ): a full query, which may have its own WITH, ORDER BY and LIMIT.
+// ( query ): a full query, which may have its own WITH, ORDER BY and LIMIT. As a branch
+// of a set operation it may carry an alias: (SELECT 1) AS a UNION ALL (SELECT 2) AS b.
 struct ParenthesizedQuery : SetExpr {
   static constexpr SetExprKind kKind = SetExprKind::Parenthesized;
   const Query* query = nullptr;
+  const Ident* alias = nullptr;
 };
 
 struct ValuesRow {
@@ -228,10 +248,12 @@ struct ValuesRow {
   List<Expr> items;
 };
 
-// VALUES (1, 2), (3, 4); VALUES 1, 2 and VALUES ROW(1, 2) have the same rows.
+// VALUES (1, 2), (3, 4); VALUES 1, 2 and VALUES ROW(1, 2) have the same rows. As a
+// whole query it may name itself and its columns: VALUES (1, 2) AS t (a, b).
 struct Values : SetExpr {
   static constexpr SetExprKind kKind = SetExprKind::Values;
   List<ValuesRow> rows;
+  const TableAlias* alias = nullptr;
 };
 
 // The pivot statements: PIVOT t ON k USING sum(v) GROUP BY g, and
@@ -245,6 +267,41 @@ struct PivotStatement : SetExpr {
   List<Expr> group_by;            // PIVOT ... GROUP BY g
   Ident name_column;              // UNPIVOT ... INTO NAME k
   std::span<const Ident> value_columns;  // UNPIVOT ... VALUE v
+};
+
+enum class DmlKind : uint8_t { Insert, Update, Delete };
+
+// ON CONFLICT (a) DO UPDATE SET b = 1 WHERE c, ON CONFLICT DO NOTHING, ON DUPLICATE KEY
+// UPDATE b = 1: the words before and after the conflict's columns, kept in upper case.
+struct OnConflict {
+  Position position;
+  std::string_view words;    // ON CONFLICT, ON CONFLICT ON CONSTRAINT C, ON DUPLICATE KEY UPDATE
+  std::span<const Ident> columns;
+  std::string_view action;   // DO NOTHING, DO UPDATE SET; "" for MySQL's form
+  List<Expr> assignments;
+  const Expr* where = nullptr;
+};
+
+// INSERT, UPDATE or DELETE inside a CTE or a derived table, whose rows the query reads
+// through RETURNING or T-SQL's OUTPUT: WITH t AS (INSERT ... RETURNING *), FROM (DELETE
+// ... OUTPUT deleted.*) AS d. It stands where a query's body does, so that a CTE holding
+// one is a query like any other.
+struct Dml : SetExpr {
+  static constexpr SetExprKind kKind = SetExprKind::Dml;
+  DmlKind dml = DmlKind::Insert;
+  std::string_view words;  // INSERT INTO, INSERT OVERWRITE TABLE, UPDATE, DELETE FROM: upper case
+  const Table* target = nullptr;  // with its alias
+  std::span<const Ident> columns;  // INSERT INTO t (a, b)
+  List<SelectItem> output;         // OUTPUT inserted.*, deleted.a
+  const SelectInto* output_into = nullptr;  // OUTPUT ... INTO @t
+  const Query* source = nullptr;   // INSERT ... VALUES or SELECT
+  bool default_values = false;     // INSERT ... DEFAULT VALUES
+  List<Expr> assignments;          // UPDATE ... SET a = 1, each a comparison
+  List<TableWithJoins> from;       // UPDATE ... FROM, DELETE ... USING or FROM
+  bool from_using = false;         // DELETE ... USING
+  const Expr* where = nullptr;
+  const OnConflict* conflict = nullptr;
+  List<SelectItem> returning;
 };
 
 enum class PipeKind : uint8_t {
@@ -272,6 +329,7 @@ struct PipeOperator {
   const Join* join = nullptr;
   SetOperator set_op = SetOperator::Union;
   SetQuantifier set_quantifier = SetQuantifier::None;
+  SetOperatorForm set_form;
   List<Query> queries;
   const TableFactor* factor = nullptr;
   const TableSample* sample = nullptr;

@@ -18,7 +18,8 @@ struct TableWithJoins;
 // Every kind of FROM item, each named like the node type that holds it (see
 // RILO_SQL_EXPR_KINDS).
 #define RILO_SQL_TABLE_FACTOR_KINDS(X) \
-  X(Table) X(Derived) X(NestedJoin) X(Unnest) X(Pivot) X(Unpivot) X(ArrayJoinItems) X(MatchRecognize)
+  X(Table) X(Derived) X(NestedJoin) X(Unnest) X(Pivot) X(Unpivot) X(ArrayJoinItems) X(MatchRecognize) \
+  X(TableFunction)
 
 enum class TableFactorKind : uint8_t {
 #define RILO_SQL_TABLE_FACTOR_KIND_ENUM(name) name,
@@ -31,9 +32,11 @@ struct TableFactor {
   Position position;
 };
 
+// AS t, AS t (a, b), AS t (a text, b int), and without a name, AS (a, b).
 struct TableAlias {
-  Ident name;
+  Ident name;  // "" when only columns were written
   std::span<const Ident> columns;
+  List<ColumnDef> column_defs;  // instead of columns, when they have types
 };
 
 enum class SampleSyntax : uint8_t { Tablesample, Sample, UsingSample };
@@ -59,18 +62,25 @@ struct TableSample {
 };
 
 // What may follow a table name: hints and time travel. The words in upper case with
-// single spaces, then an argument list, then a value:
-//   WITH (NOLOCK)               words "WITH", args NOLOCK
-//   FORCE INDEX (i)             words "FORCE INDEX", args i
-//   AT (TIMESTAMP => t)         words "AT", args TIMESTAMP => t
-//   FOR SYSTEM_TIME AS OF t     words "FOR SYSTEM_TIME AS OF", value t
-//   VERSION AS OF 3             words "VERSION AS OF", value 3
+// single spaces, then an argument list, then a value and an upper bound:
+//   WITH (NOLOCK)                    words "WITH", args NOLOCK
+//   FORCE INDEX (i)                  words "FORCE INDEX", args i
+//   AT (TIMESTAMP => t)              words "AT", args TIMESTAMP => t
+//   FOR SYSTEM_TIME AS OF t          words "FOR SYSTEM_TIME AS OF", value t
+//   VERSION AS OF 3                  words "VERSION AS OF", value 3
+//   FOR SYSTEM_TIME BETWEEN a AND b  words "FOR SYSTEM_TIME BETWEEN", value a, upper "AND" b
+//   FOR SYSTEM_TIME CONTAINED IN (a, b)  words "FOR SYSTEM_TIME CONTAINED IN", args a, b
 struct TableClause {
   Position position;
   std::string_view words;
   bool has_args = false;
   List<FunctionArg> args;
   const Expr* value = nullptr;
+  std::string_view upper_word;  // AND or TO, "" when absent
+  const Expr* upper = nullptr;
+  // OPENJSON(...) WITH (id INT '$.id', ...): words "WITH", the columns of its result.
+  bool has_columns = false;
+  List<ColumnDef> columns;
   bool after_alias = false;  // t AS x WITH (NOLOCK) rather than t WITH (NOLOCK) AS x
 };
 
@@ -81,11 +91,14 @@ struct Table : TableFactor {
   ObjectName name;  // the position of the table is that of its first part
   bool has_args = false;  // name(...) was written, even with no arguments
   List<FunctionArg> args;
+  List<CallClause> arg_clauses;  // after the arguments: JSON_TABLE(d, '$[*]' COLUMNS (...))
   bool with_ordinality = false;
   const TableAlias* alias = nullptr;
   const TableSample* sample = nullptr;
   List<TableClause> clauses;
   bool final = false;  // t FINAL
+  bool with_offset = false;  // t.arr AS x WITH OFFSET [AS o]
+  const Ident* offset_alias = nullptr;
 };
 
 // ( query ); FROM VALUES (1, 2) t (a, b) is one too, and renders with parentheses.
@@ -97,10 +110,23 @@ struct Derived : TableFactor {
   const TableSample* sample = nullptr;
 };
 
-// (a JOIN b ON ...) [AS x]
+// LATERAL VIEW [OUTER] explode(x) t AS a, b: after the FROM items of a SELECT or of a
+// parenthesized join group.
+struct LateralView {
+  Position position;
+  bool outer = false;
+  const Expr* function = nullptr;
+  const Ident* table_alias = nullptr;
+  std::span<const Ident> columns;
+};
+
+// (a JOIN b ON ...), (a, b), (t LATERAL VIEW explode(x) v) [AS x]. A join that takes its
+// constraint after further joins (a JOIN b JOIN c ON b.k = c.k ON a.k = b.k) holds
+// them in one of these too: a JOIN (b JOIN c ON b.k = c.k) ON a.k = b.k.
 struct NestedJoin : TableFactor {
   static constexpr TableFactorKind kKind = TableFactorKind::NestedJoin;
-  const TableWithJoins* inner = nullptr;
+  List<TableWithJoins> items;
+  List<LateralView> lateral_views;
   const TableAlias* alias = nullptr;
 };
 
@@ -143,6 +169,15 @@ struct Unpivot : TableFactor {
   const TableAlias* alias = nullptr;
 };
 
+// A call with a syntax of its own in FROM: SUBSTRING('abc' FROM 2), TRIM(BOTH FROM x).
+// Calls of the ordinary form are Tables with arguments.
+struct TableFunction : TableFactor {
+  static constexpr TableFactorKind kKind = TableFactorKind::TableFunction;
+  bool lateral = false;
+  const Expr* call = nullptr;
+  const TableAlias* alias = nullptr;
+};
+
 // ARRAY JOIN a AS x, b AS y: the arrays that the join unfolds.
 struct ArrayJoinItems : TableFactor {
   static constexpr TableFactorKind kKind = TableFactorKind::ArrayJoinItems;
@@ -166,31 +201,42 @@ struct MatchRecognize : TableFactor {
   const TableAlias* alias = nullptr;
 };
 
-enum class JoinOperator : uint8_t {
-  Join, Inner, Left, LeftOuter, Right, RightOuter, Full, FullOuter, Cross,
-  Semi, Anti, LeftSemi, RightSemi, LeftAnti, RightAnti, Asof, AsofLeft, Positional,
-  StraightJoin, CrossApply, OuterApply,
-  ArrayJoin, LeftArrayJoin,  // the relation is an ArrayJoinItems
+// The words of a join operator, read in any order (ClickHouse and DuckDB each allow
+// several) and rendered in one: [GLOBAL | LOCAL] [NATURAL] [ASOF] kind [OUTER]
+// [strictness] [ARRAY] [hint] JOIN.
+enum class JoinKind : uint8_t {
+  Plain,  // JOIN alone
+  Inner, Left, Right, Full, Cross, Positional, Paste,
+  Straight,                // STRAIGHT_JOIN
+  CrossApply, OuterApply,  // CROSS APPLY, OUTER APPLY
 };
+
+// ANY LEFT JOIN, LEFT SEMI JOIN: how rows of the two sides pair up.
+enum class JoinStrictness : uint8_t { None, Any, All, Semi, Anti };
+
+enum class JoinLocality : uint8_t { None, Global, Local };
 
 enum class JoinConstraint : uint8_t { None, On, Using, Natural };
 
-// ANY LEFT JOIN, ALL INNER JOIN: the row strictness of a join, beside its operator.
-enum class JoinStrictness : uint8_t { None, Any, All };
-
 struct Join {
   Position position;  // first token of the join operator
-  JoinOperator op = JoinOperator::Join;
+  JoinKind kind = JoinKind::Plain;
+  bool outer = false;
+  JoinStrictness strictness = JoinStrictness::None;
+  bool asof = false;  // ASOF JOIN, ASOF LEFT JOIN, ASOF SEMI JOIN: the nearest match in order
+  JoinLocality locality = JoinLocality::None;
+  bool array = false;     // [LEFT] ARRAY JOIN: the relation is an ArrayJoinItems
+  std::string_view hint;  // INNER HASH JOIN, INNER DIRECTED JOIN: upper case, "" when absent
   const TableFactor* relation = nullptr;
   JoinConstraint constraint = JoinConstraint::None;
   const Expr* on = nullptr;
   std::span<const Ident> using_columns;
-  bool global = false;  // GLOBAL JOIN
-  JoinStrictness strictness = JoinStrictness::None;
-  bool directed = false;  // INNER DIRECTED JOIN
   const Expr* match_condition = nullptr;  // ASOF JOIN t MATCH_CONDITION (a >= b)
   bool using_parenthesized = true;  // USING a, b
 };
+
+// Joins of these kinds take no ON or USING.
+bool takes_no_constraint(const Join& join);
 
 struct TableWithJoins {
   const TableFactor* relation = nullptr;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "sql/ascii_case.h"
+#include "sql/join_words.h"
 #include "sql/parser/parser.h"
 
 namespace sql::detail {
@@ -28,10 +29,18 @@ std::string describe(const Token& token) {
   return shown;
 }
 
-std::string_view undouble(std::string_view body, char quote, Arena& arena) {
+// The name in a quoted identifier: a doubled quote stands for one, and so does a
+// backslashed one where backslashes escape (other backslash pairs stay as written, so
+// that the name renders back with doubled quotes under either reading).
+std::string_view undouble(std::string_view body, char quote, bool backslash, Arena& arena) {
   std::string value;
   value.reserve(body.size());
   for (size_t i = 0; i < body.size(); ++i) {
+    if (backslash && body[i] == '\\' && i + 1 < body.size()) {
+      if (body[i + 1] != quote) value += body[i];
+      value += body[++i];
+      continue;
+    }
     value += body[i];
     if (body[i] == quote && i + 1 < body.size() && body[i + 1] == quote) ++i;
   }
@@ -84,7 +93,7 @@ bool Parser::accept_closing_angle() {
 
 // FROM t SELECT a and a bare FROM t are queries too.
 bool Parser::at_query_start(size_t ahead) const {
-  return at(Keyword::Select, ahead) || at(Keyword::With, ahead) || at(Keyword::Values, ahead) ||
+  return at(Keyword::Select, ahead) || at(Keyword::With, ahead) || values_ahead(ahead) ||
          at(Keyword::From, ahead) || pivot_statement_ahead(ahead);
 }
 
@@ -114,9 +123,8 @@ std::string_view Parser::upper_words(size_t first, size_t end) {
 bool Parser::clause_ahead() const {
   const Token& token = peek();
   if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None) return false;
-  if (token.keyword == Keyword::Any) return at(Keyword::Join, 1) || at(Keyword::Left, 1) || at(Keyword::Inner, 1) ||
-                                            at(Keyword::Right, 1) || at(Keyword::Full, 1);
-  if (token.keyword == Keyword::Array) return at(Keyword::Join, 1);
+  // ANY JOIN, ARRAY JOIN, PASTE JOIN, LOCAL JOIN, DIRECTED JOIN
+  if (may_be_join_word(token) && join_word(token).slot != JoinSlot::None) return join_operator_at(0).has_value();
   if (token.keyword == Keyword::Timestamp) return at(Keyword::As, 1) && at_word("OF", 2);
   if (token.keyword == Keyword::At) return at(TokenKind::LParen, 1) && at(TokenKind::FatArrow, 3);
   if (token.keyword != Keyword::None) return false;
@@ -141,6 +149,35 @@ bool Parser::parenthesized_query_ahead(size_t from) const {
   size_t ahead = from;
   while (at(TokenKind::LParen, ahead)) ++ahead;
   return ahead > from && at_query_start(ahead);
+}
+
+// A query starts here: SELECT, WITH, VALUES, ..., or a parenthesized query that goes on
+// as one, "(SELECT 1) EXCEPT (SELECT 2)" or "(SELECT 1) ORDER BY 1", which an
+// expression cannot.
+bool Parser::query_in_parentheses_ahead(size_t ahead) const {
+  if (!parenthesized_query_ahead(ahead)) return false;
+  const size_t after = closing_paren(pos_ + ahead) + 1 - pos_;
+  if (set_operator_at(after)) return true;
+  return (at(Keyword::Order, after) && at(Keyword::By, after + 1)) || at(Keyword::Limit, after) ||
+         at(Keyword::Offset, after) || at(Keyword::Fetch, after);
+}
+
+// The ')' that closes the '(' at token `open` (the last token when none does); every pair
+// is found in one pass over the tokens, the first time one is asked for.
+size_t Parser::closing_paren(size_t open) const {
+  if (closing_.empty()) {
+    closing_.assign(tokens_.size(), static_cast<uint32_t>(tokens_.size() - 1));
+    std::vector<uint32_t> opened;
+    for (size_t i = 0; i < tokens_.size(); ++i) {
+      if (tokens_[i].kind == TokenKind::LParen) {
+        opened.push_back(static_cast<uint32_t>(i));
+      } else if (tokens_[i].kind == TokenKind::RParen && !opened.empty()) {
+        closing_[opened.back()] = static_cast<uint32_t>(i);
+        opened.pop_back();
+      }
+    }
+  }
+  return open < closing_.size() ? closing_[open] : tokens_.size() - 1;
 }
 
 std::nullptr_t Parser::fail(std::string_view expected) { return fail_at(peek(), expected); }
@@ -215,16 +252,97 @@ bool Parser::extend(int& height, int levels_below) {
   return true;
 }
 
-bool Parser::is_name(const Token& token, NameRule rule) const {
-  if (token.kind != TokenKind::Word) return false;
-  if (token.keyword == Keyword::Use && rule == NameRule::Alias) return false;  // USE INDEX (i)
-  if (token.quote != QuoteStyle::None || token.keyword == Keyword::None) return true;
-  switch (rule) {
-    case NameRule::AnyWord: return true;
-    case NameRule::Column: return !reserved_as_column(token.keyword);
-    case NameRule::Alias: return !reserved_as_alias(token.keyword);
+// Tokens that may start an operand: after DIV, MOD, XOR and MATCH they make the word an
+// operator rather than an alias (SELECT a mod FROM t keeps its alias).
+bool starts_operand(const Token& token) {
+  switch (token.kind) {
+    case TokenKind::Number: case TokenKind::String: case TokenKind::Placeholder: case TokenKind::LParen:
+    case TokenKind::LBracket: case TokenKind::Minus: case TokenKind::Plus: case TokenKind::Question:
+      return true;
+    case TokenKind::Word:
+      return token.quote != QuoteStyle::None || !reserved_as_alias(token.keyword);
+    default:
+      return false;
   }
-  return false;
+}
+
+// Reserved words that also start an expression.
+bool starts_expression(const Token& token) {
+  if (starts_operand(token)) return true;
+  if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None) return false;
+  switch (token.keyword) {
+    case Keyword::Not: case Keyword::Null: case Keyword::True: case Keyword::False: case Keyword::Case:
+    case Keyword::Interval:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A token that may follow a name but starts no expression: punctuation that ends one, an
+// operator that only joins two, or a reserved word that no expression starts with.
+bool ends_name(const Token& token) {
+  switch (token.kind) {
+    case TokenKind::Comma: case TokenKind::RParen: case TokenKind::RBracket: case TokenKind::RBrace:
+    case TokenKind::Semicolon: case TokenKind::End: case TokenKind::Dot: case TokenKind::DoubleColon:
+    case TokenKind::Eq: case TokenKind::DoubleEq: case TokenKind::NotEq: case TokenKind::BangEq: case TokenKind::Lt:
+    case TokenKind::Gt: case TokenKind::LtEq: case TokenKind::GtEq: case TokenKind::Concat: case TokenKind::Slash:
+    case TokenKind::Percent: case TokenKind::Star: case TokenKind::Caret:
+      return true;
+    case TokenKind::Word:
+      if (token.quote != QuoteStyle::None || !reserved_as_column(token.keyword)) return false;
+      switch (token.keyword) {
+        case Keyword::Not: case Keyword::Null: case Keyword::True: case Keyword::False: case Keyword::Case:
+        case Keyword::When: case Keyword::Values: case Keyword::All: case Keyword::Select: case Keyword::With:
+          return false;
+        default:
+          return true;
+      }
+    default:
+      return false;
+  }
+}
+
+// VALUES (1, 2), VALUES ROW(1), VALUES 1, 2: a VALUES list rather than a name.
+bool Parser::values_list_ahead(size_t ahead) const {
+  const Token& next = peek(ahead + 1);
+  switch (next.kind) {
+    case TokenKind::LParen: case TokenKind::Number: case TokenKind::String: case TokenKind::Placeholder:
+    case TokenKind::Question: case TokenKind::Minus: case TokenKind::Plus: case TokenKind::LBracket:
+    case TokenKind::LBrace:
+      return true;
+    case TokenKind::Word:
+      return next.keyword == Keyword::Row && at(TokenKind::LParen, ahead + 2);
+    default:
+      return false;
+  }
+}
+
+// Reserved words that are common names (a column end, a table values, a CTE all): where
+// the word cannot open its construct, it is a name. END never opens anything; ALL
+// opens a quantified list, VALUES a list of rows, CASE an expression, ORDER and GROUP
+// their BY.
+bool Parser::keyword_is_name(size_t ahead, bool table) const {
+  const Token& token = peek(ahead);
+  if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None) return false;
+  if (table) {
+    // Where a table is named, none of them opens anything (a VALUES list is tried first).
+    switch (token.keyword) {
+      case Keyword::End: case Keyword::All: case Keyword::Values: case Keyword::Case: case Keyword::Order:
+      case Keyword::Group:
+        return true;
+      default:
+        return false;
+    }
+  }
+  switch (token.keyword) {
+    case Keyword::End: return true;
+    case Keyword::All: return !at(TokenKind::LParen, ahead + 1);
+    case Keyword::Values: return !values_ahead(ahead);
+    case Keyword::Case: return ends_name(peek(ahead + 1));
+    case Keyword::Order: case Keyword::Group: return !at(Keyword::By, ahead + 1);
+    default: return false;
+  }
 }
 
 Ident Parser::ident_of(const Token& token) {
@@ -233,8 +351,9 @@ Ident Parser::ident_of(const Token& token) {
   ident.position = token.position;
   if (token.quote == QuoteStyle::None) {
     ident.value = token.text;
-  } else if (token.has_escape) {
-    ident.value = undouble(token_body(token), token.quote == QuoteStyle::Double ? '"' : '`', arena_);
+  } else if (token.has_escape || token.backslash_quote) {
+    ident.value = undouble(token_body(token), token.quote == QuoteStyle::Double ? '"' : '`', token.backslash_quote,
+                           arena_);
   } else {
     ident.value = token_body(token);
   }
@@ -263,11 +382,18 @@ ObjectName Parser::parse_object_name(NameRule first_rule) {
   }
   Collector<Ident> parts(idents_, arena_);
   if (auto first = parse_ident(first_rule)) parts.push(*first);
-  while (!failed_ && at(TokenKind::Dot) && is_name(peek(1), NameRule::AnyWord)) {
+  while (!failed_ && at(TokenKind::Dot) && (is_name(peek(1), NameRule::AnyWord) || stage_column_at(1))) {
     advance();
     parts.push(ident_of(advance()));
   }
   return ObjectName{parts.finish()};
+}
+
+// t.$1: a column of a staged file by its position (Snowflake).
+bool Parser::stage_column_at(size_t ahead) const {
+  const Token& token = peek(ahead);
+  return token.kind == TokenKind::Placeholder && token.joined && token.text.size() > 1 && token.text[0] == '$' &&
+         token.text[1] >= '0' && token.text[1] <= '9';
 }
 
 std::span<const Ident> Parser::parse_ident_list() {
@@ -277,7 +403,7 @@ std::span<const Ident> Parser::parse_ident_list() {
     auto ident = parse_ident(NameRule::AnyWord);
     if (!ident) return {};
     idents.push(*ident);
-  } while (accept(TokenKind::Comma));
+  } while (accept(TokenKind::Comma) && !at(TokenKind::RParen));  // (a, b,)
   if (!expect(TokenKind::RParen, "')'")) return {};
   return idents.finish();
 }
@@ -285,7 +411,7 @@ std::span<const Ident> Parser::parse_ident_list() {
 // AS 'Total' and a bare 'Total' name an alias with a string (T-SQL, MySQL).
 const Ident* Parser::parse_optional_alias() {
   bool as = accept(Keyword::As);
-  if (at(TokenKind::String) && peek().string_kind == StringKind::Single) {
+  if (at(TokenKind::String) && (peek().string_kind == StringKind::Single || peek().string_kind == StringKind::National)) {
     const Token& token = advance();
     return arena_.make<Ident>(Ident{token_body(token), QuoteStyle::Single, token.position});
   }
@@ -295,12 +421,29 @@ const Ident* Parser::parse_optional_alias() {
 }
 
 const TableAlias* Parser::parse_optional_table_alias() {
+  if (at(Keyword::As) && at(TokenKind::LParen, 1)) {
+    // AS (a, b): columns without a name
+    auto* alias = arena_.make<TableAlias>();
+    alias->name.position = advance().position;
+    return parse_alias_columns(*alias) ? alias : nullptr;
+  }
   const Ident* name = parse_optional_alias();
   if (!name) return nullptr;
   auto* alias = arena_.make<TableAlias>();
   alias->name = *name;
-  if (at(TokenKind::LParen)) alias->columns = parse_ident_list();
+  if (at(TokenKind::LParen) && !parse_alias_columns(*alias)) return nullptr;
   return alias;
+}
+
+// (a, b), or with types, a column definition list: (a text, b int).
+bool Parser::parse_alias_columns(TableAlias& alias) {
+  if (!at(TokenKind::RParen, 2) && !at(TokenKind::Comma, 2)) {
+    advance();
+    alias.column_defs = parse_column_defs();
+    return expect(TokenKind::RParen, "')'");
+  }
+  alias.columns = parse_ident_list();
+  return !failed_;
 }
 
 }  // namespace sql::detail

@@ -19,11 +19,17 @@ bool continues_name(const Ident& previous, const Token& next) {
     return word_is(previous, "CHARACTER") || word_is(previous, "CHAR") || word_is(previous, "BIT") ||
            word_is(previous, "NCHAR");
   }
+  // UNSIGNED INTEGER, SIGNED INT
+  if (word_is(previous, "SIGNED") || word_is(previous, "UNSIGNED")) {
+    const Ident word{next.text, QuoteStyle::None, next.position};
+    return word_is(word, "INTEGER") || word_is(word, "INT") || word_is(word, "BIGINT");
+  }
   return false;
 }
 
 bool takes_angle_args(const Ident& name) {
-  return word_is(name, "ARRAY") || word_is(name, "STRUCT") || word_is(name, "MAP") || word_is(name, "LIST");
+  return word_is(name, "ARRAY") || word_is(name, "STRUCT") || word_is(name, "MAP") || word_is(name, "LIST") ||
+         word_is(name, "RANGE");
 }
 
 bool has_time_zone_suffix(const Ident& name) {
@@ -59,10 +65,18 @@ const DataType* Parser::parse_data_type() {
     if (!parse_type_args(*type, TokenKind::Gt)) return nullptr;
   }
   size_t local = at(Keyword::Local, 1) ? 1 : 0;
+  size_t suffix_words = 0;
   if (has_time_zone_suffix(last) && (at(Keyword::With) || at(Keyword::Without)) &&
       at(Keyword::Time, 1 + local) && at(Keyword::Zone, 2 + local)) {
+    suffix_words = 3 + local;
+  } else if (at_word("CHARACTER") && at(Keyword::Set, 1) && is_name(peek(2), NameRule::AnyWord)) {
+    suffix_words = 3;  // CHAR CHARACTER SET utf8mb4
+  } else if (at_word("CHARSET") && is_name(peek(1), NameRule::AnyWord)) {
+    suffix_words = 2;
+  }
+  if (suffix_words > 0) {
     Collector<Ident> suffix(idents_, arena_);
-    for (size_t i = 0; i < 3 + local; ++i) suffix.push(ident_of(advance()));
+    for (size_t i = 0; i < suffix_words; ++i) suffix.push(ident_of(advance()));
     type->suffix = suffix.finish();
   }
   Collector<std::string_view> dimensions(views_, arena_);
@@ -96,9 +110,19 @@ bool Parser::parse_type_args(DataType& type, TokenKind close) {
       if (is_name(token, NameRule::AnyWord) && peek(1).kind == TokenKind::Word &&
           !continues_name(ident_of(token), peek(1))) {
         arg.field = arena_.make<Ident>(ident_of(advance()));
+      } else if (is_name(token, NameRule::AnyWord) && at(TokenKind::Colon, 1)) {
+        arg.field = arena_.make<Ident>(ident_of(advance()));  // STRUCT<x: INT> (Spark)
+        arg.colon = true;
+        advance();
       }
       arg.type = parse_data_type();
       if (failed_) return false;
+      // OBJECT(a VARCHAR NOT NULL)
+      if (at(Keyword::Not) && at(Keyword::Null, 1)) {
+        advance();
+        advance();
+        arg.not_null = true;
+      }
     }
     args.push(arg);
   } while (accept(TokenKind::Comma));

@@ -61,6 +61,8 @@ std::optional<OperatorInfo> binary_operator(TokenKind kind) {
     case TokenKind::BangTildeStar: return OperatorInfo{BinaryOp::NotMatchInsensitive, kPrecOther};
     case TokenKind::Question: return OperatorInfo{BinaryOp::Question, kPrecOther};
     case TokenKind::Operator: return OperatorInfo{BinaryOp::Custom, kPrecOther};
+    case TokenKind::At: return OperatorInfo{BinaryOp::Custom, kPrecOther};  // a @ b (PostGIS)
+    case TokenKind::Assign: return OperatorInfo{BinaryOp::Assign, kPrecAssign};  // @v := expr
     default: return std::nullopt;
   }
 }
@@ -68,20 +70,6 @@ std::optional<OperatorInfo> binary_operator(TokenKind kind) {
 bool is_like_word(Keyword keyword) {
   return keyword == Keyword::Like || keyword == Keyword::Ilike || keyword == Keyword::Similar ||
          keyword == Keyword::Rlike || keyword == Keyword::Regexp || keyword == Keyword::Glob;
-}
-
-// Tokens that may start an operand: after DIV, MOD, XOR and MATCH they make the word an
-// operator rather than an alias (SELECT a mod FROM t keeps its alias).
-bool starts_operand(const Token& token) {
-  switch (token.kind) {
-    case TokenKind::Number: case TokenKind::String: case TokenKind::Placeholder: case TokenKind::LParen:
-    case TokenKind::LBracket: case TokenKind::Minus: case TokenKind::Plus: case TokenKind::Question:
-      return true;
-    case TokenKind::Word:
-      return token.quote != QuoteStyle::None || !reserved_as_alias(token.keyword);
-    default:
-      return false;
-  }
 }
 
 bool spells(const Token& token, std::string_view upper) {
@@ -160,6 +148,8 @@ int Parser::infix_precedence() const {
       case Keyword::Global:
         return at(Keyword::In, 1) || (at(Keyword::Not, 1) && at(Keyword::In, 2)) ? kPrecLike : kPrecLowest;
       case Keyword::None: return word_operator_precedence(token, peek(1));
+      // SUBSTRING(x SIMILAR p ESCAPE e): SIMILAR without TO is no operator.
+      case Keyword::Similar: return at(Keyword::To, 1) ? kPrecLike : kPrecLowest;
       default: return is_like_word(token.keyword) ? kPrecLike : kPrecLowest;
     }
   }
@@ -172,7 +162,8 @@ int Parser::infix_precedence() const {
       // the number "1." and "x".
       TokenKind before = pos_ > 0 ? tokens_[pos_ - 1].kind : TokenKind::End;
       bool element = before == TokenKind::Number && pos_ > 1 && tokens_[pos_ - 2].kind == TokenKind::Dot;
-      bool base = before == TokenKind::RParen || before == TokenKind::RBracket || before == TokenKind::Word || element;
+      bool base = before == TokenKind::RParen || before == TokenKind::RBracket || before == TokenKind::Word ||
+                  before == TokenKind::Placeholder || before == TokenKind::RBrace || element;
       if (!base) return kPrecLowest;
       if (is_name(peek(1), NameRule::AnyWord)) return kPrecPostfix;
       if (at(TokenKind::Number, 1) && peek(1).text.find_first_not_of("0123456789") == std::string_view::npos) {
@@ -181,9 +172,11 @@ int Parser::infix_precedence() const {
       return at(TokenKind::Star, 1) && before != TokenKind::Word ? kPrecPostfix : kPrecLowest;
     }
     case TokenKind::Colon:
-      // Not after a string: JSON_OBJECT('k': v) pairs a key with a value.
-      return colon_is_separator_ == 0 && is_name(peek(1), NameRule::AnyWord) && pos_ > 0 &&
-                     tokens_[pos_ - 1].kind != TokenKind::String
+      // Not after a string: JSON_OBJECT('k': v) pairs a key with a value. raw:['k'] and
+      // raw:[0] take a bracketed key.
+      return colon_is_separator_ == 0 &&
+                     (is_name(peek(1), NameRule::AnyWord) || (at(TokenKind::LBracket, 1) && peek(1).joined)) &&
+                     pos_ > 0 && tokens_[pos_ - 1].kind != TokenKind::String
                  ? kPrecPostfix
                  : kPrecLowest;
     case TokenKind::Bang:
@@ -203,16 +196,16 @@ const Expr* Parser::parse_infix(const Expr* left, int precedence) {
   if (precedence == kPrecTernary) return parse_ternary(left);
   if (token.kind == TokenKind::Word && token.keyword == Keyword::None && token.quote == QuoteStyle::None) {
     // DIV, MOD, XOR, OVERLAPS, MATCH, OPERATOR(schema.op)
-    auto* binary = expr_node<Binary>(left->position);
-    binary->left = left;
     if (spells(token, "MATCH")) {
-      auto* like = expr_node<Like>(left->position);
+      auto* like = make_node<Like>(left->position);
       advance();
       like->like = LikeKind::Match;
       like->operand = left;
       like->pattern = parse_expr(kPrecLike);
       return like;
     }
+    auto* binary = make_node<Binary>(left->position);
+    binary->left = left;
     if (spells(token, "OPERATOR")) {
       const Token& first = advance();
       const Token* last = &advance();  // (
@@ -236,7 +229,7 @@ const Expr* Parser::parse_infix(const Expr* left, int precedence) {
       case Keyword::Or:
       case Keyword::And: {
         advance();
-        auto* binary = expr_node<Binary>(left->position);
+        auto* binary = make_node<Binary>(left->position);
         binary->op = token.keyword == Keyword::Or ? BinaryOp::Or : BinaryOp::And;
         binary->left = left;
         binary->right = parse_expr(precedence);
@@ -246,16 +239,23 @@ const Expr* Parser::parse_infix(const Expr* left, int precedence) {
         return parse_is(left);
       case Keyword::Collate: {
         advance();
-        auto* collate = expr_node<Collate>(left->position);
+        auto* collate = make_node<Collate>(left->position);
         collate->expr = left;
-        collate->collation = parse_object_name(NameRule::AnyWord);
+        if (at(TokenKind::String) && peek().string_kind == StringKind::Single) {
+          // COLLATE 'utf8_bin': one part, single-quoted
+          const Token& name = advance();
+          auto* part = arena_.make<Ident>(Ident{token_body(name), QuoteStyle::Single, name.position});
+          collate->collation = ObjectName{std::span<const Ident>(part, 1)};
+        } else {
+          collate->collation = parse_object_name(NameRule::AnyWord);
+        }
         return collate;
       }
       case Keyword::At: {
         advance();
         advance();
         advance();
-        auto* at_zone = expr_node<AtTimeZone>(left->position);
+        auto* at_zone = make_node<AtTimeZone>(left->position);
         at_zone->expr = left;
         at_zone->zone = parse_expr(kPrecAtTimeZone);
         return at_zone;
@@ -274,9 +274,14 @@ const Expr* Parser::parse_infix(const Expr* left, int precedence) {
       return in;
     }
     if (accept(Keyword::Between)) {
-      auto* between = expr_node<Between>(left->position);
+      auto* between = make_node<Between>(left->position);
       between->operand = left;
       between->negated = negated;
+      if (accept_word("SYMMETRIC")) {
+        between->between = BetweenKind::Symmetric;
+      } else if (accept_word("ASYMMETRIC")) {
+        between->between = BetweenKind::Asymmetric;
+      }
       between->low = parse_expr(kPrecLike);
       if (!expect(Keyword::And)) return nullptr;
       between->high = parse_expr(kPrecLike);
@@ -286,9 +291,16 @@ const Expr* Parser::parse_infix(const Expr* left, int precedence) {
   }
   auto info = binary_operator(token.kind);
   advance();
-  auto* binary = expr_node<Binary>(left->position);
+  auto* binary = make_node<Binary>(left->position);
   binary->op = info->op;
   if (info->op == BinaryOp::Custom) binary->op_text = token.text;
+  // A comparison written in two tokens: > =, < =, < >.
+  if (token.kind == TokenKind::Gt && at(TokenKind::Eq)) {
+    advance();
+    binary->op = BinaryOp::GtEq;
+  } else if (token.kind == TokenKind::Lt && (at(TokenKind::Eq) || at(TokenKind::Gt))) {
+    binary->op = advance().kind == TokenKind::Eq ? BinaryOp::LtEq : BinaryOp::NotEq;
+  }
   binary->left = left;
   if (precedence == kPrecCompare && (at(Keyword::Any) || at(Keyword::All) || at(Keyword::Some)) &&
       at(TokenKind::LParen, 1)) {
@@ -300,7 +312,7 @@ const Expr* Parser::parse_infix(const Expr* left, int precedence) {
 }
 
 const Expr* Parser::parse_is(const Expr* left) {
-  auto* is = expr_node<Is>(left->position);
+  auto* is = make_node<Is>(left->position);
   is->operand = left;
   if (accept(Keyword::Isnull)) return is;
   if (accept(Keyword::Notnull)) {
@@ -397,7 +409,7 @@ bool Parser::ternary_ahead() const {
 // c ? a : b reads as CASE WHEN c THEN a ELSE b END.
 const Expr* Parser::parse_ternary(const Expr* condition) {
   advance();  // ?
-  auto* node = expr_node<Case>(condition->position);
+  auto* node = make_node<Case>(condition->position);
   auto* when = arena_.make<WhenClause>();
   when->condition = condition;
   ++colon_is_separator_;
@@ -416,7 +428,7 @@ const Expr* Parser::parse_in(const Expr* left, bool negated) {
   advance();  // IN
   if (at(TokenKind::LBracket)) {
     // x IN [1, 2]: the same list
-    auto* in = expr_node<InList>(left->position);
+    auto* in = make_node<InList>(left->position);
     in->operand = left;
     in->negated = negated;
     advance();
@@ -425,7 +437,7 @@ const Expr* Parser::parse_in(const Expr* left, bool negated) {
     return in;
   }
   if (at(Keyword::Unnest) && at(TokenKind::LParen, 1)) {
-    auto* in = expr_node<InUnnest>(left->position);
+    auto* in = make_node<InUnnest>(left->position);
     in->operand = left;
     in->negated = negated;
     advance();
@@ -434,16 +446,29 @@ const Expr* Parser::parse_in(const Expr* left, bool negated) {
     if (!expect(TokenKind::RParen, "')'")) return nullptr;
     return in;
   }
-  if (!expect(TokenKind::LParen, "'('")) return nullptr;
-  if (at_query_start()) {
-    auto* in = expr_node<InSubquery>(left->position);
+  if (!at(TokenKind::LParen)) {
+    // x IN y, x IN 'text', x IN tuple(1, 2), x IN MAP {...}: one operand for the set.
+    auto* in = make_node<InList>(left->position);
+    in->operand = left;
+    in->negated = negated;
+    in->bare = true;
+    NodeList<Expr> items(*this);
+    const Expr* set = parse_expr(kPrecLike);
+    if (!set) return nullptr;
+    items.push(set);
+    in->items = items.finish();
+    return in;
+  }
+  advance();  // (
+  if (query_ahead()) {
+    auto* in = make_node<InSubquery>(left->position);
     in->operand = left;
     in->negated = negated;
     in->subquery = parse_query();
     if (!expect(TokenKind::RParen, "')'")) return nullptr;
     return in;
   }
-  auto* in = expr_node<InList>(left->position);
+  auto* in = make_node<InList>(left->position);
   in->operand = left;
   in->negated = negated;
   if (!at(TokenKind::RParen)) in->items = parse_expr_list();
@@ -452,7 +477,7 @@ const Expr* Parser::parse_in(const Expr* left, bool negated) {
 }
 
 const Expr* Parser::parse_like(const Expr* left, bool negated) {
-  auto* like = expr_node<Like>(left->position);
+  auto* like = make_node<Like>(left->position);
   like->operand = left;
   like->negated = negated;
   switch (peek().keyword) {
@@ -482,14 +507,14 @@ const Expr* Parser::parse_like(const Expr* left, bool negated) {
 // ANY (...), ALL (...), SOME (...) on the right of a comparison or LIKE.
 const Expr* Parser::parse_quantified() {
   Nest nest(*this);
-  auto* quantified = expr_node<Quantified>(peek().position);
+  auto* quantified = make_node<Quantified>(peek().position);
   switch (advance().keyword) {
     case Keyword::All: quantified->quantifier = Quantifier::All; break;
     case Keyword::Some: quantified->quantifier = Quantifier::Some; break;
     default: quantified->quantifier = Quantifier::Any; break;
   }
   advance();  // (
-  if (at_query_start()) {
+  if (query_ahead()) {
     quantified->subquery = parse_query();
   } else {
     quantified->items = parse_expr_list();
@@ -503,20 +528,20 @@ const Expr* Parser::parse_postfix(const Expr* left) {
   const Token& token = advance();
   switch (token.kind) {
     case TokenKind::Bang: {
-      auto* factorial = expr_node<Unary>(left->position);
+      auto* factorial = make_node<Unary>(left->position);
       factorial->op = UnaryOp::Factorial;
       factorial->operand = left;
       return factorial;
     }
     case TokenKind::DoubleColon: {
-      auto* cast = expr_node<Cast>(left->position);
+      auto* cast = make_node<Cast>(left->position);
       cast->cast = CastKind::DoubleColon;
       cast->expr = left;
       cast->type = parse_data_type();
       return cast;
     }
     case TokenKind::LBracket: {
-      auto* subscript = expr_node<Subscript>(left->position);
+      auto* subscript = make_node<Subscript>(left->position);
       subscript->base = left;
       ++colon_is_separator_;
       if (!at(TokenKind::Colon)) subscript->index = parse_expr();
@@ -530,7 +555,7 @@ const Expr* Parser::parse_postfix(const Expr* left) {
     }
     case TokenKind::Dot: {
       if (at(TokenKind::Word) && at(TokenKind::LParen, 1) && tokens_[pos_ - 2].kind != TokenKind::Word) {
-        auto* method = expr_node<MethodCall>(left->position);
+        auto* method = make_node<MethodCall>(left->position);
         method->base = left;
         Collector<Ident> name(idents_, arena_);
         name.push(ident_of(advance()));
@@ -538,7 +563,7 @@ const Expr* Parser::parse_postfix(const Expr* left) {
         method->call = as<Function>(call);
         return method->call ? method : nullptr;
       }
-      auto* access = expr_node<FieldAccess>(left->position);
+      auto* access = make_node<FieldAccess>(left->position);
       access->base = left;
       if (at(TokenKind::Star)) {
         access->star = true;
@@ -549,8 +574,13 @@ const Expr* Parser::parse_postfix(const Expr* left) {
       return access;
     }
     default: {
-      auto* access = expr_node<JsonAccess>(left->position);
+      auto* access = make_node<JsonAccess>(left->position);
       access->base = left;
+      if (accept(TokenKind::LBracket)) {
+        access->index = parse_expr();
+        if (!expect(TokenKind::RBracket, "']'")) return nullptr;
+        return access;
+      }
       access->key = ident_of(advance());
       return access;
     }
@@ -560,7 +590,8 @@ const Expr* Parser::parse_postfix(const Expr* left) {
 List<Expr> Parser::parse_expr_list() {
   NodeList<Expr> items(*this);
   do {
-    if (items.size() > 0 && (at(TokenKind::RParen) || at(TokenKind::RBracket))) break;  // (1, 2,)
+    // (1, 2,), PARTITION BY a, b, ORDER BY c
+    if (items.size() > 0 && (at(TokenKind::RBracket) || at(TokenKind::RBrace) || list_ends_here())) break;
     const Expr* item = parse_expr();
     if (!item) return {};
     items.push(item);

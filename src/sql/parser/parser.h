@@ -30,26 +30,48 @@ struct DepthLimit {
 // Binding strength of operators; a higher value binds tighter.
 enum Precedence : int {
   kPrecLowest = 0,
-  kPrecTernary = 1,  // c ? a : b
-  kPrecOr = 2,
-  kPrecXor = 3,
-  kPrecAnd = 4,
-  kPrecNot = 5,
-  kPrecIs = 6,
-  kPrecCompare = 7,
-  kPrecLike = 8,
-  kPrecOther = 9,
-  kPrecAdd = 10,
-  kPrecMultiply = 11,
-  kPrecPower = 12,
-  kPrecAtTimeZone = 13,
-  kPrecCollate = 14,
-  kPrecUnary = 15,
-  kPrecPostfix = 16,
+  kPrecAssign = 1,  // @v := expr
+  kPrecTernary = 2,  // c ? a : b
+  kPrecOr = 3,
+  kPrecXor = 4,
+  kPrecAnd = 5,
+  kPrecNot = 6,
+  kPrecIs = 7,
+  kPrecCompare = 8,
+  kPrecLike = 9,
+  kPrecOther = 10,
+  kPrecAdd = 11,
+  kPrecMultiply = 12,
+  kPrecPower = 13,
+  kPrecAtTimeZone = 14,
+  kPrecCollate = 15,
+  kPrecUnary = 16,
+  kPrecPostfix = 17,
 };
 
 // Which words may serve as a name at a place.
 enum class NameRule { AnyWord, Column, Alias };
+
+bool starts_operand(const Token& token);
+bool starts_expression(const Token& token);
+bool ends_name(const Token& token);
+
+// Words that end a SELECT list, so that "SELECT a, FROM t" may keep a trailing comma.
+inline bool ends_select_list(const Token& token) {
+  if (token.kind == TokenKind::End || token.kind == TokenKind::RParen || token.kind == TokenKind::Semicolon) {
+    return true;
+  }
+  if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None) return false;
+  switch (token.keyword) {
+    case Keyword::From: case Keyword::Where: case Keyword::Group: case Keyword::Having:
+    case Keyword::Qualify: case Keyword::Window: case Keyword::Order: case Keyword::Limit:
+    case Keyword::Union: case Keyword::Except: case Keyword::Intersect: case Keyword::Minus:
+    case Keyword::Into: case Keyword::Prewhere:
+      return true;
+    default:
+      return false;
+  }
+}
 
 template <class T>
 class NodeList;
@@ -124,6 +146,13 @@ class Parser {
   bool clause_ahead() const;
   // Past any '(' from here: does a query start there?
   bool parenthesized_query_ahead(size_t from = 0) const;
+  bool query_ahead(size_t ahead = 0) const {
+    const Token& token = peek(ahead);
+    if (token.kind == TokenKind::Word) return token.keyword != Keyword::None && at_query_start(ahead);
+    return token.kind == TokenKind::LParen && query_in_parentheses_ahead(ahead);
+  }
+  bool query_in_parentheses_ahead(size_t ahead) const;
+  size_t closing_paren(size_t open) const;
 
   // --- errors and nesting (core.cpp)
   std::nullptr_t fail(std::string_view expected);
@@ -149,33 +178,39 @@ class Parser {
   void query_failed(Checkpoint point);
 
   // --- names (core.cpp)
-  bool is_name(const Token& token, NameRule rule) const;
+  // Called at nearly every token: kept inline.
+  bool is_name(const Token& token, NameRule rule) const {
+    if (token.kind != TokenKind::Word) return false;
+    if (token.keyword == Keyword::Use && rule == NameRule::Alias) return false;  // USE INDEX (i)
+    if (token.quote != QuoteStyle::None || token.keyword == Keyword::None) return true;
+    switch (rule) {
+      case NameRule::AnyWord: return true;
+      case NameRule::Column: return !reserved_as_column(token.keyword);
+      case NameRule::Alias: return !reserved_as_alias(token.keyword);
+    }
+    return false;
+  }
+  bool keyword_is_name(size_t ahead = 0, bool table = false) const;
+  bool values_ahead(size_t ahead = 0) const { return at(Keyword::Values, ahead) && values_list_ahead(ahead); }
+  bool values_list_ahead(size_t ahead) const;
   Ident ident_of(const Token& token);
   std::optional<Ident> parse_ident(NameRule rule);
   const Ident* parse_ident_node(NameRule rule);
   ObjectName parse_object_name(NameRule first_rule);
+  bool stage_column_at(size_t ahead) const;
   std::span<const Ident> parse_ident_list();  // ( a, b, ... ) with the parentheses
   const Ident* parse_optional_alias();
   const TableAlias* parse_optional_table_alias();
+  bool parse_alias_columns(TableAlias& alias);
 
+  // A node of the tree, of the kind its type names, starting at `position`.
   template <class T>
-  T* node(ExprKind kind, Position position) {
-    T* made = arena_.make<T>();
-    made->kind = kind;
-    made->position = position;
-    return made;
-  }
-  template <class T>
-  T* expr_node(Position position) { return node<T>(T::kKind, position); }
-  template <class T>
-  T* set_node(Position position) {
+  T* make_node(Position position) {
     T* made = arena_.make<T>();
     made->kind = T::kKind;
     made->position = position;
     return made;
   }
-  template <class T>
-  T* factor_node(Position position) { return set_node<T>(position); }
 
   // --- statements and queries (statement.cpp, query.cpp)
   bool parse_statement(std::vector<Statement>& out);
@@ -190,10 +225,16 @@ class Parser {
   const Query* parse_query_after(const Token& start, const With* with, const SetExpr* first);
   const With* parse_with();
   const Cte* parse_cte();
+  bool cte_ahead() const;
+  struct SetOperatorAt {
+    int precedence;
+  };
+  std::optional<SetOperatorAt> set_operator_at(size_t ahead) const;
+  bool parse_set_operator(SetOperator& op, SetQuantifier& quantifier, SetOperatorForm& form);
   const SetExpr* parse_set_expr(int min_precedence);
   const SetExpr* continue_set_expr(const SetExpr* left, int min_precedence);
-  const SetExpr* parse_set_operand();
-  const Values* parse_values();
+  const SetExpr* parse_set_operand(bool right_operand);
+  const Values* parse_values(bool may_alias);
   const SetExpr* parse_pivot_statement();
   const ValuesRow* parse_values_row();
   const LimitBy* parse_limit_by(const Expr* limit, const Expr* offset);
@@ -202,36 +243,107 @@ class Parser {
   bool parse_sort_options(SortDirection& direction, NullsOrder& nulls);
   const Fetch* parse_fetch();
 
+  // --- INSERT, UPDATE and DELETE in queries (dml.cpp)
+  bool dml_ahead(size_t ahead = 0) const;
+  const Query* parse_dml_query();
+  const SetExpr* parse_dml();
+  const Table* parse_dml_target(DmlKind kind);
+  void parse_output(Dml& dml);
+  List<SelectItem> parse_item_list();
+  const OnConflict* parse_on_conflict();
+
   // --- SELECT (select.cpp)
   const Select* parse_select();
   const Select* parse_from_first();
   bool parse_select_head(Select& select);
   bool parse_select_items(Select& select);
+  bool list_ends_here(size_t ahead = 0) const { return ends_select_list(peek(ahead)) && clause_ends_list(ahead); }
+  bool clause_ends_list(size_t ahead) const;
   bool parse_from(Select& select);
   bool parse_select_rest(Select& select);
   const SelectInto* parse_select_into();
+  std::string_view export_options();
+  std::string_view parse_select_modifiers();
   const LateralView* parse_lateral_view();
+  const Expr* parse_qualified_wildcard();
   bool parse_connect_by(Select& select);
   const SelectItem* parse_select_item();
   bool qualified_wildcard_ahead() const;
   List<StarModifier> parse_star_modifiers();
+  size_t star_pattern_ahead() const;
+  bool unpack_ahead() const;
+  bool transform_ahead() const;
+  std::string_view row_format();
+  const Transform* parse_transform();
   bool parse_star_modifier_items(StarModifier& modifier, bool with_alias);
   const GroupBy* parse_group_by();
   const Expr* parse_grouping_element();
   List<NamedWindow> parse_named_windows();
 
   // --- FROM (relation.cpp)
+  bool parse_from_items(List<TableWithJoins>& items, List<LateralView>& views);
   const TableWithJoins* parse_table_with_joins();
+  struct JoinOperatorWords {
+    Join join;  // its operator's parts
+    bool natural = false;
+    size_t count = 0;  // tokens
+  };
+  std::optional<JoinOperatorWords> join_operator_at(size_t ahead) const;
+  Join* parse_join_operator();
+  void no_join_here();
+  bool at_join_constraint() const;
+  void parse_join_constraint(Join& join);
+  bool attach_constraint(NodeList<Join>& joins, size_t levels_mark);
   const TableFactor* parse_table_factor();
   const TableFactor* parse_parenthesized_factor(bool lateral);
   const TableFactor* parse_unnest(bool lateral);
   const TableFactor* parse_named_table(bool lateral);
+  bool special_call_ahead() const;
+  const TableFactor* parse_table_function(bool lateral);
   ObjectName parse_table_name();
-  void parse_table_clauses(NodeList<TableClause>& clauses, bool after_alias);
+  void parse_table_clauses(NodeList<TableClause>& clauses, bool after_alias, bool call);
+  void parse_with_offset(bool& with_offset, const Ident*& alias);
   bool table_clause_ahead() const;
   const TableClause* parse_table_clause(bool after_alias);
   const TableFactor* parse_match_recognize(const TableFactor* source);
   std::string_view words_until(std::initializer_list<std::string_view> stops);
+  // Tokens kept as written from here: the first `taken` whatever they are, then up to the
+  // end of the text, a ';', a ')' that closes an enclosing parenthesis, or a token at
+  // depth zero before which `stop` says to end; "" when none is taken.
+  template <class Stop>
+  std::string_view kept_as_written(size_t taken, Stop stop) {
+    const Token& first = peek();
+    const Token* last = nullptr;
+    int depth = 0;
+    for (size_t count = 0;; ++count) {
+      const Token& token = peek();
+      if (token.kind == TokenKind::End || failed_) break;
+      if (count >= taken && depth == 0 &&
+          (token.kind == TokenKind::Semicolon || token.kind == TokenKind::RParen || stop())) {
+        break;
+      }
+      if (token.kind == TokenKind::LParen) ++depth;
+      if (token.kind == TokenKind::RParen) --depth;
+      last = &advance();
+    }
+    return last ? span_text(first, *last) : std::string_view();
+  }
+  // item, item, ...: what `item` reads (nullptr on failure), until no comma follows or
+  // `ends` holds after one (a trailing comma).
+  template <class T, class Item, class Ends>
+  List<T> comma_list(Item item, Ends ends) {
+    NodeList<T> items(*this);
+    do {
+      if (items.size() > 0 && ends()) break;
+      const T* each = item();
+      if (!each) return {};
+      items.push(each);
+    } while (accept(TokenKind::Comma));
+    return items.finish();
+  }
+  // A type of one word, the word here: DATE of DATE '2024-01-01', the charset of
+  // _utf8mb4'abc'.
+  const DataType* parse_type_word();
   const TableFactor* parse_array_join_items();
   List<AliasedExpr> parse_aliased_list();
   const TableFactor* parse_pivot(const TableFactor* source);
@@ -256,10 +368,13 @@ class Parser {
   const Expr* parse_prefix();
   const Expr* parse_word_prefix();
   const Expr* parse_name_expr();
+  const Expr* parse_running_or_final();
   const Expr* parse_string_literal();
   const Expr* parse_typed_constructor();
   const Expr* parse_match_against();
   bool typed_string_ahead() const;
+  bool introducer_ahead() const;
+  const Expr* parse_introduced_string();
   const Expr* parse_parenthesized();
   const Expr* parse_case();
   const Expr* parse_cast(CastKind kind);
@@ -291,6 +406,12 @@ class Parser {
   const Expr* finish_call(const Token& name, const Expr* first, int first_levels);
   const FunctionArg* parse_function_arg();
   bool parse_call_clauses(Function& function);
+  bool parse_clauses(NodeList<CallClause>& clauses, bool words_optional);
+  List<ColumnDef> parse_column_defs();
+  const ColumnDef* parse_column_def();
+  bool convert_type_ahead() const;
+  const Expr* parse_convert();
+  const Expr* parse_next_value();
   bool call_clause_ahead() const;
   const Expr* parse_arrow_lambda();
   bool lambda_ahead() const;
@@ -299,6 +420,7 @@ class Parser {
   const WindowFrame* parse_window_frame();
   bool parse_frame_bound(FrameBound& bound);
   const Ident* parse_interval_unit(std::string_view& precision);
+  bool unit_ends_interval_value() const;
 
   // --- data types (data_type.cpp)
   const DataType* parse_data_type();
@@ -326,8 +448,12 @@ class Parser {
   int peak_ = 0;
 
   std::vector<bool> query_failed_;
+  // Per join of the FROM items being parsed: how many levels it reaches below them.
+  std::vector<int> join_levels_;
   // Per token: a '?' that a ':' pairs with (c ? a : b); filled at the first '?'.
   mutable std::vector<bool> ternary_;
+  // Per '(' token: its ')' (see closing_paren).
+  mutable std::vector<uint32_t> closing_;
 
   std::vector<const void*> nodes_;
   std::vector<Ident> idents_;
@@ -392,12 +518,17 @@ class NodeList {
 
   void push(const T* item) { stack_.push_back(item); }
   size_t size() const { return stack_.size() - mark_; }
-  List<T> finish() {
-    size_t count = size();
+  // An item pushed earlier, which the parse may still complete (nodes are the parser's
+  // own until the parse ends).
+  T* at(size_t index) const { return static_cast<T*>(const_cast<void*>(stack_[mark_ + index])); }
+  List<T> finish() { return split_off(0); }
+  // The items from `index` on, as a list of their own; they leave this one.
+  List<T> split_off(size_t index) {
+    size_t count = size() - index;
     if (count == 0) return {};
     auto** out = static_cast<const T**>(arena_.allocate(sizeof(const T*) * count, alignof(const T*)));
-    for (size_t i = 0; i < count; ++i) out[i] = static_cast<const T*>(stack_[mark_ + i]);
-    stack_.resize(mark_);
+    for (size_t i = 0; i < count; ++i) out[i] = static_cast<const T*>(stack_[mark_ + index + i]);
+    stack_.resize(mark_ + index);
     return List<T>(out, count);
   }
 

@@ -5,19 +5,12 @@ namespace sql::detail {
 
 namespace {
 
-struct SetOperatorInfo {
-  SetOperator op;
-  int precedence;  // INTERSECT binds tighter than UNION and EXCEPT
-};
-
-std::optional<SetOperatorInfo> set_operator(const Token& token) {
-  if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None) return std::nullopt;
-  switch (token.keyword) {
-    case Keyword::Union: return SetOperatorInfo{SetOperator::Union, 1};
-    case Keyword::Except: return SetOperatorInfo{SetOperator::Except, 1};
-    case Keyword::Minus: return SetOperatorInfo{SetOperator::Minus, 1};
-    case Keyword::Intersect: return SetOperatorInfo{SetOperator::Intersect, 2};
-    default: return std::nullopt;
+SetOperator set_operator_of(Keyword keyword) {
+  switch (keyword) {
+    case Keyword::Except: return SetOperator::Except;
+    case Keyword::Minus: return SetOperator::Minus;
+    case Keyword::Intersect: return SetOperator::Intersect;
+    default: return SetOperator::Union;
   }
 }
 
@@ -28,6 +21,62 @@ bool starts_dml(const Token& token) {
 }
 
 }  // namespace
+
+// A set operator `ahead` tokens on, with the side words before it: [INNER | [FULL | LEFT]
+// [OUTER]] UNION, EXCEPT, INTERSECT or MINUS.
+std::optional<Parser::SetOperatorAt> Parser::set_operator_at(size_t ahead) const {
+  size_t at = ahead;
+  if (this->at(Keyword::Inner, at)) {
+    ++at;
+  } else if (this->at(Keyword::Full, at) || this->at(Keyword::Left, at)) {
+    ++at;
+    if (this->at(Keyword::Outer, at)) ++at;
+  }
+  const Token& token = peek(at);
+  if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None) return std::nullopt;
+  switch (token.keyword) {
+    case Keyword::Union: case Keyword::Except: case Keyword::Minus: return SetOperatorAt{1};
+    case Keyword::Intersect: return SetOperatorAt{2};  // binds tighter than UNION and EXCEPT
+    default: return std::nullopt;
+  }
+}
+
+// The operator that set_operator_at found, its quantifier, and BY NAME [ON (...)] or
+// [STRICT] CORRESPONDING [BY (...)].
+bool Parser::parse_set_operator(SetOperator& op, SetQuantifier& quantifier, SetOperatorForm& form) {
+  if (accept(Keyword::Inner)) {
+    form.side = SetSide::Inner;
+  } else if (at(Keyword::Full) || at(Keyword::Left)) {
+    form.side = advance().keyword == Keyword::Full ? SetSide::Full : SetSide::Left;
+    form.outer = accept(Keyword::Outer);
+  }
+  op = set_operator_of(advance().keyword);
+  quantifier = SetQuantifier::None;
+  if (accept(Keyword::All)) {
+    quantifier = SetQuantifier::All;
+  } else if (accept(Keyword::Distinct)) {
+    quantifier = SetQuantifier::Distinct;
+  }
+  if (accept(Keyword::By, Keyword::Name)) {
+    quantifier = quantifier == SetQuantifier::All        ? SetQuantifier::AllByName
+                 : quantifier == SetQuantifier::Distinct ? SetQuantifier::DistinctByName
+                                                         : SetQuantifier::ByName;
+    if (at(Keyword::On) && at(TokenKind::LParen, 1)) {
+      advance();
+      form.has_columns = true;
+      form.columns = parse_ident_list();
+    }
+  } else if (at_word("CORRESPONDING") || (at_word("STRICT") && at_word("CORRESPONDING", 1))) {
+    form.corresponding = advance().text.size() == 6 ? SetCorresponding::Strict : SetCorresponding::Corresponding;
+    if (form.corresponding == SetCorresponding::Strict) advance();
+    if (at(Keyword::By) && at(TokenKind::LParen, 1)) {
+      advance();
+      form.has_columns = true;
+      form.columns = parse_ident_list();
+    }
+  }
+  return !failed_;
+}
 
 const Query* Parser::parse_query() {
   Nest nest(*this);
@@ -56,16 +105,27 @@ const Query* Parser::parse_query_after(const Token& start, const With* with, con
   return continue_after_tail(query);
 }
 
-// A set operation after ORDER BY or LIMIT (SELECT ... LIMIT 1 UNION ALL SELECT ...)
-// applies to the query so far, which then reads as if parenthesized; then pipe
-// operators.
+// A set operation after ORDER BY, LIMIT or SETTINGS (SELECT ... LIMIT 1 UNION ALL
+// SELECT ...) applies to the query so far, which then reads as if parenthesized; then
+// pipe operators.
+namespace {
+
+// Whether the query so far has clauses after its body; a set operator after them applies
+// to all of it.
+bool has_tail(const Query& query) {
+  return query.order_by || query.limit || query.limit_all || query.offset || query.fetch || query.into ||
+         !query.settings.empty() || query.format || !query.clauses.empty();
+}
+
+}  // namespace
+
 const Query* Parser::continue_after_tail(Query* query) {
-  bool tail = query->order_by || query->limit || query->limit_all || query->offset || query->fetch;
+  bool tail = has_tail(*query);
   int height = frame_height();
-  while (tail && set_operator(peek())) {
+  while (tail && set_operator_at(0)) {
     auto* inner = arena_.make<Query>(*query);
     inner->with = nullptr;
-    auto* parenthesized = set_node<ParenthesizedQuery>(query->body->position);
+    auto* parenthesized = make_node<ParenthesizedQuery>(query->body->position);
     parenthesized->query = inner;
     // The query so far sits lower, as deep as when it is written in its parentheses:
     // that parse opens four levels for them.
@@ -83,7 +143,7 @@ const Query* Parser::continue_after_tail(Query* query) {
     parse_query_tail(*outer);
     if (failed_) return nullptr;
     query = outer;
-    tail = query->order_by || query->limit || query->limit_all || query->offset || query->fetch;
+    tail = has_tail(*query);
   }
   if (at(TokenKind::PipeForward)) {
     NodeList<PipeOperator> pipes(*this);
@@ -194,15 +254,9 @@ bool Parser::parse_pipe_body(PipeOperator& pipe) {
     pipe.sample = parse_sample(false);
     return !failed_;
   }
-  if (auto info = set_operator(peek())) {
+  if (set_operator_at(0)) {
     pipe.kind = PipeKind::SetOperation;
-    pipe.set_op = info->op;
-    advance();
-    if (accept(Keyword::All)) {
-      pipe.set_quantifier = SetQuantifier::All;
-    } else if (accept(Keyword::Distinct)) {
-      pipe.set_quantifier = SetQuantifier::Distinct;
-    }
+    if (!parse_set_operator(pipe.set_op, pipe.set_quantifier, pipe.set_form)) return false;
     NodeList<Query> queries(*this);
     do {
       if (!expect(TokenKind::LParen, "'('")) return false;
@@ -231,7 +285,7 @@ const With* Parser::parse_with() {
   std::vector<const WithExpr*> expressions;
   NodeList<Cte> ctes(*this);
   do {
-    bool cte = is_name(peek(), NameRule::Column) && (at(TokenKind::LParen, 1) || at(Keyword::As, 1));
+    bool cte = (is_name(peek(), NameRule::Column) || keyword_is_name()) && cte_ahead();
     if (!cte) {
       auto* named = arena_.make<WithExpr>();
       named->position = peek().position;
@@ -247,7 +301,7 @@ const With* Parser::parse_with() {
     const Cte* parsed = parse_cte();
     if (!parsed) return nullptr;
     ctes.push(parsed);
-  } while (accept(TokenKind::Comma));
+  } while (accept(TokenKind::Comma) && !at_query_start());  // WITH a AS (...), SELECT
   with->ctes = ctes.finish();
   if (!expressions.empty()) {
     NodeList<WithExpr> list(*this);
@@ -257,9 +311,20 @@ const With* Parser::parse_with() {
   return with;
 }
 
+// A CTE: name [(columns)] AS [[NOT] MATERIALIZED] ( (or a query without its
+// parentheses, a mistake to report as such). Anything else is a named expression:
+// WITH x AS y, WITH toDate('2020-01-01') AS d.
+bool Parser::cte_ahead() const {
+  size_t as = 1;
+  if (at(TokenKind::LParen, 1)) as = closing_paren(pos_ + 1) + 1 - pos_;
+  if (!at(Keyword::As, as)) return false;
+  return at(TokenKind::LParen, as + 1) || at(Keyword::Materialized, as + 1) ||
+         (at(Keyword::Not, as + 1) && at(Keyword::Materialized, as + 2)) || at_query_start(as + 1);
+}
+
 const Cte* Parser::parse_cte() {
   auto* cte = arena_.make<Cte>();
-  auto name = parse_ident(NameRule::Column);
+  auto name = parse_ident(keyword_is_name() ? NameRule::AnyWord : NameRule::Column);
   if (!name) return nullptr;
   cte->name = *name;
   if (at(TokenKind::LParen)) cte->columns = parse_ident_list();
@@ -270,7 +335,7 @@ const Cte* Parser::parse_cte() {
     cte->materialization = Materialization::NotMaterialized;
   }
   if (!expect(TokenKind::LParen, "'('")) return nullptr;
-  cte->query = parse_query();
+  cte->query = dml_ahead() ? parse_dml_query() : parse_query();
   if (!expect(TokenKind::RParen, "')'")) return nullptr;
   return parse_cte_search_cycle(*cte);
 }
@@ -320,9 +385,10 @@ const Cte* Parser::parse_cte_search_cycle(Cte& cte) {
   return failed_ ? nullptr : &cte;
 }
 
+// The right operand of a set operator is parsed with a min_precedence above 0.
 const SetExpr* Parser::parse_set_expr(int min_precedence) {
   Nest nest(*this);
-  const SetExpr* left = parse_set_operand();
+  const SetExpr* left = parse_set_operand(min_precedence > 0);
   if (failed_) return nullptr;
   return continue_set_expr(left, min_precedence);
 }
@@ -330,61 +396,67 @@ const SetExpr* Parser::parse_set_expr(int min_precedence) {
 const SetExpr* Parser::continue_set_expr(const SetExpr* left, int min_precedence) {
   int height = frame_height();
   for (;;) {
-    auto info = set_operator(peek());
+    auto info = set_operator_at(0);
     if (!info || info->precedence <= min_precedence) return left;
-    advance();
-    auto* operation = set_node<SetOperation>(left->position);
-    operation->op = info->op;
-    if (accept(Keyword::All)) {
-      operation->quantifier = accept(Keyword::By, Keyword::Name) ? SetQuantifier::AllByName : SetQuantifier::All;
-    } else if (accept(Keyword::Distinct)) {
-      operation->quantifier =
-          accept(Keyword::By, Keyword::Name) ? SetQuantifier::DistinctByName : SetQuantifier::Distinct;
-    } else if (accept(Keyword::By, Keyword::Name)) {
-      operation->quantifier = SetQuantifier::ByName;
-    }
+    auto* operation = make_node<SetOperation>(left->position);
+    if (!parse_set_operator(operation->op, operation->quantifier, operation->form)) return nullptr;
     int saved = begin_measure();
     operation->right = parse_set_expr(info->precedence);
     int below = end_measure(saved);
-    if (failed_ || !grow(height, below)) return nullptr;
+    // Along a chain (a UNION b UNION c) the tree gets no deeper for the renderer and the
+    // walker, which loop down the left operands; generated SQL unions thousands.
+    bool chained = left->kind == SetExprKind::SetOperation;
+    if (failed_ || !(chained ? extend(height, below) : grow(height, below))) return nullptr;
     operation->left = left;
     left = operation;
   }
 }
 
-const SetExpr* Parser::parse_set_operand() {
+const SetExpr* Parser::parse_set_operand(bool right_operand) {
   Nest nest(*this);
   if (at(Keyword::Select)) return parse_select();
   if (at(Keyword::From)) return parse_from_first();
-  if (at(Keyword::Values)) return parse_values();
+  if (at(Keyword::Values)) return parse_values(true);
   if (pivot_statement_ahead()) return parse_pivot_statement();
   if (at(TokenKind::LParen)) {
     const Token& open = advance();
     const Query* query = parse_query();
     if (!expect(TokenKind::RParen, "')'")) return nullptr;
-    auto* parenthesized = set_node<ParenthesizedQuery>(open.position);
+    auto* parenthesized = make_node<ParenthesizedQuery>(open.position);
     parenthesized->query = query;
-    return parenthesized;
+    // A branch of a set operation may carry an alias: (SELECT 1) AS a UNION (SELECT 2) b.
+    const bool as = at(Keyword::As) && is_name(peek(1), NameRule::AnyWord);
+    const bool bare = !as && is_name(peek(), NameRule::Alias) && !clause_ahead();
+    if ((as || bare) && (right_operand || set_operator_at(as ? 2 : 1))) {
+      parenthesized->alias = parse_optional_alias();
+    }
+    return failed_ ? nullptr : parenthesized;
   }
   return fail("SELECT, VALUES or '('");
 }
 
-const Values* Parser::parse_values() {
-  auto* values = set_node<Values>(advance().position);
+// A VALUES list; as a whole query (not a FROM item, whose alias is the derived
+// table's) it may take an alias: VALUES (1, 2) AS t (a, b).
+const Values* Parser::parse_values(bool may_alias) {
+  auto* values = make_node<Values>(advance().position);
   NodeList<ValuesRow> rows(*this);
   do {
+    if (rows.size() > 0 && list_ends_here()) break;  // VALUES (1), (2),
     const ValuesRow* row = parse_values_row();
     if (!row) return nullptr;
     rows.push(row);
   } while (accept(TokenKind::Comma));
   values->rows = rows.finish();
-  return values;
+  if (may_alias && (at(Keyword::As) || (is_name(peek(), NameRule::Alias) && !clause_ahead()))) {
+    values->alias = parse_optional_table_alias();
+  }
+  return failed_ ? nullptr : values;
 }
 
 // PIVOT source [ON ...] [USING ...] [GROUP BY ...], or
 // UNPIVOT source ON ... INTO NAME name VALUE value, ...
 const SetExpr* Parser::parse_pivot_statement() {
-  auto* pivot = set_node<PivotStatement>(peek().position);
+  auto* pivot = make_node<PivotStatement>(peek().position);
   pivot->unpivot = advance().keyword == Keyword::Unpivot;
   pivot->source = parse_table_factor();
   if (failed_) return nullptr;
@@ -432,9 +504,6 @@ const ValuesRow* Parser::parse_values_row() {
 }
 
 void Parser::parse_query_tail(Query& query) {
-  if ((at(Keyword::Order) && at(Keyword::By, 1)) || (at(Keyword::Order) && at_word("SIBLINGS", 1))) {
-    query.order_by = parse_order_by();
-  }
   auto by_list = [&](std::string_view word, List<Expr>& list) {
     if (!list.empty() || !at_word(word) || !at(Keyword::By, 1)) return false;
     advance();
@@ -442,8 +511,13 @@ void Parser::parse_query_tail(Query& query) {
     list = parse_expr_list();
     return true;
   };
+  // ORDER BY, CLUSTER BY, DISTRIBUTE BY and SORT BY, in any order (Hive takes them so).
   for (;;) {
     if (failed_) return;
+    if (!query.order_by && at(Keyword::Order) && (at(Keyword::By, 1) || at_word("SIBLINGS", 1))) {
+      query.order_by = parse_order_by();
+      continue;
+    }
     if (by_list("CLUSTER", query.cluster_by) || by_list("DISTRIBUTE", query.distribute_by)) continue;
     if (!query.sort_by && at_word("SORT") && at(Keyword::By, 1)) {
       query.sort_by = parse_order_by();
@@ -457,8 +531,16 @@ void Parser::parse_query_tail(Query& query) {
         query.limit_all = true;
         continue;
       }
-      const Expr* first = parse_expr();
+      // LIMIT 10% and LIMIT 10 PERCENT (DuckDB): a share of the rows.
+      const bool sign = at(TokenKind::Number) && at(TokenKind::Percent, 1) && !starts_operand(peek(2));
+      const Expr* first = parse_expr(sign ? kPrecMultiply : kPrecLowest);
       if (failed_) return;
+      if (sign || at(Keyword::Percent)) {
+        advance();
+        query.limit = first;
+        query.limit_percent = sign ? SampleUnit::PercentSign : SampleUnit::Percent;
+        continue;
+      }
       const Expr* offset = nullptr;
       bool comma = accept(TokenKind::Comma);
       const Expr* second = comma ? parse_expr() : nullptr;
@@ -537,6 +619,10 @@ void Parser::parse_query_clauses(Query& query) {
       query.settings = parse_expr_list();
       continue;
     }
+    if (!query.into && at(Keyword::Into)) {
+      query.into = parse_select_into();
+      continue;
+    }
     if (!query.format && at_word("FORMAT") && is_name(peek(1), NameRule::AnyWord)) {
       advance();
       query.format = parse_ident_node(NameRule::AnyWord);
@@ -550,24 +636,10 @@ void Parser::parse_query_clauses(Query& query) {
 // A clause kept as written: from here up to the end of the query (a ';', a ')' that
 // closes an enclosing parenthesis, a set operator or the start of another such clause).
 std::string_view Parser::verbatim_clause() {
-  const Token& first = advance();
-  const Token* last = &first;
-  int depth = 0;
-  for (;;) {
-    const Token& token = peek();
-    if (token.kind == TokenKind::End || token.kind == TokenKind::PipeForward) break;
-    if (depth == 0) {
-      if (token.kind == TokenKind::Semicolon || token.kind == TokenKind::RParen || set_operator(token)) break;
-      if (at(Keyword::For) || (at_word("OPTION") && at(TokenKind::LParen, 1)) ||
-          (at_word("LOCK") && at(Keyword::In, 1))) {
-        break;
-      }
-    }
-    if (token.kind == TokenKind::LParen) ++depth;
-    if (token.kind == TokenKind::RParen) --depth;
-    last = &advance();
-  }
-  return span_text(first, *last);
+  return kept_as_written(1, [&] {
+    return at(TokenKind::PipeForward) || set_operator_at(0) || at(Keyword::For) ||
+           (at_word("OPTION") && at(TokenKind::LParen, 1)) || (at_word("LOCK") && at(Keyword::In, 1));
+  });
 }
 
 const OrderBy* Parser::parse_order_by() {
@@ -603,8 +675,26 @@ const OrderBy* Parser::parse_order_by() {
       item->fill = fill;
     }
     items.push(item);
-  } while (accept(TokenKind::Comma));
+  } while (accept(TokenKind::Comma) && !list_ends_here());  // ORDER BY a, b,
   order_by->items = items.finish();
+  if (at_word("INTERPOLATE")) {
+    advance();
+    order_by->interpolate = true;
+    if (accept(TokenKind::LParen)) {
+      NodeList<Interpolation> interpolations(*this);
+      do {
+        auto* interpolation = arena_.make<Interpolation>();
+        auto column = parse_ident(NameRule::AnyWord);
+        if (!column) return nullptr;
+        interpolation->column = *column;
+        if (accept(Keyword::As)) interpolation->value = parse_expr();
+        if (failed_) return nullptr;
+        interpolations.push(interpolation);
+      } while (accept(TokenKind::Comma));
+      if (!expect(TokenKind::RParen, "')'")) return nullptr;
+      order_by->interpolations = interpolations.finish();
+    }
+  }
   return order_by;
 }
 
@@ -630,31 +720,29 @@ bool Parser::parse_sort_options(SortDirection& direction, NullsOrder& nulls) {
 const Fetch* Parser::parse_fetch() {
   advance();  // FETCH
   auto* fetch = arena_.make<Fetch>();
-  if (!at(Keyword::Next) && !at(Keyword::First)) {
-    fetch->bare = true;
-    fetch->quantity = parse_expr(kPrecOther);
-    return failed_ ? nullptr : fetch;
-  }
   if (accept(Keyword::Next)) {
     fetch->next = true;
-  } else if (!expect(Keyword::First)) {
-    return nullptr;
+  } else if (!accept(Keyword::First)) {
+    fetch->bare = true;
   }
   if (!at(Keyword::Row) && !at(Keyword::Rows)) {
     fetch->quantity = parse_expr(kPrecOther);
+    if (failed_) return nullptr;
     fetch->percent = accept(Keyword::Percent);
   }
   if (accept(Keyword::Row)) {
-    fetch->row = true;
-  } else if (!expect(Keyword::Rows)) {
-    return nullptr;
+    fetch->rows = OffsetRows::Row;
+  } else if (accept(Keyword::Rows)) {
+    fetch->rows = OffsetRows::Rows;
   }
-  if (accept(Keyword::With)) {
-    if (!expect(Keyword::Ties)) return nullptr;
-    fetch->with_ties = true;
-  } else if (!expect(Keyword::Only)) {
-    return nullptr;
+  if (accept(Keyword::Only)) {
+    fetch->end = FetchEnd::Only;
+  } else if (at(Keyword::With) && at(Keyword::Ties, 1)) {
+    advance();
+    advance();
+    fetch->end = FetchEnd::WithTies;
   }
+  if (!fetch->quantity && fetch->rows == OffsetRows::None) return fail("a number of rows");
   return fetch;
 }
 

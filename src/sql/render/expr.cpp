@@ -33,6 +33,7 @@ std::string_view cast_name(CastKind kind) {
   switch (kind) {
     case CastKind::TryCast: return "TRY_CAST(";
     case CastKind::SafeCast: return "SAFE_CAST(";
+    case CastKind::Convert: return "CONVERT(";
     default: return "CAST(";
   }
 }
@@ -80,6 +81,11 @@ std::string_view unary_text(UnaryOp op) {
     case UnaryOp::Prior: return "PRIOR ";
     case UnaryOp::ConnectByRoot: return "CONNECT_BY_ROOT ";
     case UnaryOp::OuterJoin: return "(+)";
+    case UnaryOp::Abs: return "@ ";  // @x would read as a variable
+    case UnaryOp::Unpack: return "*";
+    case UnaryOp::Final: return "FINAL ";
+    case UnaryOp::Running: return "RUNNING ";
+    case UnaryOp::Binary: return "BINARY ";
   }
   return "-";
 }
@@ -104,7 +110,11 @@ void Renderer::node(const Literal& node) { literal(node.value); }
 
 void Renderer::node(const TypedString& node) {
   data_type(*node.type);
-  put(' ');
+  // _utf8mb4'abc' stays joined; a prefixed string (_binary X'41') needs the space that
+  // keeps its prefix from joining the charset's name.
+  const bool quote_first = node.value.string_kind == StringKind::Single ||
+                           node.value.string_kind == StringKind::Backslash;
+  if (!node.introducer || !quote_first) put(' ');
   literal(node.value);
 }
 
@@ -116,6 +126,27 @@ void Renderer::node(const Wildcard& node) {
     put('.');
   }
   put('*');
+  star_modifiers(node.modifiers);
+}
+
+void Renderer::star_modifiers(List<StarModifier> modifiers) {
+  for (const StarModifier* modifier : modifiers) {
+    switch (modifier->modifier) {
+      case StarModifierKind::Exclude: put(" EXCLUDE "); break;
+      case StarModifierKind::Except: put(" EXCEPT "); break;
+      case StarModifierKind::Replace: put(" REPLACE "); break;
+      case StarModifierKind::Rename: put(" RENAME "); break;
+      case StarModifierKind::Apply: put(" APPLY "); break;
+      case StarModifierKind::Pattern:
+        put(' ');
+        put(modifier->pattern);
+        put(' ');
+        break;
+    }
+    if (modifier->parenthesized) put('(');
+    aliased_list(modifier->items);
+    if (modifier->parenthesized) put(')');
+  }
 }
 
 void Renderer::operand_after(std::string_view op, const Expr& operand) {
@@ -168,6 +199,10 @@ void Renderer::node(const Binary& node) {
 void Renderer::node(const Nested& node) {
   put('(');
   expr(*node.inner);
+  if (node.alias) {
+    put(" AS ");
+    ident(*node.alias);
+  }
   put(')');
 }
 
@@ -195,7 +230,9 @@ void Renderer::node(const Is& node) {
 void Renderer::node(const InList& node) {
   expr(*node.operand);
   if (node.global) put(" GLOBAL");
-  put(node.negated ? " NOT IN (" : " IN (");
+  put(node.negated ? " NOT IN " : " IN ");
+  if (node.bare) return expr(*node.items.front());
+  put('(');
   exprs(node.items);
   put(')');
 }
@@ -218,6 +255,8 @@ void Renderer::node(const InUnnest& node) {
 void Renderer::node(const Between& node) {
   expr(*node.operand);
   put(node.negated ? " NOT BETWEEN " : " BETWEEN ");
+  if (node.between == BetweenKind::Symmetric) put("SYMMETRIC ");
+  if (node.between == BetweenKind::Asymmetric) put("ASYMMETRIC ");
   expr(*node.low);
   put(" AND ");
   expr(*node.high);
@@ -273,7 +312,7 @@ void Renderer::node(const Cast& node) {
   }
   put(cast_name(node.cast));
   expr(*node.expr);
-  put(" AS ");
+  put(node.cast == CastKind::Convert ? ", " : " AS ");
   data_type(*node.type);
   if (node.format) {
     put(" FORMAT ");
@@ -285,6 +324,11 @@ void Renderer::node(const Cast& node) {
 void Renderer::node(const Extract& node) {
   put("EXTRACT(");
   ident(node.field);
+  if (node.field_argument) {
+    put('(');
+    ident(*node.field_argument);
+    put(')');
+  }
   put(" FROM ");
   expr(*node.source);
   put(')');
@@ -301,14 +345,20 @@ void Renderer::node(const PositionOf& node) {
 void Renderer::node(const Substring& node) {
   put("SUBSTRING(");
   expr(*node.expr);
-  if (node.from) {
-    put(" FROM ");
-    expr(*node.from);
+  if (node.similar) {
+    put(" SIMILAR ");
+    expr(*node.similar);
+    put(" ESCAPE ");
+    expr(*node.escape);
   }
-  if (node.length) {
-    put(" FOR ");
-    expr(*node.length);
-  }
+  auto part = [&](std::string_view word, const Expr* value) {
+    if (!value) return;
+    put(word);
+    expr(*value);
+  };
+  if (node.length_first) part(" FOR ", node.length);
+  part(" FROM ", node.from);
+  if (!node.length_first) part(" FOR ", node.length);
   put(')');
 }
 
@@ -359,6 +409,12 @@ void Renderer::node(const Interval& node) {
       put(')');
     }
   }
+  for (const IntervalPart* part : node.more) {
+    put(' ');
+    expr(*part->value);
+    put(' ');
+    upper(part->unit);
+  }
 }
 
 void Renderer::node(const Subquery& node) {
@@ -376,6 +432,8 @@ void Renderer::node(const Exists& node) {
 void Renderer::node(const Array& node) {
   if (node.type) {
     data_type(*node.type);
+  } else if (node.map) {
+    put("MAP");
   } else if (node.keyword) {
     put("ARRAY");
   }
@@ -416,18 +474,31 @@ void Renderer::node(const FieldAccess& node) {
 void Renderer::node(const JsonAccess& node) {
   expr(*node.base);
   put(':');
-  ident(node.key);
+  if (!node.index) return ident(node.key);
+  put('[');
+  expr(*node.index);
+  put(']');
 }
 
 void Renderer::node(const Lambda& node) {
+  auto params = [&] {
+    for (size_t i = 0; i < node.params.size(); ++i) {
+      if (i) put(", ");
+      ident(node.params[i]);
+      if (i < node.param_types.size() && node.param_types[i]) {
+        put(' ');
+        data_type(*node.param_types[i]);
+      }
+    }
+  };
   switch (node.syntax) {
     case LambdaSyntax::Arrow:
-      idents(node.params);
+      params();
       put(" -> ");
       break;
     case LambdaSyntax::ParenArrow:
       put('(');
-      idents(node.params);
+      params();
       put(") -> ");
       break;
     case LambdaSyntax::Keyword:
@@ -496,8 +567,21 @@ void Renderer::node(const MatchAgainst& node) {
   put(')');
 }
 
+void Renderer::node(const NextValue& node) {
+  put("NEXT VALUE FOR ");
+  object_name(node.sequence);
+  if (node.over) {
+    put(" OVER ");
+    window_spec(*node.over);
+  }
+}
+
 void Renderer::function_arg(const FunctionArg& arg) {
   switch (arg.op) {
+    case ArgOperator::Labeled:
+      ident(*arg.name);
+      put(' ');
+      break;
     case ArgOperator::Value:
       expr(*arg.key);
       put(" VALUE ");
@@ -534,8 +618,10 @@ void Renderer::function_args(List<FunctionArg> args) {
 }
 
 void Renderer::call_clause(const CallClause& clause) {
-  put(' ');
-  put(clause.words);
+  if (!clause.words.empty()) {
+    put(' ');
+    put(clause.words);
+  }
   if (clause.type) {
     put(' ');
     data_type(*clause.type);
@@ -543,6 +629,34 @@ void Renderer::call_clause(const CallClause& clause) {
   if (clause.value) {
     put(' ');
     expr(*clause.value);
+  }
+  if (clause.has_columns) {
+    put(clause.columns_parenthesized ? " (" : " ");
+    column_defs(clause.columns);
+    if (clause.columns_parenthesized) put(')');
+  }
+}
+
+// The clauses of a call; first in its parentheses (JSON_OBJECT(ABSENT ON NULL)), the
+// first opens without a space.
+void Renderer::call_clauses(bool first_in_call, List<CallClause> clauses) {
+  size_t at = out_.size();
+  for (const CallClause* clause : clauses) call_clause(*clause);
+  if (first_in_call && out_.size() > at) out_.erase(at, 1);
+}
+
+void Renderer::column_defs(List<ColumnDef> columns) {
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const ColumnDef& column = *columns[i];
+    if (i) put(", ");
+    size_t at = out_.size();
+    if (column.name) ident(*column.name);
+    if (column.type) {
+      put(' ');
+      data_type(*column.type);
+    }
+    for (const CallClause* option : column.options) call_clause(*option);
+    if (!column.name) out_.erase(at, 1);  // NESTED ...: its first option opens with a space
   }
 }
 
@@ -562,7 +676,7 @@ void Renderer::node(const Function& function) {
   if (function.quantifier == ArgQuantifier::Distinct) put("DISTINCT ");
   if (function.quantifier == ArgQuantifier::All) put("ALL ");
   function_args(function.args);
-  for (const CallClause* clause : function.clauses) call_clause(*clause);
+  call_clauses(function.args.empty() && !function.subquery, function.clauses);
   if (function.nulls_inside != NullTreatment::None) {
     put(function.nulls_inside == NullTreatment::Ignore ? " IGNORE NULLS" : " RESPECT NULLS");
   }
@@ -575,12 +689,18 @@ void Renderer::node(const Function& function) {
     expr(*function.limit);
   }
   put(')');
+  if (function.from != NthFrom::None) put(function.from == NthFrom::First ? " FROM FIRST" : " FROM LAST");
   if (function.nulls != NullTreatment::None) {
     put(function.nulls == NullTreatment::Ignore ? " IGNORE NULLS" : " RESPECT NULLS");
   }
   if (function.within_group) {
     put(" WITHIN GROUP (");
     order_by(*function.within_group);
+    put(')');
+  }
+  if (function.keep) {
+    put(function.keep_last ? " KEEP (DENSE_RANK LAST " : " KEEP (DENSE_RANK FIRST ");
+    order_by(*function.keep);
     put(')');
   }
   if (function.filter) {
@@ -626,6 +746,13 @@ void Renderer::window_spec(const WindowSpec& window) {
       frame_bound(frame.end);
     } else {
       frame_bound(frame.start);
+    }
+    switch (frame.exclude) {
+      case FrameExclude::None: break;
+      case FrameExclude::CurrentRow: put(" EXCLUDE CURRENT ROW"); break;
+      case FrameExclude::Group: put(" EXCLUDE GROUP"); break;
+      case FrameExclude::Ties: put(" EXCLUDE TIES"); break;
+      case FrameExclude::NoOthers: put(" EXCLUDE NO OTHERS"); break;
     }
   }
   put(')');
@@ -676,6 +803,20 @@ void Renderer::order_by(const OrderBy& order, std::string_view word) {
         expr(*item.fill->step);
       }
     }
+  }
+  if (order.interpolate) {
+    put(" INTERPOLATE");
+    if (!order.interpolations.empty()) put(" (");
+    for (size_t i = 0; i < order.interpolations.size(); ++i) {
+      const Interpolation& each = *order.interpolations[i];
+      if (i) put(", ");
+      ident(each.column);
+      if (each.value) {
+        put(" AS ");
+        expr(*each.value);
+      }
+    }
+    if (!order.interpolations.empty()) put(')');
   }
 }
 

@@ -30,6 +30,7 @@ std::string_view string_prefix(StringKind kind) {
     case StringKind::TripleSingle: return "'''";
     case StringKind::TripleDouble: return "\"\"\"";
     case StringKind::Verbatim: return "";
+    case StringKind::Double: return "\"";
     default: return "'";
   }
 }
@@ -39,6 +40,7 @@ std::string_view string_suffix(StringKind kind) {
     case StringKind::TripleSingle: return "'''";
     case StringKind::TripleDouble: return "\"\"\"";
     case StringKind::Verbatim: return "";
+    case StringKind::Double: return "\"";
     default: return "'";
   }
 }
@@ -68,6 +70,14 @@ void Renderer::idents(std::span<const Ident> list) {
     if (i) put(", ");
     ident(list[i]);
   }
+}
+
+// " (a, b)", or nothing for no columns.
+void Renderer::column_list(std::span<const Ident> columns) {
+  if (columns.empty()) return;
+  put(" (");
+  idents(columns);
+  put(')');
 }
 
 void Renderer::object_name(const ObjectName& name) {
@@ -129,13 +139,14 @@ void Renderer::data_type(const DataType& type) {
       const TypeArg& arg = type.args[i];
       if (arg.field) {
         ident(*arg.field);
-        put(' ');
+        put(arg.colon ? ": " : " ");
       }
       if (arg.type) {
         data_type(*arg.type);
       } else {
         put(arg.literal);
       }
+      if (arg.not_null) put(" NOT NULL");
     }
     put(angle ? '>' : ')');
   }

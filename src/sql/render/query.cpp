@@ -9,36 +9,34 @@ namespace {
 
 std::string_view set_operator_text(SetOperator op) {
   switch (op) {
-    case SetOperator::Union: return " UNION";
-    case SetOperator::Except: return " EXCEPT";
-    case SetOperator::Intersect: return " INTERSECT";
-    case SetOperator::Minus: return " MINUS";
+    case SetOperator::Union: return "UNION";
+    case SetOperator::Except: return "EXCEPT";
+    case SetOperator::Intersect: return "INTERSECT";
+    case SetOperator::Minus: return "MINUS";
   }
-  return " UNION";
+  return "UNION";
 }
 
 std::string_view set_quantifier_text(SetQuantifier quantifier) {
   switch (quantifier) {
-    case SetQuantifier::None: return " ";
-    case SetQuantifier::All: return " ALL ";
-    case SetQuantifier::Distinct: return " DISTINCT ";
-    case SetQuantifier::ByName: return " BY NAME ";
-    case SetQuantifier::AllByName: return " ALL BY NAME ";
-    case SetQuantifier::DistinctByName: return " DISTINCT BY NAME ";
+    case SetQuantifier::None: return "";
+    case SetQuantifier::All: return " ALL";
+    case SetQuantifier::Distinct: return " DISTINCT";
+    case SetQuantifier::ByName: return " BY NAME";
+    case SetQuantifier::AllByName: return " ALL BY NAME";
+    case SetQuantifier::DistinctByName: return " DISTINCT BY NAME";
   }
-  return " ";
+  return "";
 }
 
-std::string_view star_modifier_text(StarModifierKind kind) {
-  switch (kind) {
-    case StarModifierKind::Exclude: return " EXCLUDE ";
-    case StarModifierKind::Except: return " EXCEPT ";
-    case StarModifierKind::Replace: return " REPLACE ";
-    case StarModifierKind::Rename: return " RENAME ";
-    case StarModifierKind::ILike: return " ILIKE ";
-    case StarModifierKind::Apply: return " APPLY ";
+std::string_view set_side_text(SetSide side) {
+  switch (side) {
+    case SetSide::None: return "";
+    case SetSide::Inner: return "INNER ";
+    case SetSide::Full: return "FULL ";
+    case SetSide::Left: return "LEFT ";
   }
-  return " EXCLUDE ";
+  return "";
 }
 
 }  // namespace
@@ -91,6 +89,8 @@ void Renderer::query_tail(const Query& query) {
     if (query.limit) {
       put(" LIMIT ");
       expr(*query.limit);
+      if (query.limit_percent == SampleUnit::PercentSign) put('%');
+      if (query.limit_percent == SampleUnit::Percent) put(" PERCENT");
     }
     if (query.limit_with_ties) put(" WITH TIES");
     if (query.offset) {
@@ -102,19 +102,19 @@ void Renderer::query_tail(const Query& query) {
   }
   if (query.fetch) {
     const Fetch& fetch = *query.fetch;
-    if (fetch.bare) {
-      put(" FETCH ");
+    put(" FETCH");
+    if (!fetch.bare) put(fetch.next ? " NEXT" : " FIRST");
+    if (fetch.quantity) {
+      put(' ');
       expr(*fetch.quantity);
-    } else {
-      put(fetch.next ? " FETCH NEXT " : " FETCH FIRST ");
-      if (fetch.quantity) {
-        expr(*fetch.quantity);
-        put(fetch.percent ? " PERCENT " : " ");
-      }
-      put(fetch.row ? "ROW" : "ROWS");
-      put(fetch.with_ties ? " WITH TIES" : " ONLY");
+      if (fetch.percent) put(" PERCENT");
     }
+    if (fetch.rows == OffsetRows::Row) put(" ROW");
+    if (fetch.rows == OffsetRows::Rows) put(" ROWS");
+    if (fetch.end == FetchEnd::Only) put(" ONLY");
+    if (fetch.end == FetchEnd::WithTies) put(" WITH TIES");
   }
+  if (query.into) into(*query.into);
   for (const QueryClause* clause : query.clauses) {
     put(' ');
     put(clause->text);
@@ -175,8 +175,8 @@ void Renderer::pipe(const PipeOperator& pipe) {
       return;
     }
     case PipeKind::SetOperation:
-      put(set_operator_text(pipe.set_op).substr(1));
-      put(set_quantifier_text(pipe.set_quantifier));
+      set_operator(pipe.set_op, pipe.set_quantifier, pipe.set_form);
+      put(' ');
       for (size_t i = 0; i < pipe.queries.size(); ++i) {
         if (i) put(", ");
         put('(');
@@ -209,6 +209,20 @@ void Renderer::pipe(const PipeOperator& pipe) {
   }
 }
 
+void Renderer::set_operator(SetOperator op, SetQuantifier quantifier, const SetOperatorForm& form) {
+  put(set_side_text(form.side));
+  if (form.outer) put("OUTER ");
+  put(set_operator_text(op));
+  put(set_quantifier_text(quantifier));
+  if (form.corresponding == SetCorresponding::Strict) put(" STRICT");
+  if (form.corresponding != SetCorresponding::None) put(" CORRESPONDING");
+  if (form.has_columns) {
+    put(form.corresponding != SetCorresponding::None ? " BY (" : " ON (");
+    idents(form.columns);
+    put(')');
+  }
+}
+
 void Renderer::with(const With& with) {
   put(with.recursive ? "WITH RECURSIVE " : "WITH ");
   size_t expression = 0;
@@ -234,11 +248,7 @@ void Renderer::with(const With& with) {
 
 void Renderer::cte(const Cte& cte) {
   ident(cte.name);
-  if (!cte.columns.empty()) {
-    put(" (");
-    idents(cte.columns);
-    put(')');
-  }
+  column_list(cte.columns);
   put(" AS ");
   if (cte.materialization == Materialization::Materialized) put("MATERIALIZED ");
   if (cte.materialization == Materialization::NotMaterialized) put("NOT MATERIALIZED ");
@@ -281,16 +291,24 @@ void Renderer::set_expr(const SetExpr& body) {
       }
       set_expr(*leftmost);
       for (size_t i = chain.size(); i-- > 0;) {
-        put(set_operator_text(chain[i]->op));
-        put(set_quantifier_text(chain[i]->quantifier));
+        put(' ');
+        set_operator(chain[i]->op, chain[i]->quantifier, chain[i]->form);
+        put(' ');
         set_expr(*chain[i]->right);
       }
       return;
     }
-    case SetExprKind::Parenthesized:
+    case SetExprKind::Parenthesized: {
+      const auto& parenthesized = static_cast<const ParenthesizedQuery&>(body);
       put('(');
-      query(*static_cast<const ParenthesizedQuery&>(body).query);
-      return put(')');
+      query(*parenthesized.query);
+      put(')');
+      if (parenthesized.alias) {
+        put(" AS ");
+        ident(*parenthesized.alias);
+      }
+      return;
+    }
     case SetExprKind::PivotStatement: {
       const auto& pivot = static_cast<const PivotStatement&>(body);
       put(pivot.unpivot ? "UNPIVOT " : "PIVOT ");
@@ -315,6 +333,7 @@ void Renderer::set_expr(const SetExpr& body) {
       }
       return;
     }
+    case SetExprKind::Dml: return dml(static_cast<const Dml&>(body));
     case SetExprKind::Values: {
       const auto& values = static_cast<const Values&>(body);
       put("VALUES ");
@@ -324,15 +343,71 @@ void Renderer::set_expr(const SetExpr& body) {
         exprs(values.rows[i]->items);
         put(')');
       }
-      return;
+      return table_alias(values.alias);
     }
   }
+}
+
+void Renderer::dml(const Dml& dml) {
+  put(dml.words);
+  put(' ');
+  table_factor(*dml.target);
+  column_list(dml.columns);
+  auto items = [&](std::string_view word, List<SelectItem> list) {
+    if (list.empty()) return;
+    put(word);
+    for (size_t i = 0; i < list.size(); ++i) {
+      put(i ? ", " : " ");
+      select_item(*list[i]);
+    }
+  };
+  if (!dml.assignments.empty()) {
+    put(" SET ");
+    exprs(dml.assignments);
+  }
+  items(" OUTPUT", dml.output);
+  if (dml.output_into) into(*dml.output_into);
+  if (dml.default_values) put(" DEFAULT VALUES");
+  if (dml.source) {
+    put(' ');
+    query(*dml.source);
+  }
+  if (!dml.from.empty()) {
+    put(dml.from_using ? " USING " : " FROM ");
+    for (size_t i = 0; i < dml.from.size(); ++i) {
+      if (i) put(", ");
+      table_with_joins(*dml.from[i]);
+    }
+  }
+  if (dml.where) {
+    put(" WHERE ");
+    expr(*dml.where);
+  }
+  if (dml.conflict) {
+    const OnConflict& conflict = *dml.conflict;
+    put(' ');
+    put(conflict.words);
+    column_list(conflict.columns);
+    if (!conflict.action.empty()) {
+      put(' ');
+      put(conflict.action);
+    }
+    if (!conflict.assignments.empty()) {
+      put(' ');
+      exprs(conflict.assignments);
+    }
+    if (conflict.where) {
+      put(" WHERE ");
+      expr(*conflict.where);
+    }
+  }
+  items(" RETURNING", dml.returning);
 }
 
 void Renderer::select(const Select& select) {
   if (select.from_first) {
     from(select);
-    if (!select.items.empty() || select.quantifier != SelectQuantifier::None || select.top ||
+    if (!select.items.empty() || select.quantifier != SelectQuantifier::None || select.top || !select.modifiers.empty() ||
         select.select_as != SelectAs::None) {
       put(' ');
       select_head(select);
@@ -341,14 +416,7 @@ void Renderer::select(const Select& select) {
   } else {
     select_head(select);
     select_items(select);
-    if (select.into) {
-      put(" INTO ");
-      if (!select.into->words.empty()) {
-        put(select.into->words);
-        put(' ');
-      }
-      exprs(select.into->targets);
-    }
+    if (select.into) into(*select.into);
     if (!select.from.empty()) {
       put(' ');
       from(select);
@@ -400,6 +468,19 @@ void Renderer::select(const Select& select) {
   }
 }
 
+void Renderer::into(const SelectInto& into) {
+  put(" INTO ");
+  if (!into.words.empty()) {
+    put(into.words);
+    put(' ');
+  }
+  exprs(into.targets);
+  if (!into.options.empty()) {
+    put(' ');
+    put(into.options);
+  }
+}
+
 void Renderer::select_head(const Select& select) {
   put("SELECT");
   switch (select.quantifier) {
@@ -411,6 +492,11 @@ void Renderer::select_head(const Select& select) {
       exprs(select.distinct_on);
       put(')');
       break;
+    case SelectQuantifier::DistinctRow: put(" DISTINCTROW"); break;
+  }
+  if (!select.modifiers.empty()) {
+    put(' ');
+    put(select.modifiers);
   }
   if (select.top) {
     put(" TOP ");
@@ -425,10 +511,31 @@ void Renderer::select_head(const Select& select) {
 }
 
 void Renderer::select_items(const Select& select) {
+  if (select.transform) return transform(*select.transform);
   for (size_t i = 0; i < select.items.size(); ++i) {
     put(i ? ", " : " ");
     select_item(*select.items[i]);
   }
+}
+
+void Renderer::transform(const Transform& transform) {
+  put(" TRANSFORM (");
+  exprs(transform.inputs);
+  put(')');
+  auto format = [&](std::string_view text) {
+    if (text.empty()) return;
+    put(' ');
+    put(text);
+  };
+  format(transform.input_format);
+  put(" USING ");
+  expr(*transform.script);
+  if (transform.has_columns) {
+    put(transform.columns_parenthesized ? " AS (" : " AS ");
+    column_defs(transform.columns);
+    if (transform.columns_parenthesized) put(')');
+  }
+  format(transform.output_format);
 }
 
 void Renderer::from(const Select& select) {
@@ -437,18 +544,7 @@ void Renderer::from(const Select& select) {
     if (i) put(", ");
     table_with_joins(*select.from[i]);
   }
-  for (const LateralView* view : select.lateral_views) {
-    put(view->outer ? " LATERAL VIEW OUTER " : " LATERAL VIEW ");
-    expr(*view->function);
-    if (view->table_alias) {
-      put(' ');
-      ident(*view->table_alias);
-    }
-    if (!view->columns.empty()) {
-      put(" AS ");
-      idents(view->columns);
-    }
-  }
+  lateral_views(select.lateral_views);
 }
 
 void Renderer::group_by(const GroupBy& group_by) {
@@ -481,6 +577,7 @@ void Renderer::aliased_list(List<AliasedExpr> items) {
 void Renderer::select_item(const SelectItem& item) {
   if (item.kind == SelectItemKind::Expr) {
     expr(*item.expr);
+    star_modifiers(item.modifiers);
     if (item.alias) {
       put(" AS ");
       ident(*item.alias);
@@ -492,12 +589,7 @@ void Renderer::select_item(const SelectItem& item) {
     put('.');
   }
   put('*');
-  for (const StarModifier* modifier : item.modifiers) {
-    put(star_modifier_text(modifier->modifier));
-    if (modifier->parenthesized) put('(');
-    aliased_list(modifier->items);
-    if (modifier->parenthesized) put(')');
-  }
+  star_modifiers(item.modifiers);
 }
 
 }  // namespace sql::detail

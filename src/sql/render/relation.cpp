@@ -11,17 +11,26 @@ void Renderer::table_with_joins(const TableWithJoins& item) {
 
 void Renderer::join(const Join& join) {
   put(' ');
-  if (join.global) put("GLOBAL ");
-  if (join.constraint == JoinConstraint::Natural) put("NATURAL ");
-  const JoinWords& words = join_words_of(join.op, join.strictness);
-  for (Keyword word : words.words) {
-    if (word == Keyword::None) break;
-    put(keyword_text(word));
+  auto word = [&](std::string_view text) {
+    if (text.empty()) return;
+    put(text);
     put(' ');
+  };
+  word(join_locality_text(join.locality));
+  if (join.constraint == JoinConstraint::Natural) put("NATURAL ");
+  // ASOF leads the kind, as every dialect with both takes it (ASOF LEFT JOIN); the
+  // others follow it (LEFT SEMI JOIN, LEFT ANY JOIN).
+  if (join.asof) put("ASOF ");
+  word(join_kind_text(join.kind));
+  switch (join.kind) {
+    case JoinKind::Straight: case JoinKind::CrossApply: case JoinKind::OuterApply: break;
+    default:
+      if (join.outer) put("OUTER ");
+      word(join_strictness_text(join.strictness));
+      if (join.array) put("ARRAY ");
+      word(join.hint);
+      put("JOIN ");
   }
-  if (join.directed) put("DIRECTED ");
-  put(keyword_text(words.last));
-  put(' ');
   table_factor(*join.relation);
   if (join.match_condition) {
     put(" MATCH_CONDITION (");
@@ -40,11 +49,15 @@ void Renderer::join(const Join& join) {
 
 void Renderer::table_alias(const TableAlias* alias) {
   if (!alias) return;
-  put(" AS ");
-  ident(alias->name);
-  if (!alias->columns.empty()) {
+  put(" AS");
+  if (!alias->name.value.empty() || alias->name.quote != QuoteStyle::None) {
+    put(' ');
+    ident(alias->name);
+  }
+  column_list(alias->columns);
+  if (!alias->column_defs.empty()) {
     put(" (");
-    idents(alias->columns);
+    column_defs(alias->column_defs);
     put(')');
   }
 }
@@ -59,9 +72,20 @@ void Renderer::table_clauses(List<TableClause> clauses, bool after_alias) {
       function_args(clause->args);
       put(')');
     }
+    if (clause->has_columns) {
+      put(" (");
+      column_defs(clause->columns);
+      put(')');
+    }
     if (clause->value) {
       put(' ');
       expr(*clause->value);
+    }
+    if (clause->upper) {
+      put(' ');
+      put(clause->upper_word);
+      put(' ');
+      expr(*clause->upper);
     }
   }
 }
@@ -124,6 +148,7 @@ void Renderer::factor(const Table& table) {
   if (table.has_args) {
     put('(');
     function_args(table.args);
+    call_clauses(table.args.empty(), table.arg_clauses);
     put(')');
   }
   if (table.with_ordinality) put(" WITH ORDINALITY");
@@ -134,6 +159,16 @@ void Renderer::factor(const Table& table) {
   table_clauses(table.clauses, true);
   if (table.final && table.alias) put(" FINAL");
   if (table.sample && !table.sample->before_alias) sample(*table.sample);
+  with_offset(table.with_offset, table.offset_alias);
+}
+
+void Renderer::with_offset(bool with_offset, const Ident* alias) {
+  if (!with_offset) return;
+  put(" WITH OFFSET");
+  if (alias) {
+    put(" AS ");
+    ident(*alias);
+  }
 }
 
 void Renderer::factor(const Derived& derived) {
@@ -148,9 +183,28 @@ void Renderer::factor(const Derived& derived) {
 
 void Renderer::factor(const NestedJoin& nested) {
   put('(');
-  table_with_joins(*nested.inner);
+  for (size_t i = 0; i < nested.items.size(); ++i) {
+    if (i) put(", ");
+    table_with_joins(*nested.items[i]);
+  }
+  lateral_views(nested.lateral_views);
   put(')');
   table_alias(nested.alias);
+}
+
+void Renderer::lateral_views(List<LateralView> views) {
+  for (const LateralView* view : views) {
+    put(view->outer ? " LATERAL VIEW OUTER " : " LATERAL VIEW ");
+    expr(*view->function);
+    if (view->table_alias) {
+      put(' ');
+      ident(*view->table_alias);
+    }
+    if (!view->columns.empty()) {
+      put(" AS ");
+      idents(view->columns);
+    }
+  }
 }
 
 void Renderer::factor(const Unnest& unnest) {
@@ -160,13 +214,7 @@ void Renderer::factor(const Unnest& unnest) {
   put(')');
   if (unnest.with_ordinality) put(" WITH ORDINALITY");
   table_alias(unnest.alias);
-  if (unnest.with_offset) {
-    put(" WITH OFFSET");
-    if (unnest.offset_alias) {
-      put(" AS ");
-      ident(*unnest.offset_alias);
-    }
-  }
+  with_offset(unnest.with_offset, unnest.offset_alias);
 }
 
 void Renderer::factor(const Pivot& pivot) {
@@ -215,6 +263,12 @@ void Renderer::factor(const Unpivot& unpivot) {
 }
 
 void Renderer::factor(const ArrayJoinItems& items) { aliased_list(items.items); }
+
+void Renderer::factor(const TableFunction& function) {
+  if (function.lateral) put("LATERAL ");
+  expr(*function.call);
+  table_alias(function.alias);
+}
 
 void Renderer::factor(const MatchRecognize& match) {
   table_factor(*match.source);

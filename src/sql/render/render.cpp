@@ -11,4 +11,14 @@ void render(const ObjectName& name, std::string& out) { detail::Renderer(out).ob
 void render(const DataType& type, std::string& out) { detail::Renderer(out).data_type(type); }
 void render(const TableFactor& relation, std::string& out) { detail::Renderer(out).table_factor(relation); }
 
+std::string render_queries(const ParseResult& parsed) {
+  std::string out;
+  for (const Statement& statement : parsed.statements()) {
+    if (statement.kind != StatementKind::Query) continue;
+    if (!out.empty()) out += ";\n";
+    render(*statement.query, out);
+  }
+  return out;
+}
+
 }  // namespace sql

@@ -28,6 +28,7 @@ class Renderer {
   void put(char c) { out_.push_back(c); }
   void ident(const Ident& ident);
   void idents(std::span<const Ident> idents);
+  void column_list(std::span<const Ident> columns);
   void upper(std::string_view word);
   void literal(const LiteralValue& value);
   void exprs(List<Expr> items);
@@ -37,6 +38,8 @@ class Renderer {
   void function_arg(const FunctionArg& arg);
   void function_args(List<FunctionArg> args);
   void call_clause(const CallClause& clause);
+  void column_defs(List<ColumnDef> columns);
+  void call_clauses(bool first_in_call, List<CallClause> clauses);
   void window_spec(const WindowSpec& window);
   void frame_bound(const FrameBound& bound);
   void aliased(const AliasedExpr& item);
@@ -44,15 +47,22 @@ class Renderer {
   void cte(const Cte& cte);
   void query_tail(const Query& query);
   void pipe(const PipeOperator& pipe);
+  void set_operator(SetOperator op, SetQuantifier quantifier, const SetOperatorForm& form);
+  void lateral_views(List<LateralView> views);
   void select(const Select& select);
+  void dml(const Dml& dml);
   void select_head(const Select& select);
+  void into(const SelectInto& into);
   void select_items(const Select& select);
   void from(const Select& select);
   void select_item(const SelectItem& item);
+  void star_modifiers(List<StarModifier> modifiers);
+  void transform(const Transform& transform);
   void group_by(const GroupBy& group_by);
   void table_with_joins(const TableWithJoins& item);
   void join(const Join& join);
   void table_alias(const TableAlias* alias);
+  void with_offset(bool with_offset, const Ident* alias);
   void table_clauses(List<TableClause> clauses, bool after_alias);
   void sample(const TableSample& sample);
   // The operand of a prefix operator, with a space where the two would lex as one token.

@@ -1,59 +1,15 @@
-// Constructs of many dialects, family by family: each parses into one query, renders to
-// a fixpoint (render, parse, render gives the same text), and the walk reaches the
-// expressions inside the new nodes (every row that names `probe` must be walked to it).
+// Constructs of many dialects, family by family (the rows of breadth_rows.h).
 #include <gtest/gtest.h>
 
-#include <span>
 #include <string>
 #include <string_view>
 
-#include "sql/parse.h"
-#include "sql/render.h"
-#include "sql/visit.h"
+#include "breadth_rows.h"
 
 namespace {
 
-struct Row {
-  std::string_view text;
-  std::string_view rendered;  // the standard form, "" when the row does not pin it
-};
-
-class Probe : public sql::ExprVisitor {
- public:
-  bool enter(const sql::Expr& expr) override {
-    if (const auto* identifier = sql::as<sql::Identifier>(&expr)) found_ |= identifier->ident.value == "probe";
-    if (const auto* compound = sql::as<sql::CompoundIdentifier>(&expr)) {
-      for (const sql::Ident& part : compound->parts) found_ |= part.value == "probe";
-    }
-    return true;
-  }
-  bool found() const { return found_; }
-
- private:
-  bool found_ = false;
-};
-
-void check_rows(std::span<const Row> rows) {
-  for (const Row& row : rows) {
-    auto parsed = sql::parse(row.text);
-    ASSERT_TRUE(parsed) << row.text << "\n" << parsed.error().text();
-    ASSERT_EQ(parsed->statements().size(), 1u) << row.text;
-    const sql::Statement& statement = parsed->statements()[0];
-    ASSERT_EQ(statement.kind, sql::StatementKind::Query) << row.text;
-    std::string once = sql::render(*statement.query);
-    if (!row.rendered.empty()) {
-      EXPECT_EQ(once, row.rendered) << row.text;
-    }
-    auto again = sql::parse(once);
-    ASSERT_TRUE(again) << row.text << "\n" << once << "\n" << again.error().text();
-    EXPECT_EQ(sql::render(*again->statements()[0].query), once) << row.text;
-    if (row.text.find("probe") != std::string_view::npos) {
-      Probe probe;
-      sql::walk(*statement.query, probe);
-      EXPECT_TRUE(probe.found()) << "the walk misses probe in: " << row.text;
-    }
-  }
-}
+using breadth::Row;
+using breadth::check_rows;
 
 TEST(SqlBreadth, RelationsAndJoins) {
   const Row rows[] = {
@@ -64,7 +20,7 @@ TEST(SqlBreadth, RelationsAndJoins) {
       {"select * from a all inner join b on a.x = probe", "SELECT * FROM a INNER ALL JOIN b ON a.x = probe"},
       {"select * from a semi left join b using (x)", "SELECT * FROM a LEFT SEMI JOIN b USING (x)"},
       {"select * from a left anti join b using x, y", "SELECT * FROM a LEFT ANTI JOIN b USING x, y"},
-      {"select * from a asof inner join b on a.t >= b.t", "SELECT * FROM a ASOF JOIN b ON a.t >= b.t"},
+      {"select * from a asof inner join b on a.t >= b.t", "SELECT * FROM a ASOF INNER JOIN b ON a.t >= b.t"},
       {"select * from a asof join b match_condition (a.t >= probe) on a.k = b.k",
        "SELECT * FROM a ASOF JOIN b MATCH_CONDITION (a.t >= probe) ON a.k = b.k"},
       {"select * from t array join arr as a, [1, probe] as b", "SELECT * FROM t ARRAY JOIN arr AS a, [1, probe] AS b"},
@@ -269,9 +225,9 @@ TEST(SqlBreadth, NewNodesCarryTheirFirstPosition) {
   for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(select->items[i]->expr->position, expected[i]) << i;
   const sql::Join* join = select->from[0]->joins[0];
   EXPECT_EQ(join->position, (sql::Position{7, 3}));
-  EXPECT_TRUE(join->global);
+  EXPECT_EQ(join->locality, sql::JoinLocality::Global);
   EXPECT_EQ(join->strictness, sql::JoinStrictness::Any);
-  EXPECT_EQ(join->op, sql::JoinOperator::Left);
+  EXPECT_EQ(join->kind, sql::JoinKind::Left);
   EXPECT_EQ(select->lateral_views[0]->position, (sql::Position{8, 3}));
 }
 

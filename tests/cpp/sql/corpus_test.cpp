@@ -33,16 +33,6 @@ std::string read_file(const std::filesystem::path& path) {
   return text.str();
 }
 
-std::string render_all(const sql::ParseResult& parsed) {
-  std::string out;
-  for (const sql::Statement& statement : parsed.statements()) {
-    if (statement.kind != sql::StatementKind::Query) continue;
-    if (!out.empty()) out += ";\n";
-    sql::render(*statement.query, out);
-  }
-  return out;
-}
-
 TEST(SqlCorpus, EveryQueryParsesAndRendersToAFixpoint) {
   REQUIRE_CORPUS(RILO_CORPUS_DIR);
   auto files = corpus_files();
@@ -60,10 +50,10 @@ TEST(SqlCorpus, EveryQueryParsesAndRendersToAFixpoint) {
     bool has_query = std::any_of(parsed->statements().begin(), parsed->statements().end(),
                                  [](const sql::Statement& s) { return s.kind == sql::StatementKind::Query; });
     ASSERT_TRUE(has_query) << path;
-    std::string once = render_all(*parsed);
+    std::string once = sql::render_queries(*parsed);
     auto reparsed = sql::parse(once);
     ASSERT_TRUE(reparsed) << path << ": " << reparsed.error().text() << "\n" << once;
-    EXPECT_EQ(render_all(*reparsed), once) << path;
+    EXPECT_EQ(sql::render_queries(*reparsed), once) << path;
   }
   EXPECT_EQ(failures, 0u);
 }

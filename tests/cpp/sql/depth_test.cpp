@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "deep_nesting.h"
@@ -26,7 +27,6 @@ std::string cast_chain(size_t depth) { return "select a" + repeat("::int", depth
 std::string subscript_chain(size_t depth) { return "select a" + repeat("[1]", depth); }
 std::string calls(size_t depth) { return "select " + repeat("f(", depth) + "1" + repeat(")", depth); }
 std::string subqueries(size_t depth) { return repeat("select (", depth) + "select 1" + repeat(")", depth); }
-std::string unions(size_t terms) { return "select 1" + repeat(" union select 1", terms - 1); }
 std::string ctes(size_t depth) { return repeat("with a as (", depth) + "select 1" + repeat(") select 1", depth); }
 std::string join_groups(size_t depth) { return "select * from " + repeat("(", depth) + "t" + repeat(")", depth); }
 std::string derived(size_t depth) { return "select * from " + repeat("(select * from ", depth) + "t" + repeat(")", depth); }
@@ -46,6 +46,14 @@ std::string factorials(size_t depth) { return "select 5" + repeat("!", depth); }
 std::string bangs(size_t depth) { return "select " + repeat("!", depth) + "a"; }
 std::string pipes(size_t depth) { return repeat("from t |> where a in (", depth) + "select 1" + repeat(")", depth); }
 std::string lateral_views(size_t depth) { return "select * from t lateral view explode(" + repeat("f(", depth) + "x" + repeat(")", depth) + ") v"; }
+std::string waiting_joins(size_t depth) { return "select * from t" + repeat(" join t", depth) + repeat(" on true", depth); }
+std::string nested_columns(size_t depth) {
+  return "select * from json_table(d, '$' columns (" + repeat("nested path '$' columns (", depth) + "v int" +
+         repeat(")", depth) + "))";
+}
+std::string changing_ctes(size_t depth) {
+  return repeat("with a as (update t set x = (", depth) + "select 1" + repeat(") returning x) select 1", depth);
+}
 
 using Shape = std::function<std::string(size_t)>;
 struct NamedShape {
@@ -54,19 +62,32 @@ struct NamedShape {
 };
 const NamedShape kShapes[] = {
     {"parens", nested_parens}, {"not", not_chain}, {"minus", minus_chain}, {"cast", cast_chain},
-    {"subscript", subscript_chain}, {"calls", calls}, {"subqueries", subqueries}, {"unions", unions},
+    {"subscript", subscript_chain}, {"calls", calls}, {"subqueries", subqueries},
     {"ctes", ctes}, {"join groups", join_groups}, {"derived", derived}, {"types", types}, {"cases", cases},
     {"arrays", arrays}, {"pivots", pivots}, {"in lists", in_lists}, {"typed strings", typed_strings},
     {"wildcards", wildcards}, {"limit unions", limit_unions}, {"method calls", method_calls},
     {"comprehensions", comprehensions}, {"ternaries", ternaries}, {"factorials", factorials},
-    {"bangs", bangs}, {"pipes", pipes}, {"lateral views", lateral_views}};
+    {"bangs", bangs}, {"pipes", pipes}, {"lateral views", lateral_views}, {"waiting joins", waiting_joins},
+    {"nested columns", nested_columns}, {"changing ctes", changing_ctes}};
 
 // Operator chains are not nesting: generated SQL strings thousands of terms together.
 std::string or_chain(size_t terms) { return "select a" + repeat(" or a = 1", terms - 1); }
 std::string concat_chain(size_t terms) { return "select 'a'" + repeat(" || 'b'", terms - 1); }
 std::string mixed_chain(size_t terms) { return "select * from t where a = 1" + repeat(" and b > 2 or c + 1 - d < 3", terms - 1); }
+// Nor are chains of set operations: generated SQL unions one branch per source.
+std::string set_chain(std::string_view op, size_t terms) {
+  return "select a from t" + repeat(" " + std::string(op) + " select a from t where a > 1", terms - 1);
+}
+std::string union_all_chain(size_t terms) { return set_chain("union all", terms); }
+std::string union_chain(size_t terms) { return set_chain("union", terms); }
+std::string intersect_chain(size_t terms) { return set_chain("intersect", terms); }
+std::string except_chain(size_t terms) { return "(select 1)" + repeat(" except (select 2)", terms - 1); }
+std::string mixed_set_chain(size_t terms) { return set_chain("union all", terms / 2) + repeat(" intersect select 3 except select 4", terms / 4); }
 const NamedShape kChains[] = {{"plus", plus_chain}, {"and", and_chain}, {"or", or_chain},
-                              {"concat", concat_chain}, {"mixed", mixed_chain}};
+                              {"concat", concat_chain}, {"mixed", mixed_chain},
+                              {"union all", union_all_chain}, {"union", union_chain},
+                              {"intersect", intersect_chain}, {"except", except_chain},
+                              {"mixed set operations", mixed_set_chain}};
 
 // How deep the walk nests, counting a chain of binary operators as one level, as the
 // walk itself does.
@@ -148,7 +169,7 @@ TEST(SqlDepth, DeepestAcceptedTreesFitInOneMegabyteOfStack) {
 }
 
 // Ten thousand terms of a chain parse, render to a fixpoint and walk on a 128 KiB
-// stack; the walk meets every term.
+// stack; the walk meets every term (each branch of a set operation has an expression).
 TEST(SqlDepth, LongOperatorChainsAreNotNesting) {
   run_with_stack(size_t{128} << 10, [] {
     for (const NamedShape& chain : kChains) {

@@ -35,14 +35,14 @@ TEST(SqlErrors, NameExpectedFoundAndPlace) {
       // A number has no fields: "1 .x" would render as "1.x", the number "1." and x.
       {"select 1 .x", "expected ';' or the end of the input, found '.' at line 1, column 10"},
       {"select 1 +\r)", "expected an expression, found ')' at line 1, column 12"},
-      {"select 'abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz' from 'x'",
-       "expected a table, a subquery or '(', found the string ''x'' at line 1, column 68"},
-      {"select 1 from 'abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz'",
-       "expected a table, a subquery or '(', found the string ''abcdefghijklmnopqrstuvwxyzabcdefghijklm...' "
-       "at line 1, column 15"},
+      {"select 'abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz' limit 1 'x'",
+       "expected ';' or the end of the input, found the string ''x'' at line 1, column 71"},
+      {"select 1 limit 1 'abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz'",
+       "expected ';' or the end of the input, found the string ''abcdefghijklmnopqrstuvwxyzabcdefghijklm...' "
+       "at line 1, column 18"},
       // The shown text is cut on a character boundary (each 'é' takes two bytes).
-      {"select 1 from 'éééééééééééééééééééééééééééé'",
-       "expected a table, a subquery or '(', found the string ''ééééééééééééééééééé...' at line 1, column 15"},
+      {"select 1 limit 1 'éééééééééééééééééééééééééééé'",
+       "expected ';' or the end of the input, found the string ''ééééééééééééééééééé...' at line 1, column 18"},
   };
   for (const Case& c : cases) {
     auto parsed = sql::parse(c.text);

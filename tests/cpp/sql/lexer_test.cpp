@@ -49,6 +49,17 @@ TEST(SqlLexer, SplitsTextIntoTokensAsWritten) {
       {"a -- comment\n/* one /* two */ still */ b", "[a] [b]"},
       {"interval_minutes e'x' ex'y'", "[interval_minutes] [e'x'] [ex] ['y']"},
       {"a @ b \\", "[a] [@] [b] [\\]"},
+      // Operators of PostgreSQL's extensions and compound assignments are one token each;
+      // the longest one wins, and characters that form none stay apart.
+      {"a<->>b<<->c<<<->d<->>>e<#>f<+>g&&&h&<|i|&>j|=|k<%l%>m<<%n%>>o",
+       "[a] [<->>] [b] [<<->] [c] [<<<->] [d] [<->>>] [e] [<#>] [f] [<+>] [g] [&&&] [h] [&<|] [i] [|&>] [j] [|=|] "
+       "[k] [<%] [l] [%>] [m] [<<%] [n] [%>>] [o]"},
+      {"@i+=1 @j-=2 a*=b x<-1 y%2", "[@i] [+=] [1] [@j] [-=] [2] [a] [*=] [b] [x] [<] [-] [1] [y] [%] [2]"},
+      {"$1.50 $1 .5 ?1 ? @$v from #1tmp, ##2g, #1 \"\"\"a\"\"\"",
+       "[$1.50] [$1] [.5] [?1] [?] [@$v] [from] [#1tmp] [,] [##2g] [,] [#1] [\"\"\"a\"\"\"]"},
+      // """...""" decides by its body alone: a name (one line, no quote) ends where the
+      // triple quotes do, whatever follows; an empty body is a string.
+      {"\"\"\"abc\"\"\"\"x\" \"\"\"\"\"\"", "[\"\"\"abc\"\"\"] [\"x\"] [\"\"\"\"\"\"]"},
   };
   for (const Case& c : cases) EXPECT_EQ(texts(c.input), c.tokens) << c.input;
 }
@@ -68,7 +79,8 @@ TEST(SqlLexer, KeepsStringKindsAndBodies) {
       {"b'01'", sql::StringKind::Bit, "01"},
       {"r'\\d'", sql::StringKind::Raw, "\\d"},
       {"'''a''b'''", sql::StringKind::TripleSingle, "a''b"},
-      {"\"\"\"q\"\"\"", sql::StringKind::TripleDouble, "q"},
+      {"\"\"\"a \"b\" c\"\"\"", sql::StringKind::TripleDouble, "a \"b\" c"},
+      {"\"\"\"two\nlines\"\"\"", sql::StringKind::TripleDouble, "two\nlines"},
       {"$t$body$t$", sql::StringKind::Dollar, "body"},
   };
   for (const Case& c : cases) {

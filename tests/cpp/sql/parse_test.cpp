@@ -192,37 +192,44 @@ TEST(SqlParse, NamedTablesTellArgumentListsFromPlainNames) {
 }
 
 TEST(SqlParse, JoinsKeepOperatorAndConstraint) {
-  using Op = sql::JoinOperator;
+  using K = sql::JoinKind;
+  using S = sql::JoinStrictness;
   using C = sql::JoinConstraint;
   struct Case {
     std::string_view join;
-    Op op;
+    K kind;
+    bool outer;
+    S strictness;
     C constraint;
   };
   const Case cases[] = {
-      {"join b on true", Op::Join, C::On},
-      {"inner join b using (id)", Op::Inner, C::Using},
-      {"left join b", Op::Left, C::None},
-      {"left outer join b on x", Op::LeftOuter, C::On},
-      {"right join b on x", Op::Right, C::On},
-      {"right outer join b on x", Op::RightOuter, C::On},
-      {"full join b on x", Op::Full, C::On},
-      {"full outer join b on x", Op::FullOuter, C::On},
-      {"cross join b", Op::Cross, C::None},
-      {"natural join b", Op::Join, C::Natural},
-      {"natural left join b", Op::Left, C::Natural},
-      {"semi join b on x", Op::Semi, C::On},
-      {"anti join b on x", Op::Anti, C::On},
-      {"left semi join b on x", Op::LeftSemi, C::On},
-      {"right semi join b on x", Op::RightSemi, C::On},
-      {"left anti join b on x", Op::LeftAnti, C::On},
-      {"right anti join b on x", Op::RightAnti, C::On},
-      {"asof join b on x", Op::Asof, C::On},
-      {"asof left join b on x", Op::AsofLeft, C::On},
-      {"positional join b", Op::Positional, C::None},
-      {"straight_join b", Op::StraightJoin, C::None},
-      {"cross apply f(a.x)", Op::CrossApply, C::None},
-      {"outer apply f(a.x)", Op::OuterApply, C::None},
+      {"join b on true", K::Plain, false, S::None, C::On},
+      {"inner join b using (id)", K::Inner, false, S::None, C::Using},
+      {"left join b", K::Left, false, S::None, C::None},
+      {"left outer join b on x", K::Left, true, S::None, C::On},
+      {"right join b on x", K::Right, false, S::None, C::On},
+      {"right outer join b on x", K::Right, true, S::None, C::On},
+      {"full join b on x", K::Full, false, S::None, C::On},
+      {"full outer join b on x", K::Full, true, S::None, C::On},
+      {"cross join b", K::Cross, false, S::None, C::None},
+      {"natural join b", K::Plain, false, S::None, C::Natural},
+      {"natural left join b", K::Left, false, S::None, C::Natural},
+      {"semi join b on x", K::Plain, false, S::Semi, C::On},
+      {"anti join b on x", K::Plain, false, S::Anti, C::On},
+      {"left semi join b on x", K::Left, false, S::Semi, C::On},
+      {"right semi join b on x", K::Right, false, S::Semi, C::On},
+      {"left anti join b on x", K::Left, false, S::Anti, C::On},
+      {"right anti join b on x", K::Right, false, S::Anti, C::On},
+      {"asof join b on x", K::Plain, false, S::None, C::On},
+      {"asof left join b on x", K::Left, false, S::None, C::On},
+      {"left asof outer join b on x", K::Left, true, S::None, C::On},
+      {"asof semi join b on x", K::Plain, false, S::Semi, C::On},
+      {"any full outer join b using x", K::Full, true, S::Any, C::Using},
+      {"positional join b", K::Positional, false, S::None, C::None},
+      {"paste join b", K::Paste, false, S::None, C::None},
+      {"straight_join b", K::Straight, false, S::None, C::None},
+      {"cross apply f(a.x)", K::CrossApply, false, S::None, C::None},
+      {"outer apply f(a.x)", K::OuterApply, false, S::None, C::None},
   };
   for (const Case& c : cases) {
     auto parsed = parse_ok("select * from a " + std::string(c.join));
@@ -230,7 +237,10 @@ TEST(SqlParse, JoinsKeepOperatorAndConstraint) {
     ASSERT_EQ(select.from.size(), 1u) << c.join;
     ASSERT_EQ(select.from[0]->joins.size(), 1u) << c.join;
     const sql::Join& join = *select.from[0]->joins[0];
-    EXPECT_EQ(join.op, c.op) << c.join;
+    EXPECT_EQ(join.kind, c.kind) << c.join;
+    EXPECT_EQ(join.outer, c.outer) << c.join;
+    EXPECT_EQ(join.strictness, c.strictness) << c.join;
+    EXPECT_EQ(join.asof, c.join.find("asof") != std::string_view::npos) << c.join;
     EXPECT_EQ(join.constraint, c.constraint) << c.join;
     EXPECT_EQ(join.position, (sql::Position{1, 17})) << c.join;
   }

@@ -42,6 +42,11 @@ const Shape kShapes[] = {
     {"lateral views", [](size_t d) { return repeat("select * from (", d) + "select 1" + repeat(") lateral view explode(x) v", d); }},
     {"table clauses", [](size_t d) { return repeat("select * from t at (timestamp => (", d) + "select 1" + repeat("))", d); }},
     {"unions", [](size_t d) { return "select 1" + repeat(" union select 1 limit 1", d); }},
+    {"waiting joins", [](size_t d) { return "select * from t" + repeat(" join t", d) + repeat(" on true", d); }},
+    {"nested columns", [](size_t d) {
+       return "select * from json_table(d, '$' columns (" + repeat("nested path '$' columns (", d) + "v int" +
+              repeat(")", d) + "))";
+     }},
 };
 
 // Runs work on a thread whose stack is memory painted with a pattern, and returns how

@@ -196,7 +196,7 @@ RelationSource relation_source(const sql::TableFactor* relation,
       return {};
     }
   }
-  if (table->alias != nullptr) name = ascii_lower(table->alias->name.value);
+  if (table->alias != nullptr && !table->alias->name.value.empty()) name = ascii_lower(table->alias->name.value);
   return RelationSource{true, std::move(name)};
 }
 

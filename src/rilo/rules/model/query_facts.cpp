@@ -10,13 +10,22 @@ namespace {
 
 void append_queries(const sql::Query& query, std::vector<const sql::Query*>& out);
 
+// A chain a UNION b UNION ... is left-deep and may be thousands of branches long: its
+// left operands are followed in a loop, only the branches recurse.
 void append_body_queries(const sql::SetExpr& body, std::vector<const sql::Query*>& out) {
-  if (const auto* operation = sql::as<sql::SetOperation>(&body)) {
-    append_body_queries(*operation->left, out);
-    append_body_queries(*operation->right, out);
-  } else if (const auto* parenthesized = sql::as<sql::ParenthesizedQuery>(&body)) {
+  if (const auto* parenthesized = sql::as<sql::ParenthesizedQuery>(&body)) {
     append_queries(*parenthesized->query, out);
+    return;
   }
+  if (body.kind != sql::SetExprKind::SetOperation) return;
+  std::vector<const sql::SetExpr*> rights;
+  const sql::SetExpr* leftmost = &body;
+  while (const auto* operation = sql::as<sql::SetOperation>(leftmost)) {
+    rights.push_back(operation->right);
+    leftmost = operation->left;
+  }
+  append_body_queries(*leftmost, out);
+  for (size_t i = rights.size(); i-- > 0;) append_body_queries(*rights[i], out);
 }
 
 // Recursion follows the tree, whose depth the parser bounds.

@@ -9,9 +9,8 @@
 namespace rilo {
 namespace {
 
-bool takes_constraint(sql::JoinOperator op) {
-  return op != sql::JoinOperator::Cross && op != sql::JoinOperator::CrossApply &&
-         op != sql::JoinOperator::OuterApply;
+bool takes_constraint(sql::JoinKind kind) {
+  return kind != sql::JoinKind::Cross && kind != sql::JoinKind::CrossApply && kind != sql::JoinKind::OuterApply;
 }
 
 // ON conditions of joins that take one, CASE conditions of the SELECT list, then WHERE,
@@ -19,7 +18,7 @@ bool takes_constraint(sql::JoinOperator op) {
 void add_comparisons(const sql::Select& select, SelectFacts& facts) {
   for (const sql::TableWithJoins* item : select.from) {
     for (const sql::Join* join : item->joins) {
-      if (takes_constraint(join->op) && join->constraint == sql::JoinConstraint::On &&
+      if (takes_constraint(join->kind) && join->constraint == sql::JoinConstraint::On &&
           join->on != nullptr) {
         collect_comparisons(*join->on, facts.comparisons, facts.comparison_terms);
       }
@@ -50,8 +49,8 @@ SelectFacts facts_of(const sql::Select& select, std::span<const std::string> sou
 }  // namespace
 
 JoinFact join_fact(const sql::Join& join) {
-  if (join.op == sql::JoinOperator::Cross) return JoinFact::Cross;
-  if (!takes_constraint(join.op)) return JoinFact::Constrained;
+  if (join.kind == sql::JoinKind::Cross) return JoinFact::Cross;
+  if (!takes_constraint(join.kind)) return JoinFact::Constrained;
   switch (join.constraint) {
     case sql::JoinConstraint::None: return JoinFact::Unconstrained;
     case sql::JoinConstraint::On:

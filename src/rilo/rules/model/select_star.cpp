@@ -32,6 +32,7 @@ std::vector<sql::Position> exempt_stars(const ModelFacts& facts) {
 }
 
 bool is_positional(const sql::SetOperation& operation) {
+  if (operation.form.corresponding != sql::SetCorresponding::None) return false;
   switch (operation.quantifier) {
     case sql::SetQuantifier::ByName:
     case sql::SetQuantifier::AllByName:
@@ -48,37 +49,46 @@ bool has_star_item(const sql::Select& select) {
   });
 }
 
-// set_expr_has_star. Recursion follows the tree, whose depth the parser bounds.
+// set_expr_has_star. A chain a UNION b UNION ... is left-deep and may be thousands of
+// branches long: its left operands are followed in a loop; the branches recurse, as deep
+// as the tree, which the parser bounds.
 bool has_star(const sql::SetExpr& branch) {
-  if (const auto* operation = sql::as<sql::SetOperation>(&branch)) {
-    return has_star(*operation->left) || has_star(*operation->right);
+  const sql::SetExpr* node = &branch;
+  while (const auto* operation = sql::as<sql::SetOperation>(node)) {
+    if (has_star(*operation->right)) return true;
+    node = operation->left;
   }
-  if (const auto* parenthesized = sql::as<sql::ParenthesizedQuery>(&branch)) {
+  if (const auto* parenthesized = sql::as<sql::ParenthesizedQuery>(node)) {
     return std::ranges::any_of(all_queries(*parenthesized->query), [](const sql::Query* query) {
       const sql::Select* select = root_select(*query);
       return select != nullptr && has_star_item(*select);
     });
   }
-  if (const auto* select = sql::as<sql::Select>(&branch)) return has_star_item(*select);
+  if (const auto* select = sql::as<sql::Select>(node)) return has_star_item(*select);
   return false;
 }
 
-// positional_set_star: counts the operations below `body` that report.
+// positional_set_star: counts the operations below `body` that report. Along a chain the
+// left side of each operation holds every branch before it, so whether it has a star is
+// carried up the chain instead of asked again.
 size_t positional_set_stars(const sql::SetExpr& body) {
   const sql::SetExpr* node = &body;
-  size_t count = 0;
-  while (node != nullptr) {
-    if (const auto* parenthesized = sql::as<sql::ParenthesizedQuery>(node)) {
-      node = parenthesized->query->body;
-      continue;
-    }
-    const auto* operation = sql::as<sql::SetOperation>(node);
-    if (operation == nullptr) break;
-    if (is_positional(*operation) && (has_star(*operation->left) || has_star(*operation->right))) {
-      ++count;
-    }
-    count += positional_set_stars(*operation->left);
-    node = operation->right;
+  while (const auto* parenthesized = sql::as<sql::ParenthesizedQuery>(node)) node = parenthesized->query->body;
+  if (node->kind != sql::SetExprKind::SetOperation) return 0;
+  std::vector<const sql::SetOperation*> chain;
+  const sql::SetExpr* leftmost = node;
+  while (const auto* operation = sql::as<sql::SetOperation>(leftmost)) {
+    chain.push_back(operation);
+    leftmost = operation->left;
+  }
+  size_t count = positional_set_stars(*leftmost);
+  bool star_on_left = has_star(*leftmost);
+  for (size_t i = chain.size(); i-- > 0;) {
+    const sql::SetOperation& operation = *chain[i];
+    const bool star_on_right = has_star(*operation.right);
+    if (is_positional(operation) && (star_on_left || star_on_right)) ++count;
+    star_on_left = star_on_left || star_on_right;
+    count += positional_set_stars(*operation.right);
   }
   return count;
 }

@@ -215,7 +215,8 @@ TEST(ComparisonFacts, WhatCountsAsAColumnSideAndAWrappedLiteral) {
       {"status = LOWER(N'x')", {}, true},
       {"status = LOWER(U&'x')", {}, true},
       {"status = LOWER('''x''')", {}, true},
-      {"status = LOWER(\"\"\"x\"\"\")", {}, true},
+      // (A triple-quoted string with a lone quote inside: """x""" alone is a name.)
+      {"status = LOWER(\"\"\"x\"y\"\"\")", {}, true},
   };
   for (const Case& c : cases) {
     const Facts facts("SELECT 1 FROM t WHERE " + std::string(c.comparison));
