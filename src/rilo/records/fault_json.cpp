@@ -89,11 +89,4 @@ std::expected<std::vector<Fault>, json::Error> read_faults(std::string_view text
   return json::read_document(text, [](json::Reader& reader) { return read_faults(reader); });
 }
 
-std::expected<std::vector<Fault>, json::Error> faults_from_value(const json::Value& value) {
-  // Faults are few and small, so going through text costs little and keeps one strict
-  // reader; error positions then refer to the compact form of the tree.
-  const std::string text = json::to_json(value);
-  return read_faults(std::string_view(text));
-}
-
 }  // namespace rilo

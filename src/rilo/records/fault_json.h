@@ -11,7 +11,6 @@
 
 #include "json/error.h"
 #include "json/reader.h"
-#include "json/value.h"
 #include "json/writer.h"
 #include "rilo/records/fault.h"
 #include "rilo/records/record_writer.h"
@@ -37,7 +36,5 @@ std::expected<Fault, json::Error> read_fault(json::Reader& reader);
 std::expected<std::vector<Fault>, json::Error> read_faults(json::Reader& reader);
 // A whole text holding one array of faults.
 std::expected<std::vector<Fault>, json::Error> read_faults(std::string_view text);
-// An untyped tree that must be an array of faults, as a custom host's payload arrives.
-std::expected<std::vector<Fault>, json::Error> faults_from_value(const json::Value& value);
 
 }  // namespace rilo

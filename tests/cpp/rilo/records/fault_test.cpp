@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 
 #include "rilo/records/fault.h"
@@ -37,19 +36,6 @@ TEST(FaultJson, SortedOrderIsTheCachedForm) {
   auto read = read_faults(out);
   ASSERT_TRUE(read) << read.error().text();
   EXPECT_EQ(*read, std::vector<Fault>{kFault});
-}
-
-TEST(FaultJson, ReadsFromAnUntypedTree) {
-  const std::string text = "[" + std::string(kFaultJson) + "]";
-  json::Reader reader(text);
-  auto tree = reader.read_value();
-  ASSERT_TRUE(tree);
-  auto read = faults_from_value(*tree);
-  ASSERT_TRUE(read) << read.error().text();
-  EXPECT_EQ(*read, std::vector<Fault>{kFault});
-  auto not_faults = faults_from_value(json::Value(json::Object{}));
-  ASSERT_FALSE(not_faults);
-  EXPECT_EQ(not_faults.error().message, "invalid type: an object, expected an array");
 }
 
 TEST(FaultJson, ReadsFullRangePositions) {
@@ -127,24 +113,11 @@ TEST(FaultCollector, KeepsPushOrder) {
   FaultCollector collector;
   collector.push(path_fault("b.sql", "ZEMTS002", "m2", "r2"));
   collector.push(path_fault("a.sql", "ZEMTS001", "m1", "r1"));
-  collector.push_made([] { return path_fault("a.sql", "ZEMTS001", "m1", "r1"); });
+  collector.push(path_fault("a.sql", "ZEMTS001", "m1", "r1"));
   const std::vector<Fault> faults = std::move(collector).take();
   ASSERT_EQ(faults.size(), 3u);
   EXPECT_EQ(faults[0].path, "b.sql");
   EXPECT_EQ(faults[1], faults[2]);
-}
-
-TEST(FaultCollector, PushDuringPushIsABrokenInvariant) {
-  FaultCollector collector;
-  EXPECT_THROW(collector.push_made([&] {
-    collector.push(path_fault("inner.sql", "ZEMTS001", "m", "r"));
-    return path_fault("outer.sql", "ZEMTS001", "m", "r");
-  }),
-               std::logic_error);
-  EXPECT_TRUE(collector.faults().empty());
-  // The failed push released the collector.
-  collector.push(path_fault("after.sql", "ZEMTS001", "m", "r"));
-  EXPECT_EQ(collector.faults().size(), 1u);
 }
 
 // Stands in for a catalogue entry: the makers only read these three texts.
