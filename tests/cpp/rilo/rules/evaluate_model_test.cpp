@@ -22,6 +22,7 @@
 
 namespace {
 
+using rules_test::catalogue_fault;
 using rules_test::evaluate;
 using rules_test::faults_of;
 using rules_test::model_with_sql;
@@ -76,9 +77,9 @@ TEST(EvaluateModel, FaultsFollowTheOrderOfTheTable) {
   model.targeting_test_count = 0;
   EXPECT_EQ(faults_of(model, kFiveCodes),
             (std::vector<Seen>{
-                {"ZEMTS001", 1, 1, "model SQL must keep transformation logic in top-level CTEs"},
+                catalogue_fault("ZEMTS001"),
                 {"ZEMTS002", 1, 1, "terminal SELECT contains logic outside the final CTE"},
-                {"ZEMTR401", 1, 1, "models must declare an enforced output contract"},
+                catalogue_fault("ZEMTR401"),
                 {"ZEMTX001", 1, 1, "model \"sales__mart__orders\" has 0 audits; 1 required"},
                 {"ZEMTX002", 1, 1, "model \"sales__mart__orders\" has 0 tests; 1 required"},
             }));
