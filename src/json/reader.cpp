@@ -321,10 +321,14 @@ std::expected<void, Error> Reader::parse_string_into(std::string& out) {
 }
 
 std::expected<std::string, Error> Reader::read_string() {
+  ASSIGN_OR_RETURN(const std::string_view view, read_string_view());
+  return std::string(view);
+}
+
+std::expected<std::string_view, Error> Reader::read_string_view() {
   ASSIGN_OR_RETURN(const Kind kind, peek());
   if (kind != Kind::String) return std::unexpected(type_error("a string"));
-  ASSIGN_OR_RETURN(const std::string_view view, parse_string_view());
-  return std::string(view);
+  return parse_string_view();
 }
 
 std::expected<void, Error> Reader::enter() {

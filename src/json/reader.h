@@ -32,6 +32,9 @@ class Reader {
   std::expected<void, Error> read_null();
   std::expected<bool, Error> read_bool();
   std::expected<std::string, Error> read_string();
+  // The same without a copy: a view into the text, or, for a string with escapes, into
+  // a buffer of the reader; it lives until the next call.
+  std::expected<std::string_view, Error> read_string_view();
   // Integers without sign, fraction or exponent, within range.
   std::expected<uint32_t, Error> read_u32();
   std::expected<uint64_t, Error> read_u64();

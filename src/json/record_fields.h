@@ -17,6 +17,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <map>
 #include <optional>
@@ -87,6 +88,12 @@ struct RecordFields {
       for (size_t j = 0; j < i; ++j) {
         if (names[j] == names[i]) throw "a key appears twice in a record table";
       }
+      // Keys are written as they stand (Writer::plain_key).
+      for (const char c : names[i]) {
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) {
+          throw "a record key must need no escape";
+        }
+      }
       unsigned slot = static_cast<unsigned>(i);
       if (presences[i] == Presence::Alias) {
         if (i == 0) throw "an alias needs a key before it";
@@ -101,6 +108,16 @@ struct RecordFields {
               [&](uint8_t a, uint8_t b) { return names[a] < names[b]; });
   }
 };
+
+// The bytes a written record takes besides its values: braces, keys, colons and commas.
+template <class Record, class... T>
+constexpr size_t framing_bytes(const RecordFields<Record, T...>& fields) {
+  size_t bytes = 2;
+  for (size_t i = 0; i < fields.written; ++i) {
+    bytes += fields.keys[fields.declared[i]].key.size() + 3 + (i > 0 ? 1 : 0);
+  }
+  return bytes;
+}
 
 // The table of a record; every row must describe a member of the same record.
 template <class Record, class... T>
@@ -144,11 +161,93 @@ void write_fields(Writer& writer, const RecordFields<Record, T...>& fields, cons
   writer.begin_object();
   for (size_t i = 0; i < fields.written; ++i) {
     visit_member(fields, positions[i], [&](const auto& row) {
-      writer.key(row.key);
+      writer.plain_key(row.key);
       write_json(writer, record.*row.member, order);
     });
   }
   writer.end_object();
+}
+
+// Records whose values are all texts and unsigned numbers, written by the ten thousand
+// (faults), are written in one pass into room sized beforehand, the text around their
+// values fixed when compiled: token by token through a Writer, the bookkeeping cost
+// more than the texts.
+template <class T>
+concept FlatText = std::convertible_to<const T&, std::string_view>;
+template <class T>
+concept FlatValue = FlatText<T> || std::same_as<T, uint32_t> || std::same_as<T, uint64_t>;
+
+template <FlatValue T>
+size_t flat_room(const T& value) {
+  if constexpr (FlatText<T>) {
+    return string_room(std::string_view(value).size());
+  } else {
+    return kNumberRoom;
+  }
+}
+
+template <FlatValue T>
+char* write_flat_at(char* out, const T& value) {
+  if constexpr (FlatText<T>) {
+    return write_string_at(out, std::string_view(value));
+  } else {
+    return write_number_at(out, uint64_t{value});
+  }
+}
+
+// The text around the values of a record written in one key order: piece i comes before
+// value i (`{"code":`, `,"path":`, ...) and the last piece closes the object (`}`).
+template <const auto& kFields, KeyOrder kOrder>
+struct RecordFraming {
+  static constexpr size_t kValues = kFields.written;
+  static constexpr auto kPositions = kOrder == KeyOrder::Sorted ? kFields.sorted : kFields.declared;
+  static constexpr auto kText = [] {
+    std::array<char, framing_bytes(kFields)> text{};
+    size_t at = 0;
+    for (size_t i = 0; i < kValues; ++i) {
+      text[at++] = i == 0 ? '{' : ',';
+      text[at++] = '"';
+      for (const char c : kFields.keys[kPositions[i]].key) text[at++] = c;
+      text[at++] = '"';
+      text[at++] = ':';
+    }
+    text[at] = '}';
+    return text;
+  }();
+  static constexpr auto kStarts = [] {
+    std::array<size_t, kValues + 2> starts{};
+    for (size_t i = 1; i <= kValues; ++i) {
+      // `{` or `,`, the quoted key and `:`.
+      starts[i] = starts[i - 1] + kFields.keys[kPositions[i - 1]].key.size() + 4;
+    }
+    starts[kValues + 1] = kText.size();
+    return starts;
+  }();
+
+  static char* put_piece(char* out, size_t i) {
+    const size_t size = kStarts[i + 1] - kStarts[i];
+    std::memcpy(out, kText.data() + kStarts[i], size);
+    return out + size;
+  }
+};
+
+template <const auto& kFields, KeyOrder kOrder, class Record>
+void append_flat_record(std::string& out, const Record& record) {
+  using Framing = RecordFraming<kFields, kOrder>;
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    const size_t room =
+        Framing::kText.size() +
+        (flat_room(record.*std::get<Framing::kPositions[I]>(kFields.members).member) + ... + 0);
+    const size_t start = out.size();
+    out.resize_and_overwrite(start + room, [&](char* buffer, size_t) {
+      char* at = buffer + start;
+      ((at = Framing::put_piece(at, I),
+        at = write_flat_at(at, record.*std::get<Framing::kPositions[I]>(kFields.members).member)),
+       ...);
+      at = Framing::put_piece(at, Framing::kValues);
+      return static_cast<size_t>(at - buffer);
+    });
+  }(std::make_index_sequence<Framing::kValues>{});
 }
 
 // The values records are made of.

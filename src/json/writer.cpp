@@ -29,11 +29,8 @@ constexpr auto kEscapes = [] {
 
 namespace {
 
-// The longest escape of one byte: \u00xx.
-constexpr size_t kMaxEscape = 6;
-
-// Writes the escaped body of `text` at `out`, which has room for kMaxEscape bytes per
-// input byte plus 16; returns the end. Texts are mostly plain runs (model SQL makes up
+// Writes the escaped body of `text` at `out`, which has room for 6 bytes (the longest
+// escape, \u00xx) per input byte plus 16; returns the end. Texts are mostly plain runs (model SQL makes up
 // most of what is fingerprinted), so 16 bytes are tested and copied at a time.
 char* write_escaped(char* out, std::string_view text) {
   const char* p = text.data();
@@ -82,14 +79,21 @@ char* write_escaped(char* out, std::string_view text) {
 
 }  // namespace
 
+char* write_string_at(char* out, std::string_view text) {
+  *out++ = '"';
+  out = write_escaped(out, text);
+  *out++ = '"';
+  return out;
+}
+
+char* write_number_at(char* out, uint64_t value) {
+  return std::to_chars(out, out + kNumberRoom, value).ptr;
+}
+
 void append_string(std::string& out, std::string_view text) {
   const size_t start = out.size();
-  out.resize_and_overwrite(start + 2 + text.size() * kMaxEscape + 16, [&](char* buffer, size_t) {
-    char* end = buffer + start;
-    *end++ = '"';
-    end = write_escaped(end, text);
-    *end++ = '"';
-    return static_cast<size_t>(end - buffer);
+  out.resize_and_overwrite(start + string_room(text.size()), [&](char* buffer, size_t) {
+    return static_cast<size_t>(write_string_at(buffer + start, text) - buffer);
   });
 }
 
@@ -163,35 +167,38 @@ void Writer::before_value() {
     after_key_ = false;
     return;
   }
-  if (!has_element_.empty()) {
-    if (has_element_.back()) out_.push_back(',');
-    has_element_.back() = true;
-  }
+  if (has_element_) out_.push_back(',');
+  // At the top level there is no container to hold the value.
+  has_element_ = !outer_has_element_.empty();
 }
 
 Writer& Writer::begin_object() {
   before_value();
   out_.push_back('{');
-  has_element_.push_back(false);
+  outer_has_element_.push_back(has_element_);
+  has_element_ = false;
   return *this;
 }
 
 Writer& Writer::end_object() {
   out_.push_back('}');
-  has_element_.pop_back();
+  has_element_ = outer_has_element_.back();
+  outer_has_element_.pop_back();
   return *this;
 }
 
 Writer& Writer::begin_array() {
   before_value();
   out_.push_back('[');
-  has_element_.push_back(false);
+  outer_has_element_.push_back(has_element_);
+  has_element_ = false;
   return *this;
 }
 
 Writer& Writer::end_array() {
   out_.push_back(']');
-  has_element_.pop_back();
+  has_element_ = outer_has_element_.back();
+  outer_has_element_.pop_back();
   return *this;
 }
 
@@ -199,6 +206,28 @@ Writer& Writer::key(std::string_view name) {
   before_value();
   append_string(out_, name);
   out_.push_back(':');
+  after_key_ = true;
+  return *this;
+}
+
+// Keys are most of a record's tokens: the comma, the quoted key and the colon are
+// written in one step.
+Writer& Writer::plain_key(std::string_view name) {
+  const bool comma = has_element_;
+  has_element_ = true;
+  const size_t start = out_.size();
+  // The size the callback gets may be the grown capacity (libstdc++ 12), so the end
+  // is counted here.
+  out_.resize_and_overwrite(start + comma + name.size() + 3, [&](char* buffer, size_t) {
+    char* at = buffer + start;
+    if (comma) *at++ = ',';
+    *at++ = '"';
+    std::memcpy(at, name.data(), name.size());
+    at += name.size();
+    *at++ = '"';
+    *at++ = ':';
+    return static_cast<size_t>(at - buffer);
+  });
   after_key_ = true;
   return *this;
 }

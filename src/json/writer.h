@@ -15,6 +15,15 @@ namespace json {
 // included, as is.
 void append_string(std::string& out, std::string_view text);
 
+// For writers that size their buffer first: the room write_string_at needs for a text
+// of `size` bytes (each byte may become a 6-byte escape, and the bytes are copied 16 at
+// a time), and the room write_number_at needs.
+constexpr size_t string_room(size_t size) { return 2 + size * 6 + 16; }
+inline constexpr size_t kNumberRoom = 20;
+// Write at `out` as append_string and append_number do; return the end of the text.
+char* write_string_at(char* out, std::string_view text);
+char* write_number_at(char* out, uint64_t value);
+
 // Integers in plain decimal; doubles in the shortest text that reads back to the same
 // value, with ".0" added when that text would otherwise read as an integer.
 // JSON has no infinities or NaN: they are written as null.
@@ -36,6 +45,9 @@ class Writer {
   Writer& begin_array();
   Writer& end_array();
   Writer& key(std::string_view name);
+  // A key that needs no escape, written as it is (record tables check theirs when they
+  // are compiled).
+  Writer& plain_key(std::string_view name);
   Writer& string(std::string_view text);
   Writer& boolean(bool b);
   Writer& null();
@@ -45,6 +57,13 @@ class Writer {
   Writer& value(const Value& v);
   // `json` must already be one complete JSON value.
   Writer& raw(std::string_view json);
+  // One complete JSON value that `append(out)` appends to the text.
+  template <class Append>
+  Writer& write_value(Append&& append) {
+    before_value();
+    append(out_);
+    return *this;
+  }
 
   std::string& out() { return out_; }
 
@@ -52,8 +71,10 @@ class Writer {
   void before_value();
 
   std::string& out_;
-  // One flag per open container: whether it already holds an element.
-  std::vector<bool> has_element_;
+  // Whether the innermost open container already holds an element, and the same for
+  // each container around it.
+  bool has_element_ = false;
+  std::vector<bool> outer_has_element_;
   bool after_key_ = false;
 };
 

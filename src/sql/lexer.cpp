@@ -40,6 +40,8 @@
 //           (_latin1 'x'); otherwise as a column and its alias (_id 'ID').
 //   $       $1 and $name are placeholders, $$...$$ and $tag$...$tag$ strings; $1.50 (a
 //           fraction after the digits) is a money amount, a number.
+//   .5      a number, unless joined right after a name, ')', ']', a number or another
+//           '.': then a member access (t.5, ..0tmp).
 
 namespace sql {
 
@@ -288,12 +290,13 @@ class Lexer {
     return 0;
   }
 
-  // A '.' right after a name, ')' or ']' is a member access, not a number.
+  // A '.' right after a name, ')', ']' or another '.' is a member access, not a number.
   bool follows_name(const Token& token) const {
     if (!token.joined || tokens_.size() < 2) return false;
     TokenKind previous = tokens_[tokens_.size() - 2].kind;
     return previous == TokenKind::Word || previous == TokenKind::RParen ||
-           previous == TokenKind::RBracket || previous == TokenKind::Number;
+           previous == TokenKind::RBracket || previous == TokenKind::Number ||
+           previous == TokenKind::Dot;
   }
 
   // After a name (not a keyword), a literal, ')' or ']', '#' is an operator: a #b.

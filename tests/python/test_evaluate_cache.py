@@ -329,3 +329,43 @@ def test_random_model_sets_answer_alike_with_and_without_the_cache(project, tmp_
     # The sets reached every project-wide check, and the cache answered many models.
     assert seen_codes >= set(PROJECT_WIDE_CODES)
     assert hits > 30
+
+
+# A model that breaks rules of several families: SELECT * at the end, literals compared
+# with an enum column and an amount, a text-typed is_ column, no enforced contract, no
+# audits.
+DIRTY_SQL = """with orders as (
+    select * from raw.orders
+),
+final as (
+    select orders.status, orders.amount from orders
+    where orders.status = 'completed' and orders.amount > 250
+)
+select * from final
+"""
+
+
+def faults_text(text):
+    """The response text up to its counts (and the fingerprint, which the cache setting
+    changes)."""
+    return text[:text.index(',"evaluated_models":')]
+
+
+def test_dirty_project_answers_alike_cold_with_an_empty_cache_and_warm(project):
+    # One path with non-ASCII and one with a quote, so that cached entries are read both
+    # by matching their bytes and by the strict reader.
+    for path in ("models/sales/staging/sales__stg__orders.sql", "models/café/x.sql",
+                 'models/b "q".sql'):
+        project.model(path, DIRTY_SQL, authored_sql=DIRTY_SQL, enum_columns=["status"],
+                      config={"materialized": "table", "contract": "advisory"},
+                      columns=[{"name": "is_active", "type": "VARCHAR", "nullable": False,
+                                "audit_count": 1}])
+    config = {"select": ["ZEMT"]}
+    cold = native.evaluate_json(project.request({**config, "cache": {"enabled": False}}))
+    empty = native.evaluate_json(project.request(config))
+    warm = native.evaluate_json(project.request(config))
+    assert [counts(json.loads(text)) for text in (cold, empty, warm)] == [(0, 3), (0, 3), (3, 0)]
+    faults = json.loads(cold)["faults"]
+    assert len({fault["code"][:5] for fault in faults}) >= 4 and len(faults) >= 15
+    assert faults_text(empty) == faults_text(cold) and faults_text(warm) == faults_text(cold)
+    assert empty[empty.index(',"ruleset_fingerprint":'):] == warm[warm.index(',"ruleset_fingerprint":'):]

@@ -9,10 +9,15 @@ namespace policy {
 namespace {
 
 // Canonical text on its way into one SHA-256 state, handed on in chunks so memory stays
-// bounded however many inputs the batch holds.
+// bounded however many inputs the batch holds. The buffer is the thread's, kept from
+// stream to stream: a cache identity is a batch per model, and a buffer of its own
+// allocated, and grew to fit the model's texts, every time.
 class DigestStream {
  public:
-  DigestStream() { text_.reserve(kChunk + kChunk / 4); }
+  DigestStream() : text_(thread_buffer()) {
+    text_.clear();
+    text_.reserve(kChunk + kChunk / 4);
+  }
 
   std::string& text() { return text_; }
 
@@ -43,8 +48,13 @@ class DigestStream {
     text_.clear();
   }
 
+  static std::string& thread_buffer() {
+    thread_local std::string buffer;
+    return buffer;
+  }
+
   Sha256 state_;
-  std::string text_;
+  std::string& text_;
 };
 
 void write_strings(DigestStream& out, std::span<const std::string> texts) {

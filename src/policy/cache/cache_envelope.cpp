@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/pass_error.h"
+#include "json/canonical_cursor.h"
 #include "json/fields.h"
 #include "json/writer.h"
 
@@ -22,6 +23,13 @@ constexpr std::array<json::Field, 3> kEnvelopeFields{{
 std::string cache_envelope(std::string_view identity, const CanonicalWriter& write_value) {
   std::string out;
   out.reserve(128);
+  write_cache_envelope(out, identity, write_value);
+  return out;
+}
+
+void write_cache_envelope(std::string& out, std::string_view identity,
+                          const CanonicalWriter& write_value) {
+  out.clear();
   out += "{\"identity\":";
   json::append_string(out, identity);
   out += ",\"schema\":";
@@ -29,7 +37,6 @@ std::string cache_envelope(std::string_view identity, const CanonicalWriter& wri
   out += ",\"value\":";
   write_canonical(write_value, out);
   out += '}';
-  return out;
 }
 
 std::expected<CacheEnvelopeHead, json::Error> read_cache_envelope(
@@ -47,6 +54,20 @@ std::expected<CacheEnvelopeHead, json::Error> read_cache_envelope(
             }));
         return head;
       });
+}
+
+std::optional<std::string_view> current_envelope_value(std::string_view text,
+                                                       std::string_view identity) {
+  // The schema is written as the digit 1 below.
+  static_assert(kCacheEnvelopeSchema == 1);
+  json::CanonicalCursor cursor(text);
+  if (!json::is_plain_ascii(identity) || !cursor.literal("{\"identity\":\"") ||
+      !cursor.literal(identity) || !cursor.literal("\",\"schema\":1,\"value\":") ||
+      !text.ends_with('}')) {
+    return std::nullopt;
+  }
+  const std::string_view value = cursor.rest();
+  return value.substr(0, value.size() - 1);
 }
 
 bool is_current(const CacheEnvelopeHead& head, std::string_view identity) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ inline constexpr uint64_t kCacheEnvelopeSchema = 1;
 
 // The envelope text around the value that `write_value` appends in canonical form.
 std::string cache_envelope(std::string_view identity, const CanonicalWriter& write_value);
+// The same, written into `out` in place of what it held (so a writer of many envelopes
+// reuses one buffer).
+void write_cache_envelope(std::string& out, std::string_view identity,
+                          const CanonicalWriter& write_value);
 
 struct CacheEnvelopeHead {
   uint64_t schema = 0;
@@ -33,6 +38,12 @@ using CacheValueReader = std::function<std::expected<void, json::Error>(json::Re
 // is reached; on an error whatever it stored must be discarded.
 std::expected<CacheEnvelopeHead, json::Error> read_cache_envelope(
     std::string_view text, const CacheValueReader& read_value);
+
+// The value of an envelope exactly as write_cache_envelope writes it for `identity`,
+// schema 1: the bytes of the value, to be read in full. nullopt when the text is in any
+// other form, a different identity included; read_cache_envelope judges it then.
+std::optional<std::string_view> current_envelope_value(std::string_view text,
+                                                       std::string_view identity);
 
 // Whether an envelope holds a value of this format computed under `identity` (compared
 // byte for byte).

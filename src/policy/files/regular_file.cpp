@@ -35,10 +35,16 @@ std::string FileError::text() const {
 }
 
 std::expected<RegularFile, FileError> RegularFile::open(const std::string& path) {
-  if (path.find('\0') != std::string::npos) {
+  return open_at(AT_FDCWD, path);
+}
+
+std::expected<RegularFile, FileError> RegularFile::open_at(int directory,
+                                                           const std::string& name) {
+  if (name.find('\0') != std::string::npos) {
     return std::unexpected(FileError{.kind = FileError::Kind::NulInName});
   }
-  UniqueFd descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  UniqueFd descriptor(
+      ::openat(directory, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!descriptor.is_open()) return system_failure(errno);
   struct stat status {};
   if (::fstat(descriptor.get(), &status) != 0) return system_failure(errno);
@@ -50,9 +56,16 @@ std::expected<RegularFile, FileError> RegularFile::open(const std::string& path)
 }
 
 std::expected<size_t, FileError> RegularFile::read_some(std::span<char> chunk) {
+  if (ended_) return 0;
   for (;;) {
     const ssize_t got = ::read(descriptor_.get(), chunk.data(), chunk.size());
-    if (got >= 0) return static_cast<size_t>(got);
+    if (got >= 0) {
+      consumed_ += static_cast<uint64_t>(got);
+      // A short read of a regular file stops at its end, unless a signal cut it short
+      // before the size the file had: then the next read tells.
+      ended_ = static_cast<size_t>(got) < chunk.size() && consumed_ >= size_;
+      return static_cast<size_t>(got);
+    }
     if (errno != EINTR) return system_failure(errno);
   }
 }
@@ -74,13 +87,7 @@ std::expected<std::string_view, FileError> RegularFile::read_all(uint64_t max_by
     filled += got;
     if (filled > max_bytes) return too_large(max_bytes);
     if (got == 0) return std::string_view(buffer.data(), filled);
-    if (filled < buffer.size()) {
-      // A short read ends a regular file, unless it stopped before the size the file had
-      // when opened (a read a signal cut short): then the next read tells.
-      if (filled >= size_) return std::string_view(buffer.data(), filled);
-      continue;
-    }
-    buffer.resize(std::min(buffer.size() * 2, capacity));
+    if (filled == buffer.size()) buffer.resize(std::min(buffer.size() * 2, capacity));
   }
 }
 

@@ -7,6 +7,11 @@
 //   ASSIGN_OR_RETURN(RegularFile file, RegularFile::open(path));
 //   while (...) { ASSIGN_OR_RETURN(size_t got, file.read_some(chunk)); ... }  // streamed
 //
+//   ASSIGN_OR_RETURN(RegularFile file, RegularFile::open_at(directory_fd, name));
+//
+// Many files of one directory are opened by name relative to the open directory, so that
+// the kernel walks one component per file rather than the whole path each time.
+//
 // A file is opened read-only, close-on-exec, without becoming a controlling terminal and
 // without blocking, so that opening a FIFO cannot wait for a writer. Its kind is judged
 // on the opened descriptor, so it cannot change between the check and the read: a
@@ -53,11 +58,16 @@ class RegularFile {
  public:
   // `path` is the name in the system's form (std::filesystem::path::native()).
   static std::expected<RegularFile, FileError> open(const std::string& path);
+  // `name` relative to the open directory `directory` (AT_FDCWD: the working directory).
+  static std::expected<RegularFile, FileError> open_at(int directory, const std::string& name);
 
   // The size the file had when opened.
   uint64_t size() const { return size_; }
 
-  // Reads on from where the last read stopped; 0 at the end of the file.
+  // Reads on from where the last read stopped; 0 at the end of the file. A read that
+  // leaves room in `chunk` and reaches the size the file had when opened has met its end,
+  // so the next call answers 0 without asking the system; a file that has grown since is
+  // read on to its new end.
   std::expected<size_t, FileError> read_some(std::span<char> chunk);
 
   // The rest of the file, read into `buffer` (which keeps its size for the next file, so
@@ -72,6 +82,8 @@ class RegularFile {
 
   UniqueFd descriptor_;
   uint64_t size_;
+  uint64_t consumed_ = 0;
+  bool ended_ = false;
 };
 
 // Opens the file and reads it whole, as RegularFile::read_all.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace policy {
@@ -13,28 +14,64 @@ namespace policy {
 // Ordered as declared: Error before Warning.
 enum class Severity { Error, Warning };
 
-// Members have initializers so designated initializers may leave any of them out.
-struct Finding {
-  std::string code{};
-  std::string path{};
-  std::string message{};
+// A finding over its kind of text. Members have initializers so designated initializers
+// may leave any of them out.
+template <class Text>
+struct BasicFinding {
+  Text code{};
+  Text path{};
+  Text message{};
   // A finer location inside the file; messages write it after the path behind "::".
-  std::optional<std::string> symbol{};
-  std::optional<std::string> remediation{};
+  std::optional<Text> symbol{};
+  std::optional<Text> remediation{};
   std::optional<uint32_t> line{};
   std::optional<uint32_t> column{};
   Severity severity = Severity::Error;
 
-  friend bool operator==(const Finding&, const Finding&) = default;
+  friend bool operator==(const BasicFinding&, const BasicFinding&) = default;
 };
+
+// A finding that owns its texts.
+using Finding = BasicFinding<std::string>;
+// A finding that views the texts of a caller's own record, for a caller that keeps its
+// records and asks only which remain and in what order (so no text is copied).
+using FindingView = BasicFinding<std::string_view>;
+
+FindingView view_of(const Finding& finding);
 
 // The report order, key by key: path, line, column, code, symbol, message, remediation,
 // severity. Texts compare byte-wise; an absent value comes before any present one.
-bool finding_less(const Finding& a, const Finding& b);
+// An object, so that it serves as a comparator of either kind of finding.
+struct FindingLess {
+  bool operator()(const FindingView& a, const FindingView& b) const;
+  bool operator()(const Finding& a, const Finding& b) const {
+    return (*this)(view_of(a), view_of(b));
+  }
+};
+inline constexpr FindingLess finding_less;
 
-// Stable: findings that compare equal keep their relative order.
+// The positions of the findings in report order. Stable: findings that compare equal
+// keep their relative order.
+std::vector<size_t> report_order(std::span<const FindingView> findings);
+// The same for the findings at `positions` (ascending) alone.
+std::vector<size_t> report_order(std::span<const FindingView> findings,
+                                 std::span<const size_t> positions);
+
+// Stable, as report_order.
 void sort_findings(std::vector<Finding>& findings);
 std::vector<Finding> sorted_findings(std::span<const Finding> findings);
+
+// Views of the findings, position for position.
+std::vector<FindingView> views_of(std::span<const Finding> findings);
+
+// The elements at `positions`, in that order, moved out of `items`.
+template <class T>
+std::vector<T> take_in_order(std::vector<T>& items, std::span<const size_t> positions) {
+  std::vector<T> taken;
+  taken.reserve(positions.size());
+  for (const size_t position : positions) taken.push_back(std::move(items[position]));
+  return taken;
+}
 
 struct ReportSummary {
   uint64_t errors = 0;

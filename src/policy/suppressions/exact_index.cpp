@@ -30,14 +30,15 @@ std::expected<void, LifecycleError> ExactIndex::insert(size_t index,
   return {};
 }
 
-std::optional<size_t> ExactIndex::matching(const Finding& finding) const {
-  const auto rule = by_rule_.find(std::string_view(finding.code));
+std::optional<size_t> ExactIndex::matching(const FindingView& finding) const {
+  if (by_rule_.empty()) return std::nullopt;
+  const auto rule = by_rule_.find(finding.code);
   if (rule == by_rule_.end()) return std::nullopt;
-  const auto location = rule->second.find(std::string_view(finding.path));
+  const auto location = rule->second.find(finding.path);
   if (location == rule->second.end()) return std::nullopt;
   if (location->second.file) return location->second.file;
   if (!finding.symbol) return std::nullopt;
-  const auto symbol = location->second.symbols.find(std::string_view(*finding.symbol));
+  const auto symbol = location->second.symbols.find(*finding.symbol);
   if (symbol == location->second.symbols.end()) return std::nullopt;
   return symbol->second;
 }

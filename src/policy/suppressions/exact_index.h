@@ -30,7 +30,7 @@ class ExactIndex {
 
   // The suppression covering a finding: the file's whole-file one, else the one for the
   // finding's symbol.
-  std::optional<size_t> matching(const Finding& finding) const;
+  std::optional<size_t> matching(const FindingView& finding) const;
 
  private:
   TextMap<TextMap<ExactLocation>> by_rule_;

@@ -23,14 +23,23 @@ std::unexpected<LifecycleError> message(std::string_view text) {
   return std::unexpected<LifecycleError>(LifecycleError::Message{std::string(text)});
 }
 
-// Fills the distinct finding codes; they view into `findings`.
-Check check_findings(std::span<const Finding> findings, const RuleCodeGrammar& grammar,
+// Fills the distinct finding codes; they view into the findings' texts. A code or a
+// path already checked is not checked again: findings repeat a few codes, and come in
+// runs of one path.
+Check check_findings(std::span<const FindingView> findings, const RuleCodeGrammar& grammar,
                      std::vector<std::string_view>& codes) {
   std::unordered_set<std::string_view> seen;
-  for (const Finding& finding : findings) {
-    if (!grammar.rule_code_is_exact(finding.code)) return not_exact(finding.code);
-    RETURN_IF_ERROR(validate_repository_path(finding.path));
-    if (seen.insert(finding.code).second) codes.push_back(finding.code);
+  std::optional<std::string_view> checked_path;
+  for (const FindingView& finding : findings) {
+    if (!seen.contains(finding.code)) {
+      if (!grammar.rule_code_is_exact(finding.code)) return not_exact(finding.code);
+      seen.insert(finding.code);
+      codes.push_back(finding.code);
+    }
+    if (finding.path != checked_path) {
+      RETURN_IF_ERROR(validate_repository_path(finding.path));
+      checked_path = finding.path;
+    }
   }
   return {};
 }
@@ -71,7 +80,7 @@ class IgnoredPaths {
   IgnoredPaths(const PreparedSuppressions& prepared, size_t ignore_count)
       : prepared_(prepared), ignore_count_(ignore_count) {}
 
-  bool is_ignored(const Finding& finding) {
+  bool is_ignored(const FindingView& finding) {
     const std::span<const size_t> ignores = prepared_.ignores_for_code(finding.code);
     if (ignores.empty()) return false;
     auto [entry, added] = states_.try_emplace(finding.path);
@@ -108,13 +117,13 @@ std::span<const size_t> PreparedSuppressions::ignores_for_code(std::string_view 
   return listed->second;
 }
 
-bool PreparedSuppressions::is_scoped_ignored(const Finding& finding) const {
+bool PreparedSuppressions::is_scoped_ignored(const FindingView& finding) const {
   return std::ranges::any_of(ignores_for_code(finding.code),
                              [&](size_t j) { return ignore_matches_path(j, finding.path); });
 }
 
 std::expected<PreparedSuppressions, LifecycleError> prepare_suppressions(
-    std::span<const Finding> findings, std::span<const std::string> evaluated_codes,
+    std::span<const FindingView> findings, std::span<const std::string> evaluated_codes,
     std::span<const ExactSuppression> suppressions, std::span<const ScopedIgnore> ignores,
     const RuleCodeGrammar& grammar) {
   PreparedSuppressions prepared;
@@ -136,19 +145,31 @@ std::expected<PreparedSuppressions, LifecycleError> prepare_suppressions(
   return prepared;
 }
 
-std::expected<SuppressionOutcome, LifecycleError> apply_suppressions(
-    std::vector<Finding> findings, std::span<const std::string> evaluated_codes,
+std::expected<PreparedSuppressions, LifecycleError> prepare_suppressions(
+    std::span<const Finding> findings, std::span<const std::string> evaluated_codes,
+    std::span<const ExactSuppression> suppressions, std::span<const ScopedIgnore> ignores,
+    const RuleCodeGrammar& grammar) {
+  return prepare_suppressions(views_of(findings), evaluated_codes, suppressions, ignores,
+                              grammar);
+}
+
+std::expected<SuppressionPositions, LifecycleError> apply_suppressions(
+    std::span<const FindingView> findings, std::span<const std::string> evaluated_codes,
     std::span<const ExactSuppression> suppressions, std::span<const ScopedIgnore> ignores,
     const RuleCodeGrammar& grammar) {
   ASSIGN_OR_RETURN(auto prepared, prepare_suppressions(findings, evaluated_codes, suppressions,
                                                        ignores, grammar));
 
   std::vector<bool> used(suppressions.size(), false);
-  std::erase_if(findings, [&](const Finding& finding) {
-    const auto index = prepared.matching_exact_index(finding);
-    if (index) used[*index] = true;
-    return index.has_value();
-  });
+  std::vector<size_t> kept;
+  kept.reserve(findings.size());
+  for (size_t i = 0; i < findings.size(); ++i) {
+    if (const auto index = prepared.matching_exact_index(findings[i])) {
+      used[*index] = true;
+    } else {
+      kept.push_back(i);
+    }
+  }
 
   const std::unordered_set<std::string_view> evaluated(evaluated_codes.begin(),
                                                        evaluated_codes.end());
@@ -158,14 +179,26 @@ std::expected<SuppressionOutcome, LifecycleError> apply_suppressions(
     }
   }
 
-  SuppressionOutcome outcome;
+  SuppressionPositions outcome;
   outcome.used_suppressions = static_cast<size_t>(std::ranges::count(used, true));
-  IgnoredPaths ignored(prepared, ignores.size());
-  outcome.ignored_findings =
-      std::erase_if(findings, [&](const Finding& finding) { return ignored.is_ignored(finding); });
-  sort_findings(findings);
-  outcome.findings = std::move(findings);
+  if (prepared.has_scoped_ignores()) {
+    IgnoredPaths ignored(prepared, ignores.size());
+    outcome.ignored_findings =
+        std::erase_if(kept, [&](size_t i) { return ignored.is_ignored(findings[i]); });
+  }
+  outcome.findings = report_order(findings, kept);
   return outcome;
+}
+
+std::expected<SuppressionOutcome, LifecycleError> apply_suppressions(
+    std::vector<Finding> findings, std::span<const std::string> evaluated_codes,
+    std::span<const ExactSuppression> suppressions, std::span<const ScopedIgnore> ignores,
+    const RuleCodeGrammar& grammar) {
+  ASSIGN_OR_RETURN(auto positions, apply_suppressions(views_of(findings), evaluated_codes,
+                                                      suppressions, ignores, grammar));
+  return SuppressionOutcome{.findings = take_in_order(findings, positions.findings),
+                            .used_suppressions = positions.used_suppressions,
+                            .ignored_findings = positions.ignored_findings};
 }
 
 }  // namespace policy

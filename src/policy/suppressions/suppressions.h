@@ -31,10 +31,15 @@ struct ScopedIgnore {
 // ignore, and for each finding code the ignores whose selectors match it.
 class PreparedSuppressions {
  public:
-  std::optional<size_t> matching_exact_index(const Finding& finding) const {
+  std::optional<size_t> matching_exact_index(const FindingView& finding) const {
     return exact_.matching(finding);
   }
-  bool is_scoped_ignored(const Finding& finding) const;
+  std::optional<size_t> matching_exact_index(const Finding& finding) const {
+    return matching_exact_index(view_of(finding));
+  }
+  bool is_scoped_ignored(const FindingView& finding) const;
+  bool is_scoped_ignored(const Finding& finding) const { return is_scoped_ignored(view_of(finding)); }
+  bool has_scoped_ignores() const { return !ignore_paths_.empty(); }
 
   // The two halves of is_scoped_ignored, for callers that remember path matches: the
   // ignores whose selectors match a code (positions, ascending), and whether one
@@ -46,8 +51,8 @@ class PreparedSuppressions {
 
  private:
   friend std::expected<PreparedSuppressions, LifecycleError> prepare_suppressions(
-      std::span<const Finding>, std::span<const std::string>, std::span<const ExactSuppression>,
-      std::span<const ScopedIgnore>, const RuleCodeGrammar&);
+      std::span<const FindingView>, std::span<const std::string>,
+      std::span<const ExactSuppression>, std::span<const ScopedIgnore>, const RuleCodeGrammar&);
 
   ExactIndex exact_;
   std::vector<glob::GlobSet> ignore_paths_;
@@ -57,20 +62,32 @@ class PreparedSuppressions {
 // Checks findings, evaluated codes, suppressions and ignores in that order; the first
 // failure is the result.
 std::expected<PreparedSuppressions, LifecycleError> prepare_suppressions(
+    std::span<const FindingView> findings, std::span<const std::string> evaluated_codes,
+    std::span<const ExactSuppression> suppressions, std::span<const ScopedIgnore> ignores,
+    const RuleCodeGrammar& grammar);
+std::expected<PreparedSuppressions, LifecycleError> prepare_suppressions(
     std::span<const Finding> findings, std::span<const std::string> evaluated_codes,
     std::span<const ExactSuppression> suppressions, std::span<const ScopedIgnore> ignores,
     const RuleCodeGrammar& grammar);
 
-struct SuppressionOutcome {
+template <class Remaining>
+struct BasicSuppressionOutcome {
   // In report order.
-  std::vector<Finding> findings;
+  Remaining findings;
   // Distinct exact suppressions that matched at least one finding.
   size_t used_suppressions = 0;
   size_t ignored_findings = 0;
 };
+using SuppressionOutcome = BasicSuppressionOutcome<std::vector<Finding>>;
+// Over views: the positions of the findings that remain.
+using SuppressionPositions = BasicSuppressionOutcome<std::vector<size_t>>;
 
 // Exact suppressions first (so a finding covered by both uses its exception), then the
 // stale check over suppressions of evaluated rules, then scoped ignores.
+std::expected<SuppressionPositions, LifecycleError> apply_suppressions(
+    std::span<const FindingView> findings, std::span<const std::string> evaluated_codes,
+    std::span<const ExactSuppression> suppressions, std::span<const ScopedIgnore> ignores,
+    const RuleCodeGrammar& grammar);
 std::expected<SuppressionOutcome, LifecycleError> apply_suppressions(
     std::vector<Finding> findings, std::span<const std::string> evaluated_codes,
     std::span<const ExactSuppression> suppressions, std::span<const ScopedIgnore> ignores,

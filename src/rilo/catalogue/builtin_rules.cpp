@@ -241,13 +241,31 @@ std::string remediation_with(std::string_view lead, const RuleGuidance& guidance
   return text;
 }
 
+// The remediation of a rule with guidance, composed on first use and kept for the life
+// of the program, so that it lasts as the table's literals do.
+std::string_view composed_remediation(const BuiltinRule& rule) {
+  static const std::vector<std::string> composed = [] {
+    std::vector<std::string> texts;
+    texts.reserve(std::size(kBuiltinRules));
+    for (const BuiltinRule& each : kBuiltinRules) {
+      texts.push_back(each.guidance != nullptr
+                          ? remediation_with(each.remediation, to_guidance(*each.guidance))
+                          : std::string());
+    }
+    return texts;
+  }();
+  return composed[static_cast<size_t>(&rule - kBuiltinRules)];
+}
+
+// The message and remediation are lasting texts: entries, and the faults made from them,
+// refer to them instead of copying them.
 RuleMetadata to_metadata(const BuiltinRule& rule) {
   RuleMetadata entry{
       .code = std::string(rule.code),
       .family = std::string(family_of(rule.code)),
       .slug = std::string(rule.slug),
-      .message = std::string(rule.message),
-      .remediation = std::string(rule.remediation),
+      .message = FaultText::lasting(rule.message),
+      .remediation = FaultText::lasting(rule.remediation),
       .guidance = std::nullopt,
       .implementation_fingerprint = std::string(kBuiltinImplementationFingerprint),
       .enabled_by_default = true,
@@ -256,7 +274,7 @@ RuleMetadata to_metadata(const BuiltinRule& rule) {
   };
   if (rule.guidance != nullptr) {
     entry.guidance = to_guidance(*rule.guidance);
-    entry.remediation = remediation_with(rule.remediation, *entry.guidance);
+    entry.remediation = FaultText::lasting(composed_remediation(rule));
   }
   return entry;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "rilo/records/fault_text.h"
+
 namespace rilo {
 
 // Extra authoring help; only a few rules carry it.
@@ -22,8 +24,9 @@ struct RuleMetadata {
   std::string code;
   std::string family;
   std::string slug;
-  std::string message;
-  std::string remediation;
+  // What the rule's faults say unless they say more; built-in rules' texts are lasting.
+  FaultText message;
+  FaultText remediation;
   std::optional<RuleGuidance> guidance;
   std::string implementation_fingerprint;
   // False: only a selector naming the exact code selects the rule.

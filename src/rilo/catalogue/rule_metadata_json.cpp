@@ -1,6 +1,7 @@
 #include "rilo/catalogue/rule_metadata_json.h"
 
 #include "json/record_fields.h"
+#include "rilo/records/fault_json.h"
 
 namespace rilo {
 namespace {

@@ -66,8 +66,9 @@ std::expected<std::vector<Fault>, std::string> evaluate_custom_rules(
         std::string("custom rilo host returned no fault payload after successful validation"));
   }
   for (const Fault& fault : *answer.payload) {
-    if (!codes.contains(fault.code)) {
-      return std::unexpected("custom rilo host returned a fault for unselected rule " + fault.code);
+    if (!codes.contains(fault.code.view())) {
+      return std::unexpected("custom rilo host returned a fault for unselected rule " +
+                             std::string(fault.code.view()));
     }
   }
   return std::move(*answer.payload);

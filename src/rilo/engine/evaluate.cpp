@@ -99,27 +99,35 @@ std::expected<ModelCounts, std::string> evaluate_models(std::span<const Model* c
                                                         std::vector<Fault>& faults) {
   ModelCounts counts;
   ModelCacheIdentity identities(run.ruleset_fingerprint, run.project_fingerprint);
+  const SelectedRuleTexts rule_texts(run.context.selected);
   for (const Model* each : order) {
     const Model& model = *each;
     std::string identity;
     if (run.cache) {
       ASSIGN_OR_RETURN(identity, identities.of(model));
-      ASSIGN_OR_RETURN(auto cached, run.cache->get(model.relative_path, identity));
-      if (cached) {
+      const size_t first = faults.size();
+      ASSIGN_OR_RETURN(const bool hit,
+                       run.cache->get(model.relative_path, identity, faults, &rule_texts.known()));
+      if (hit) {
         // Entries written while the first model of a request still carried the
         // project-wide checks hold their faults too; those are evaluated afresh for every
         // request, so they never come from an entry.
-        std::erase_if(*cached, [](const Fault& fault) { return is_project_wide_code(fault.code); });
-        std::ranges::move(*cached, std::back_inserter(faults));
+        const auto cached = faults.begin() + static_cast<std::ptrdiff_t>(first);
+        faults.erase(std::remove_if(cached, faults.end(),
+                                    [](const Fault& fault) {
+                                      return is_project_wide_code(fault.code);
+                                    }),
+                     faults.end());
         ++counts.hits;
         continue;
       }
     }
-    ASSIGN_OR_RETURN(auto model_faults, evaluate_model(model, run.context));
+    const size_t first = faults.size();
+    RETURN_IF_ERROR(evaluate_model(model, run.context, faults));
     if (run.cache) {
-      RETURN_IF_ERROR(run.cache->put(model.relative_path, identity, model_faults));
+      RETURN_IF_ERROR(run.cache->put(model.relative_path, identity,
+                                     std::span<const Fault>(faults).subspan(first)));
     }
-    std::ranges::move(model_faults, std::back_inserter(faults));
     ++counts.misses;
   }
   return counts;
@@ -160,11 +168,15 @@ std::expected<std::string, std::string> evaluate_json(std::string_view request_t
     std::ranges::move(evaluate_project_wide_checks(context), std::back_inserter(faults));
   }
   std::ranges::move(custom_faults, std::back_inserter(faults));
+  // The models are most of the request, and nothing below reads them: they are let go
+  // before the answer is made, so that the two never take memory at once.
+  const uint64_t model_count = request.models.size();
+  std::vector<Model>().swap(opened.request.models);
 
   RETURN_IF_ERROR(check_exception_paths(config, request.project_dir));
   ASSIGN_OR_RETURN(auto remaining, suppress_faults(std::move(faults), config, selected));
-  return response_json(std::move(remaining), request.models.size(), counts.hits,
-                       counts.misses, std::move(fingerprint));
+  return response_json(std::move(remaining), model_count, counts.hits, counts.misses,
+                       std::move(fingerprint));
 }
 
 }  // namespace rilo

@@ -1,5 +1,6 @@
-// Faults and the policy library's findings: faults become findings for suppression and
-// ordering, and the findings that remain become faults again.
+// Faults as the policy library's findings, for suppression and ordering. The findings
+// view the faults' texts: the library answers which faults remain and in what order, and
+// the faults themselves are kept, so a fault's texts are never copied on the way.
 #pragma once
 
 #include <expected>
@@ -11,11 +12,8 @@
 namespace rilo {
 
 // Findings hold 32-bit positions: a larger line fails first ("rilo fault line exceeds
-// u32"), then a larger column. The finding has no symbol and severity Error.
-std::expected<policy::Finding, std::string> fault_to_finding(Fault fault);
-
-// An absent remediation becomes empty, an absent line or column 1; symbol and severity
-// are dropped.
-Fault finding_to_fault(policy::Finding finding);
+// u32"), then a larger column. The finding has no symbol and severity Error, and views
+// the fault's texts.
+std::expected<policy::FindingView, std::string> fault_to_finding(const Fault& fault);
 
 }  // namespace rilo

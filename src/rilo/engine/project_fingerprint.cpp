@@ -1,6 +1,9 @@
 #include "rilo/engine/project_fingerprint.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "base/pass_error.h"
@@ -16,16 +19,49 @@ namespace rilo {
 namespace {
 
 // Streams a file into the digest in chunks: a large project is never held in memory.
-std::expected<void, policy::FileError> digest_file(const std::string& path,
+// The file is `name` in the directory `directory` (AT_FDCWD for a whole path).
+std::expected<void, policy::FileError> digest_file(int directory, const std::string& name,
                                                    policy::Sha256& digest,
                                                    std::vector<char>& buffer) {
-  ASSIGN_OR_RETURN(policy::RegularFile file, policy::RegularFile::open(path));
+  ASSIGN_OR_RETURN(policy::RegularFile file, policy::RegularFile::open_at(directory, name));
   for (;;) {
     ASSIGN_OR_RETURN(const size_t got, file.read_some(buffer));
     if (got == 0) return {};
     digest.update(std::string_view(buffer.data(), got));
   }
 }
+
+// The directory of the file being read, kept open while the files of one directory
+// follow each other (they do, sorted by components), so that each file is opened by
+// its name alone rather than by a path the kernel walks from the root.
+class ParentDirectory {
+ public:
+  explicit ParentDirectory(const std::string& project_dir) : project_dir_(project_dir) {}
+
+  // Sets `name` to what `relative` is opened by in the directory returned: its last
+  // component in the open parent, or, when the parent cannot be opened, its whole path
+  // in AT_FDCWD.
+  int locate(std::string_view relative, std::string& name) {
+    const size_t slash = relative.rfind('/');
+    const std::string_view parent = slash == std::string_view::npos ? "" : relative.substr(0, slash);
+    if (!descriptor_.is_open() || parent != parent_) {
+      parent_.assign(parent);
+      descriptor_ = policy::UniqueFd(::open(join_path(project_dir_, parent_).c_str(),
+                                            O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (!descriptor_.is_open()) {
+      name = join_path(project_dir_, relative);
+      return AT_FDCWD;
+    }
+    name.assign(relative.substr(slash == std::string_view::npos ? 0 : slash + 1));
+    return descriptor_.get();
+  }
+
+ private:
+  const std::string& project_dir_;
+  std::string parent_;
+  policy::UniqueFd descriptor_;
+};
 
 }  // namespace
 
@@ -51,14 +87,16 @@ std::expected<std::string, std::string> fingerprint_project(const std::string& p
   policy::Sha256 digest;
   std::vector<char> buffer(64 * 1024);
   std::string relative_text;
+  std::string name;
+  ParentDirectory parent(project_dir);
   for (const std::string& relative : files) {
     relative_text.clear();
     policy::append_lossy_utf8(relative_text, relative);
     digest.update(relative_text);
-    const std::string path = join_path(project_dir, relative);
-    if (auto digested = digest_file(path, digest, buffer); !digested) {
-      return std::unexpected("could not fingerprint rilo project file " + path + ": " +
-                             digested.error().text());
+    const int directory = parent.locate(relative, name);
+    if (auto digested = digest_file(directory, name, digest, buffer); !digested) {
+      return std::unexpected("could not fingerprint rilo project file " +
+                             join_path(project_dir, relative) + ": " + digested.error().text());
     }
   }
   const policy::Digest seed = digest.finish();

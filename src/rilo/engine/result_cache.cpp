@@ -14,7 +14,6 @@
 #include "json/writer.h"
 #include "policy/cache/cache.h"
 #include "policy/cache/cache_envelope.h"
-#include "rilo/engine/file_descriptor.h"
 #include "rilo/engine/system_error.h"
 #include "rilo/records/fault_json.h"
 
@@ -23,29 +22,57 @@ namespace {
 
 std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
 
+// A file of the cache: named relative to the open cache directory when there is one,
+// else by its whole path (AT_FDCWD), which messages name either way.
+struct CacheFile {
+  int directory;
+  std::string name;
+  std::filesystem::path path;
+
+  CacheFile(const std::filesystem::path& cache_directory, int directory_fd,
+            std::string file_name)
+      : directory(directory_fd >= 0 ? directory_fd : AT_FDCWD),
+        name(std::move(file_name)),
+        path(cache_directory / name) {
+    if (directory_fd < 0) name = path.string();
+  }
+  // Another file of the same directory.
+  CacheFile sibling(const std::filesystem::path& file_name) const {
+    CacheFile other = *this;
+    other.path = path.parent_path() / file_name;
+    other.name = directory == AT_FDCWD ? other.path.string() : file_name.string();
+    return other;
+  }
+};
+
+std::string cache_file_name(std::string_view relative_path) {
+  return policy::cache_path("", relative_path).string();
+}
+
 // Reads the whole cache file into `buffer`, which is reused from call to call and only
 // grows; the result is the bytes read, or nullopt (a miss) when the file does not exist
 // or is larger than any entry a put writes. Only a regular file is read: a device, FIFO
 // or socket could block, never end or change under the reader, and the kind is judged
 // on the opened descriptor so that it cannot change between the check and the read.
 std::expected<std::optional<std::string_view>, policy::LifecycleError> read_cache_file(
-    const std::filesystem::path& path, std::string& buffer) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!file.is_open()) {
+    const CacheFile& file, std::string& buffer) {
+  FileDescriptor opened(
+      ::openat(file.directory, file.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!opened.is_open()) {
     if (errno == ENOENT) return std::nullopt;
-    return std::unexpected(policy::cache_error(path, last_error()));
+    return std::unexpected(policy::cache_error(file.path, last_error()));
   }
   struct stat status {};
-  if (::fstat(file.get(), &status) != 0) {
-    return std::unexpected(policy::cache_error(path, last_error()));
+  if (::fstat(opened.get(), &status) != 0) {
+    return std::unexpected(policy::cache_error(file.path, last_error()));
   }
   if (S_ISDIR(status.st_mode)) {
     return std::unexpected(
-        policy::cache_error(path, std::make_error_code(std::errc::is_a_directory)));
+        policy::cache_error(file.path, std::make_error_code(std::errc::is_a_directory)));
   }
   if (!S_ISREG(status.st_mode)) {
     return std::unexpected(
-        policy::LifecycleError::Cache{path.string() + ": " + std::string(kNotRegularFile)});
+        policy::LifecycleError::Cache{file.path.string() + ": " + std::string(kNotRegularFile)});
   }
   const auto size = static_cast<uint64_t>(status.st_size);
   if (size > kMaxCacheFileBytes) return std::nullopt;
@@ -55,10 +82,10 @@ std::expected<std::optional<std::string_view>, policy::LifecycleError> read_cach
   if (buffer.size() <= size) buffer.resize(size + 1);
   size_t filled = 0;
   for (;;) {
-    const ssize_t got = ::read(file.get(), buffer.data() + filled, buffer.size() - filled);
+    const ssize_t got = ::read(opened.get(), buffer.data() + filled, buffer.size() - filled);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(policy::cache_error(path, last_error()));
+      return std::unexpected(policy::cache_error(file.path, last_error()));
     }
     filled += static_cast<size_t>(got);
     if (filled > kMaxCacheFileBytes) return std::nullopt;
@@ -69,19 +96,19 @@ std::expected<std::optional<std::string_view>, policy::LifecycleError> read_cach
 
 // Writes a new file. The name must be free: a file or link planted at it is never
 // followed, truncated or removed, and the write fails with EEXIST instead.
-std::expected<void, std::error_code> write_new_file(const std::filesystem::path& path,
+std::expected<void, std::error_code> write_new_file(const CacheFile& file,
                                                     std::string_view bytes) {
-  FileDescriptor file(
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (!file.is_open()) return std::unexpected(last_error());
+  FileDescriptor opened(::openat(file.directory, file.name.c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!opened.is_open()) return std::unexpected(last_error());
   // What this call created, it removes again when the write fails.
   const auto failed = [&](std::error_code error) -> std::expected<void, std::error_code> {
-    file.close();
-    ::unlink(path.c_str());
+    opened.close();
+    ::unlinkat(file.directory, file.name.c_str(), 0);
     return std::unexpected(error);
   };
   while (!bytes.empty()) {
-    const ssize_t wrote = ::write(file.get(), bytes.data(), bytes.size());
+    const ssize_t wrote = ::write(opened.get(), bytes.data(), bytes.size());
     if (wrote < 0) {
       if (errno == EINTR) continue;
       return failed(last_error());
@@ -89,7 +116,7 @@ std::expected<void, std::error_code> write_new_file(const std::filesystem::path&
     bytes.remove_prefix(static_cast<size_t>(wrote));
   }
   // Data can reach the disk late: a failed close is a failed write.
-  if (const int error = file.close(); error != 0) {
+  if (const int error = opened.close(); error != 0) {
     return failed(std::error_code(error, std::generic_category()));
   }
   return {};
@@ -105,13 +132,18 @@ std::string write_error(const policy::LifecycleError& error) {
 
 // A rename that fails because something stands at the target (a directory, on some
 // systems a file) gets one retry after removing it.
-std::expected<void, std::error_code> rename_into_place(const std::filesystem::path& temporary,
-                                                       const std::filesystem::path& path) {
-  if (::rename(temporary.c_str(), path.c_str()) == 0) return {};
+std::expected<void, std::error_code> rename_into_place(const CacheFile& temporary,
+                                                       const CacheFile& file) {
+  if (::renameat(temporary.directory, temporary.name.c_str(), file.directory,
+                 file.name.c_str()) == 0) {
+    return {};
+  }
   const std::error_code first = last_error();
   struct stat status {};
-  if (::lstat(path.c_str(), &status) == 0 && ::unlink(path.c_str()) == 0 &&
-      ::rename(temporary.c_str(), path.c_str()) == 0) {
+  if (::fstatat(file.directory, file.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      ::unlinkat(file.directory, file.name.c_str(), 0) == 0 &&
+      ::renameat(temporary.directory, temporary.name.c_str(), file.directory,
+                 file.name.c_str()) == 0) {
     return {};
   }
   return std::unexpected(first);
@@ -119,22 +151,59 @@ std::expected<void, std::error_code> rename_into_place(const std::filesystem::pa
 
 }  // namespace
 
+int Cache::directory_descriptor() const {
+  if (!directory_fd_.is_open()) {
+    directory_fd_ = FileDescriptor(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  }
+  return directory_fd_.get();
+}
+
+std::expected<bool, std::string> Cache::get(std::string_view relative_path,
+                                            std::string_view identity,
+                                            std::vector<Fault>& faults,
+                                            const KnownFaultTexts* known) const {
+  const CacheFile file(directory_, directory_descriptor(), cache_file_name(relative_path));
+  ASSIGN_OR_RETURN(const std::optional<std::string_view> bytes,
+                   read_cache_file(file, read_buffer_), read_error);
+  if (!bytes) return false;
+
+  // An entry as put writes it is read by matching its bytes; anything else, by the
+  // strict reader.
+  if (const auto value = policy::current_envelope_value(*bytes, identity);
+      value && read_canonical_faults(*value, faults, known)) {
+    return true;
+  }
+  const size_t first = faults.size();
+  auto head = policy::read_cache_envelope(
+      *bytes, [&](json::Reader& reader) { return read_faults_into(reader, faults, known); });
+  // Unreadable or foreign content is left alone: the next put replaces it.
+  if (!head || !policy::is_current(*head, identity)) {
+    faults.erase(faults.begin() + static_cast<std::ptrdiff_t>(first), faults.end());
+    return false;
+  }
+  return true;
+}
+
+SelectedRuleTexts::SelectedRuleTexts(const SelectedRuleMap& selected) {
+  for (const auto& [code, rule] : selected) {
+    Quoted& quoted = rules_[code];
+    quoted.rule = &rule;
+    json::append_string(quoted.message, rule.message);
+    json::append_string(quoted.remediation, rule.remediation);
+  }
+  known_.rule = [this](std::string_view code) -> KnownFaultTexts::RuleTexts {
+    const auto found = rules_.find(code);
+    if (found == rules_.end()) return {};
+    const Quoted& quoted = found->second;
+    return {{&quoted.rule->message, quoted.message}, {&quoted.rule->remediation, quoted.remediation}};
+  };
+}
+
 std::expected<std::optional<std::vector<Fault>>, std::string> Cache::get(
     std::string_view relative_path, std::string_view identity) const {
-  const std::filesystem::path path = policy::cache_path(directory_, relative_path);
-  ASSIGN_OR_RETURN(const std::optional<std::string_view> bytes,
-                   read_cache_file(path, read_buffer_), read_error);
-  if (!bytes) return std::nullopt;
-
   std::vector<Fault> faults;
-  auto head = policy::read_cache_envelope(
-      *bytes,
-      [&](json::Reader& reader) -> std::expected<void, json::Error> {
-        ASSIGN_OR_RETURN(faults, read_faults(reader));
-        return {};
-      });
-  // Unreadable or foreign content is left alone: the next put replaces it.
-  if (!head || !policy::is_current(*head, identity)) return std::nullopt;
+  ASSIGN_OR_RETURN(const bool hit, get(relative_path, identity, faults));
+  if (!hit) return std::nullopt;
   return faults;
 }
 
@@ -148,27 +217,42 @@ std::expected<void, std::string> Cache::put(std::string_view relative_path,
                                              std::string_view identity,
                                              std::span<const Fault> faults,
                                              const policy::TemporaryStamp& stamp) const {
-  const std::filesystem::path path = policy::cache_path(directory_, relative_path);
-  const std::filesystem::path parent = path.parent_path();
-  if (parent.empty()) {
-    return std::unexpected(
-        write_error(policy::LifecycleError::Cache{"cache path has no parent: " + path.string()}));
+  policy::write_cache_envelope(write_buffer_, identity, [&](std::string& out) {
+    append_faults_json(out, faults, KeyOrder::Sorted);
+  });
+  const std::string name = cache_file_name(relative_path);
+  // Once the directory is open it exists; until then (or should it vanish) it is made
+  // first, ancestors and all.
+  for (int attempt = 0;; ++attempt) {
+    if (!directory_fd_.is_open()) {
+      const std::filesystem::path path = directory_ / name;
+      const std::filesystem::path parent = path.parent_path();
+      if (parent.empty()) {
+        return std::unexpected(write_error(
+            policy::LifecycleError::Cache{"cache path has no parent: " + path.string()}));
+      }
+      std::error_code created;
+      std::filesystem::create_directories(parent, created);
+      if (created) return std::unexpected(write_error(policy::cache_error(parent, created)));
+    }
+    const CacheFile file(directory_, directory_descriptor(), name);
+    const CacheFile temporary =
+        file.sibling(policy::temporary_cache_path(file.path, stamp).filename());
+    if (auto written = write_new_file(temporary, write_buffer_); !written) {
+      // The open directory was removed under the evaluation: make it again, once.
+      if (written.error() == std::errc::no_such_file_or_directory && file.directory != AT_FDCWD &&
+          attempt == 0) {
+        forget_directory();
+        continue;
+      }
+      return std::unexpected(write_error(policy::cache_error(temporary.path, written.error())));
+    }
+    if (auto renamed = rename_into_place(temporary, file); !renamed) {
+      ::unlinkat(temporary.directory, temporary.name.c_str(), 0);
+      return std::unexpected(write_error(policy::cache_error(file.path, renamed.error())));
+    }
+    return {};
   }
-  std::error_code created;
-  std::filesystem::create_directories(parent, created);
-  if (created) return std::unexpected(write_error(policy::cache_error(parent, created)));
-
-  const std::string envelope = policy::cache_envelope(
-      identity, [&](std::string& out) { append_faults_json(out, faults, KeyOrder::Sorted); });
-  const std::filesystem::path temporary = policy::temporary_cache_path(path, stamp);
-  if (auto written = write_new_file(temporary, envelope); !written) {
-    return std::unexpected(write_error(policy::cache_error(temporary, written.error())));
-  }
-  if (auto renamed = rename_into_place(temporary, path); !renamed) {
-    ::unlink(temporary.c_str());
-    return std::unexpected(write_error(policy::cache_error(path, renamed.error())));
-  }
-  return {};
 }
 
 }  // namespace rilo

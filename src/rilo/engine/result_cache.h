@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,7 +14,10 @@
 #include <vector>
 
 #include "policy/cache/cache.h"
+#include "rilo/catalogue/selection.h"
+#include "rilo/engine/file_descriptor.h"
 #include "rilo/records/fault.h"
+#include "rilo/records/fault_json.h"
 
 namespace rilo {
 
@@ -27,14 +32,23 @@ inline constexpr std::string_view kCacheSubdirectory = "target/rilo-cache";
 // its results are merely evaluated afresh each time, never wrong.
 inline constexpr uint64_t kMaxCacheFileBytes = uint64_t{64} << 20;
 
+// An evaluation reads and writes one small file per model, so the cache keeps its
+// directory open once it exists and names the files relative to it: the kernel then
+// walks one component per file instead of the whole path. Messages always name the
+// whole path.
 class Cache {
  public:
   explicit Cache(std::filesystem::path directory)
       : directory_(std::move(directory)), read_buffer_(kReadBufferBytes, '\0') {}
 
-  // The cached faults (hit) or nullopt (miss). A missing, unparsable or foreign file and
-  // another identity or schema are misses; any other read failure is an error
-  // ("could not read rilo cache: {}").
+  // Appends the cached faults to `faults` and answers true (a hit), or appends nothing
+  // and answers false (a miss). A missing, unparsable or foreign file and another
+  // identity or schema are misses; any other read failure is an error ("could not read
+  // rilo cache: {}"). Texts equal to `known` ones are shared (fault_json.h).
+  std::expected<bool, std::string> get(std::string_view relative_path, std::string_view identity,
+                                       std::vector<Fault>& faults,
+                                       const KnownFaultTexts* known = nullptr) const;
+  // The same, the faults alone: nullopt on a miss.
   std::expected<std::optional<std::vector<Fault>>, std::string> get(
       std::string_view relative_path, std::string_view identity) const;
 
@@ -55,9 +69,38 @@ class Cache {
   // Cache files of a few faults fit whole; larger ones grow the buffer.
   static constexpr size_t kReadBufferBytes = 16 * 1024;
 
+  // The open cache directory, opened on first need; -1 while it cannot be opened (it
+  // does not exist yet, or is no directory), in which case whole paths are used.
+  int directory_descriptor() const;
+  void forget_directory() const { directory_fd_.close(); }
+
   std::filesystem::path directory_;
   // Reused by every get, so a warm run does not allocate per file.
   mutable std::string read_buffer_;
+  mutable FileDescriptor directory_fd_{-1};
+  // The envelope of the last put, reused likewise.
+  mutable std::string write_buffer_;
+};
+
+// The texts of the selected rules, for Cache::get to share: a cached fault then refers to
+// its rule's catalogue texts, as the fault the rule made did, and the reader matches
+// their JSON form, made here once, instead of decoding them file after file.
+class SelectedRuleTexts {
+ public:
+  explicit SelectedRuleTexts(const SelectedRuleMap& selected);
+  SelectedRuleTexts(const SelectedRuleTexts&) = delete;
+  SelectedRuleTexts& operator=(const SelectedRuleTexts&) = delete;
+
+  const KnownFaultTexts& known() const { return known_; }
+
+ private:
+  struct Quoted {
+    const RuleMetadata* rule;
+    std::string message;
+    std::string remediation;
+  };
+  std::map<std::string, Quoted, std::less<>> rules_;
+  KnownFaultTexts known_;
 };
 
 }  // namespace rilo

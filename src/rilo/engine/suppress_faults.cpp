@@ -41,13 +41,12 @@ std::string suppression_error(const policy::LifecycleError& error) {
 
 std::expected<std::vector<Fault>, std::string> suppress_faults(
     std::vector<Fault> faults, const RiloConfig& config, std::span<const RuleMetadata> evaluated) {
-  std::vector<policy::Finding> findings;
+  std::vector<policy::FindingView> findings;
   findings.reserve(faults.size());
-  for (Fault& fault : faults) {
-    ASSIGN_OR_RETURN(auto finding, fault_to_finding(std::move(fault)));
-    findings.push_back(std::move(finding));
+  for (const Fault& fault : faults) {
+    ASSIGN_OR_RETURN(const policy::FindingView finding, fault_to_finding(fault));
+    findings.push_back(finding);
   }
-  faults.clear();
 
   std::vector<std::string> evaluated_codes;
   evaluated_codes.reserve(evaluated.size());
@@ -56,15 +55,12 @@ std::expected<std::vector<Fault>, std::string> suppress_faults(
   const auto ignores = scoped_ignores(config);
   ASSIGN_OR_RETURN(auto grammar, product_grammar());
 
-  ASSIGN_OR_RETURN(auto outcome,
-                   policy::apply_suppressions(std::move(findings), evaluated_codes, suppressions,
-                                              ignores, grammar),
+  ASSIGN_OR_RETURN(const auto outcome,
+                   policy::apply_suppressions(findings, evaluated_codes, suppressions, ignores,
+                                              grammar),
                    suppression_error);
-  faults.reserve(outcome.findings.size());
-  for (policy::Finding& finding : outcome.findings) {
-    faults.push_back(finding_to_fault(std::move(finding)));
-  }
-  return faults;
+  // A finding turned back into a fault gives the fault it came from.
+  return policy::take_in_order(faults, outcome.findings);
 }
 
 }  // namespace rilo

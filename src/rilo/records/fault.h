@@ -7,17 +7,18 @@
 #include <vector>
 
 #include "rilo/records/api_version.h"
+#include "rilo/records/fault_text.h"
 
 namespace rilo {
 
 // Positions are 1-based; (1, 1) when a rule has no finer position.
 struct Fault {
-  std::string code;
-  std::string path;
+  FaultText code;
+  FaultText path;
   uint64_t line = 1;
   uint64_t column = 1;
-  std::string message;
-  std::string remediation;
+  FaultText message;
+  FaultText remediation;
 
   friend bool operator==(const Fault&, const Fault&) = default;
 };
@@ -32,7 +33,7 @@ struct EvaluateResponse {
   std::string ruleset_fingerprint;
 };
 
-// A fault about a whole file: exactly these texts at position (1, 1).
+// A fault about a whole file: exactly these texts at position (1, 1), copied.
 Fault path_fault(std::string_view path, std::string_view code, std::string_view message,
                  std::string_view remediation);
 

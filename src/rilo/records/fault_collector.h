@@ -1,6 +1,6 @@
-// The faults of one model evaluation, in push order. Nested visitors share one
-// collector by reference on the evaluating thread; a push runs no code of theirs, so one
-// push cannot start inside another.
+// Where the rules of one model evaluation put their faults: appended, in push order, to
+// a list the evaluation owns (so the faults of many models can share one list). Nested
+// visitors share one collector; a push only appends, so it cannot run into another.
 #pragma once
 
 #include <utility>
@@ -12,13 +12,23 @@ namespace rilo {
 
 class FaultCollector {
  public:
-  void push(Fault fault) { faults_.push_back(std::move(fault)); }
+  explicit FaultCollector(std::vector<Fault>& faults) : faults_(faults) {}
 
-  const std::vector<Fault>& faults() const { return faults_; }
-  std::vector<Fault> take() && { return std::move(faults_); }
+  // The faults of a model share one copy of its path: a fault's own copy gives way to
+  // the one pushed before it, so the copy it was made with is freed at once, and what
+  // later compares the faults' paths finds one text.
+  void push(Fault fault) {
+    if (fault.path == path_) {
+      fault.path = path_;
+    } else {
+      path_ = fault.path;
+    }
+    faults_.push_back(std::move(fault));
+  }
 
  private:
-  std::vector<Fault> faults_;
+  std::vector<Fault>& faults_;
+  FaultText path_;
 };
 
 }  // namespace rilo

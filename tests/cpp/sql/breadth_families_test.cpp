@@ -407,6 +407,9 @@ TEST(SqlBreadthFamilies, OperatorsAndVariables) {
       {"select @$v, @@session.sql_mode, @v from t where probe", "SELECT @$v, @@session.sql_mode, @v FROM t WHERE probe"},
       {"select * from #1tmp join ##2g on probe", "SELECT * FROM #1tmp JOIN ##2g ON probe"},
       {"select * from ..t join .[#t] on probe", "SELECT * FROM ..t JOIN .[#t] ON probe"},
+      // Found by fuzzing: the spaces between the dots are not rendered, so ..0u must not
+      // read back as a dot and the number .0.
+      {"select * from . . 0u join db..1t on probe", "SELECT * FROM ..0u JOIN db..1t ON probe"},
       {"select * from t where a > = 1 and b < = 2 and c < > probe", "SELECT * FROM t WHERE a >= 1 AND b <= 2 AND c <> probe"},
       {"select :name, :'name', :\"name\", :1 from t where probe", "SELECT :name, :'name', :\"name\", :1 FROM t WHERE probe"},
       {"select top ? a, ?1, ? from t where a = ? and b in (?, probe) and ? is null limit ? offset ?",

@@ -37,8 +37,9 @@ std::expected<const sql::Query*, std::string> root_query(const Model& model,
 
 }  // namespace
 
-std::expected<std::vector<Fault>, std::string> evaluate_model(
-    const Model& model, const ModelEvaluationContext& context) {
+std::expected<void, std::string> evaluate_model(const Model& model,
+                                                const ModelEvaluationContext& context,
+                                                std::vector<Fault>& faults) {
   ASSIGN_OR_RETURN(const sql::ParseResult parsed, sql::parse(model.query_sql),
                    [&](const sql::ParseError& error) {
                      return parse_failure(model.relative_path, error.text());
@@ -47,12 +48,21 @@ std::expected<std::vector<Fault>, std::string> evaluate_model(
 
   // Nothing to run: the facts would go unread.
   const std::vector<ScheduledCheck> checks = scheduled_checks(context.selected);
-  if (checks.empty()) return std::vector<Fault>{};
+  if (checks.empty()) return {};
 
   const ModelFacts facts = model_facts(model, *root);
-  FaultCollector faults;
-  RETURN_IF_ERROR(run_checks(checks, ModelCheckInput{model, context, facts, faults}));
-  return std::move(faults).take();
+  const size_t before = faults.size();
+  FaultCollector collector(faults);
+  auto ran = run_checks(checks, ModelCheckInput{model, context, facts, collector});
+  if (!ran) faults.erase(faults.begin() + static_cast<std::ptrdiff_t>(before), faults.end());
+  return ran;
+}
+
+std::expected<std::vector<Fault>, std::string> evaluate_model(
+    const Model& model, const ModelEvaluationContext& context) {
+  std::vector<Fault> faults;
+  RETURN_IF_ERROR(evaluate_model(model, context, faults));
+  return faults;
 }
 
 }  // namespace rilo

@@ -12,10 +12,15 @@
 
 namespace rilo {
 
-// The faults in the order the checks produced them, or the error text that ends the
-// whole evaluation (SQL that is not exactly one query, an invalid glob of a check). They
-// depend on the model and the context alone; the checks that read the whole request
-// run beside the models (project_wide_checks.h).
+// Appends the faults to `faults` in the order the checks produced them, or fails with the
+// error text that ends the whole evaluation (SQL that is not exactly one query, an
+// invalid glob of a check), appending nothing. They depend on the model and the context
+// alone; the checks that read the whole request run beside the models
+// (project_wide_checks.h).
+std::expected<void, std::string> evaluate_model(const Model& model,
+                                                const ModelEvaluationContext& context,
+                                                std::vector<Fault>& faults);
+// The same, the faults alone.
 std::expected<std::vector<Fault>, std::string> evaluate_model(
     const Model& model, const ModelEvaluationContext& context);
 

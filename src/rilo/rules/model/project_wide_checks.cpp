@@ -21,12 +21,13 @@ constexpr ProjectWideCheck kProjectWideChecks[] = {
 std::span<const ProjectWideCheck> project_wide_checks() { return kProjectWideChecks; }
 
 std::vector<Fault> evaluate_project_wide_checks(const ModelEvaluationContext& context) {
-  FaultCollector faults;
+  std::vector<Fault> faults;
+  FaultCollector collector(faults);
   for (const ProjectWideCheck& row : kProjectWideChecks) {
     const auto selected = context.selected.find(std::string(row.code));
-    if (selected != context.selected.end()) row.check(context, selected->second, faults);
+    if (selected != context.selected.end()) row.check(context, selected->second, collector);
   }
-  return std::move(faults).take();
+  return faults;
 }
 
 bool is_project_wide_code(std::string_view code) {

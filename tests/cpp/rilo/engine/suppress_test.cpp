@@ -36,22 +36,19 @@ TEST(FaultToFinding, PositionsMustFitIn32BitsLineFirst) {
   }
 }
 
-TEST(FaultToFinding, RoundTripsAndFillsAbsentParts) {
+TEST(FaultToFinding, ViewsTheFaultsTexts) {
   const Fault fault{"ZEMTS001", "models/a.sql", 4, 9, "message", ""};
   auto finding = rilo::fault_to_finding(fault);
   ASSERT_TRUE(finding);
-  EXPECT_EQ(*finding, (policy::Finding{.code = "ZEMTS001",
-                                       .path = "models/a.sql",
-                                       .message = "message",
-                                       .symbol = std::nullopt,
-                                       .remediation = "",
-                                       .line = 4,
-                                       .column = 9,
-                                       .severity = policy::Severity::Error}));
-  EXPECT_EQ(rilo::finding_to_fault(*finding), fault);
-  const policy::Finding bare{.code = "ZEMTS001", .path = "p", .message = "m", .symbol = "s",
-                             .severity = policy::Severity::Warning};
-  EXPECT_EQ(rilo::finding_to_fault(bare), (Fault{"ZEMTS001", "p", 1, 1, "m", ""}));
+  EXPECT_EQ(*finding, (policy::FindingView{.code = "ZEMTS001",
+                                           .path = "models/a.sql",
+                                           .message = "message",
+                                           .symbol = std::nullopt,
+                                           .remediation = "",
+                                           .line = 4,
+                                           .column = 9,
+                                           .severity = policy::Severity::Error}));
+  EXPECT_EQ(finding->path.data(), fault.path.view().data());
 }
 
 class SuppressFaults : public ::testing::Test {

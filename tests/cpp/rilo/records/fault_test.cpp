@@ -47,6 +47,74 @@ TEST(FaultJson, ReadsFullRangePositions) {
   EXPECT_EQ(read->at(0).column, 0u);
 }
 
+// The byte-matching reader of cached faults takes what the writer writes, known texts
+// included, and for any other text either declines (the strict reader then judges) or
+// reads exactly what the strict reader reads.
+TEST(FaultJson, CanonicalReaderAgreesWithTheStrictOne) {
+  const FaultText message = FaultText::lasting("rule \"message\"\twith escapes");
+  const FaultText remediation = FaultText::lasting("rule remediation");
+  std::string message_json;
+  std::string remediation_json;
+  json::append_string(message_json, message);
+  json::append_string(remediation_json, remediation);
+  const KnownFaultTexts known{[&](std::string_view code) -> KnownFaultTexts::RuleTexts {
+    if (code != "ZEMTS001") return {};
+    return {{&message, message_json}, {&remediation, remediation_json}};
+  }};
+  const std::vector<Fault> written = {
+      {"ZEMTS001", "models/sales/orders.sql", 3, 7, message, remediation},
+      {"ZEMTS001", "models/sales/orders.sql", 4, 1, "custom \"quoted\" \\ / \n", remediation},
+      {"ZEMTQ002", "models/b.sql", 1, 0, "m", ""},
+  };
+  std::string canonical;
+  append_faults_json(canonical, written, KeyOrder::Sorted);
+  std::vector<Fault> read;
+  ASSERT_TRUE(read_canonical_faults(canonical, read, &known));
+  EXPECT_EQ(read, written);
+  // Known texts and repeated paths are shared, not copied.
+  EXPECT_TRUE(read[0].message.is_same_text(message));
+  EXPECT_TRUE(read[0].remediation.is_same_text(remediation));
+  EXPECT_TRUE(read[1].path.is_same_text(read[0].path));
+
+  const auto fault = [](std::string_view column, std::string_view text) {
+    return R"({"code":"ZEMTS001","column":)" + std::string(column) + R"(,"line":1,"message":)" +
+           std::string(text) + R"(,"path":"p","remediation":""})";
+  };
+  const std::string texts[] = {
+      "[]",
+      "[" + fault("0", R"("m")") + "]",
+      "[" + fault("18446744073709551615", R"("m")") + "]",   // 20 digits: left to the strict reader
+      "[" + fault("18446744073709551616", R"("m")") + "]",   // beyond 64 bits
+      "[" + fault("07", R"("m")") + "]",                     // leading zero
+      "[" + fault("1.0", R"("m")") + "]",
+      "[" + fault("1", R"("\u0041")") + "]",
+      "[" + fault("1", R"("é")") + "]",
+      "[" + fault("1", R"("a\x")") + "]",
+      "[" + fault("1", "\"tab\there\"") + "]",                // raw control character
+      "[" + fault("1", R"("ends\")") + "]",
+      "[" + fault("1", R"("m")") + ",]",
+      "[" + fault("1", R"("m")") + "] ",
+      " [" + fault("1", R"("m")") + "]",
+      R"([{"column":1,"code":"c","line":1,"message":"m","path":"p","remediation":""}])",
+      R"([{"code":"c","column":1,"line":1,"message":"m","path":"p"}])",
+      R"([{"code":"c","column":1,"line":1,"message":"m","path":"p","remediation":"","x":1}])",
+  };
+  for (const std::string& text : texts) {
+    std::vector<Fault> fast = {written[2]};
+    const bool taken = read_canonical_faults(text, fast, &known);
+    const auto strict = read_faults(text);
+    if (taken) {
+      ASSERT_TRUE(strict) << text;
+      fast.erase(fast.begin());
+      EXPECT_EQ(fast, *strict) << text;
+    } else {
+      EXPECT_EQ(fast, std::vector<Fault>{written[2]}) << text << ": nothing appended";
+    }
+  }
+  std::vector<Fault> plain;
+  EXPECT_TRUE(read_canonical_faults("[" + fault("0", R"("m")") + "]", plain));
+}
+
 struct BadFault {
   const char* name;
   std::string text;
@@ -109,15 +177,68 @@ TEST(EvaluateResponseJson, EmptyResponse) {
             R"("ruleset_fingerprint":""})");
 }
 
-TEST(FaultCollector, KeepsPushOrder) {
-  FaultCollector collector;
+TEST(FaultCollector, AppendsInPushOrder) {
+  std::vector<Fault> faults = {path_fault("earlier.sql", "ZEMTS001", "m", "r")};
+  FaultCollector collector(faults);
   collector.push(path_fault("b.sql", "ZEMTS002", "m2", "r2"));
   collector.push(path_fault("a.sql", "ZEMTS001", "m1", "r1"));
   collector.push(path_fault("a.sql", "ZEMTS001", "m1", "r1"));
-  const std::vector<Fault> faults = std::move(collector).take();
-  ASSERT_EQ(faults.size(), 3u);
-  EXPECT_EQ(faults[0].path, "b.sql");
-  EXPECT_EQ(faults[1], faults[2]);
+  ASSERT_EQ(faults.size(), 4u);
+  EXPECT_EQ(faults[0].path, "earlier.sql");
+  EXPECT_EQ(faults[1].path, "b.sql");
+  EXPECT_EQ(faults[2], faults[3]);
+}
+
+TEST(FaultCollector, FaultsOfOnePathShareItsText) {
+  const std::string path = "models/sales/mart/sales__mart__orders.sql";
+  std::vector<Fault> faults;
+  FaultCollector collector(faults);
+  for (const char* code : {"ZEMTS001", "ZEMTS002", "ZEMTS003"}) {
+    collector.push(path_fault(path, code, "m", "r"));
+  }
+  collector.push(path_fault("models/other.sql", "ZEMTS001", "m", "r"));
+  EXPECT_TRUE(faults[0].path.is_same_text(faults[1].path));
+  EXPECT_TRUE(faults[0].path.is_same_text(faults[2].path));
+  EXPECT_FALSE(faults[0].path.is_same_text(faults[3].path));
+  EXPECT_EQ(faults[2].path, path);
+  EXPECT_EQ(faults[3].path, "models/other.sql");
+}
+
+TEST(FaultText, CopiesShareLongTextsAndCopyShortOnes) {
+  static constexpr std::string_view kLasting = "a text longer than the inline buffer";
+  std::string source(kLasting);
+  struct Case {
+    FaultText text;
+    bool shared;  // copies refer to the same bytes
+  };
+  const Case cases[] = {{FaultText::lasting(kLasting), true},
+                        {FaultText(source), true},
+                        {FaultText("ZEMTS001"), false},
+                        {FaultText(), true}};
+  for (const Case& c : cases) {
+    FaultText copy = c.text;
+    EXPECT_EQ(copy, c.text);
+    EXPECT_EQ(copy.is_same_text(c.text), c.shared) << c.text;
+    FaultText moved = std::move(copy);
+    EXPECT_EQ(moved, c.text);
+    EXPECT_TRUE(copy.empty());
+    copy = moved;
+    moved = FaultText();
+    EXPECT_EQ(copy, c.text);
+    EXPECT_TRUE(moved.empty());
+  }
+  EXPECT_TRUE(cases[0].text.is_lasting());
+  EXPECT_FALSE(cases[1].text.is_lasting());
+  // A text made from another is a copy: it does not follow its source, and it outlives
+  // every other holder of its block.
+  source[0] = 'A';
+  EXPECT_EQ(cases[1].text, kLasting);
+  FaultText last;
+  {
+    const FaultText first(source);
+    last = first;
+  }
+  EXPECT_EQ(last, source);
 }
 
 // Stands in for a catalogue entry: the makers only read these three texts.
@@ -134,10 +255,23 @@ TEST(FaultMakers, TakeTheRuleTextsAndTheModelPath) {
   EXPECT_EQ(fault(model, rule),
             (Fault{"ZEMTS201", model.relative_path, 1, 1, "catalogue message",
                    "catalogue remediation"}));
+  // A lasting catalogue text is referred to, not copied.
+  struct LastingRule {
+    std::string code;
+    FaultText message;
+    FaultText remediation;
+  };
+  const LastingRule lasting{"ZEMTS201", FaultText::lasting("catalogue message"),
+                            FaultText::lasting("catalogue remediation")};
+  const Fault made = fault(model, lasting);
+  EXPECT_TRUE(made.message.is_lasting());
+  EXPECT_TRUE(made.remediation.is_lasting());
+  EXPECT_EQ(made, fault(model, rule));
   EXPECT_EQ(fault(model, rule, sql::Position{7, 3}).line, 7u);
   EXPECT_EQ(fault(model, rule, sql::Position{7, 3}).column, 3u);
   const Fault message_only = custom_fault_impl(model, rule, std::nullopt, "own message");
   EXPECT_EQ(message_only.message, "own message");
+  EXPECT_FALSE(message_only.message.is_lasting());
   EXPECT_EQ(message_only.remediation, "catalogue remediation");
   EXPECT_EQ(message_only.line, 1u);
   const Fault both = custom_fault_impl(model, rule, sql::Position{2, 9}, "m", "own fix");

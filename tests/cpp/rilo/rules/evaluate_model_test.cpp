@@ -94,7 +94,7 @@ TEST(EvaluateModel, FaultsCarryTheModelPathAndTheCatalogueRemediation) {
     EXPECT_EQ(fault.remediation, rules_test::catalogue_rule(fault.code).remediation) << fault.code;
   }
   // The composed remediation: a lead sentence and the guidance after it.
-  EXPECT_NE(faults->back().remediation.find("\n\nTEST();"), std::string::npos);
+  EXPECT_NE(faults->back().remediation.view().find("\n\nTEST();"), std::string::npos);
 }
 
 TEST(EvaluateModel, EveryRowOfTheTableNamesDistinctCatalogueCodes) {

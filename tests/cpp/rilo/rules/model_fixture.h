@@ -73,13 +73,14 @@ struct Seen {
 
 // A fault that carries its rule's catalogue message, as most faults do.
 inline Seen catalogue_fault(std::string_view code, uint64_t line = 1, uint64_t column = 1) {
-  return {std::string(code), line, column, catalogue_rule(code).message};
+  return {std::string(code), line, column, std::string(catalogue_rule(code).message)};
 }
 
 inline std::vector<Seen> seen(const std::vector<rilo::Fault>& faults) {
   std::vector<Seen> out;
   for (const rilo::Fault& fault : faults) {
-    out.push_back(Seen{fault.code, fault.line, fault.column, fault.message});
+    out.push_back(Seen{std::string(fault.code), fault.line, fault.column,
+                       std::string(fault.message)});
   }
   return out;
 }

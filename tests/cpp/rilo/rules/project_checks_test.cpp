@@ -70,8 +70,8 @@ rilo::Fault path_fault(std::string_view code, std::string path, std::string mess
                      std::move(remediation)};
 }
 
-const std::string& remediation_of(std::string_view code) {
-  return rules_test::catalogue_rule(code).remediation;
+std::string remediation_of(std::string_view code) {
+  return std::string(rules_test::catalogue_rule(code).remediation);
 }
 
 rilo::Fault duplicate(std::string path, std::string_view later, std::string_view earlier) {
@@ -274,7 +274,9 @@ TEST(ProjectChecks, RunInTheirOrderAndNeverWithAModel) {
   const auto project_wide = project.evaluate(codes);
   ASSERT_TRUE(project_wide.has_value()) << project_wide.error();
   std::vector<std::string> order;
-  for (const rilo::Fault& fault : *project_wide) order.push_back(fault.code + " " + fault.path);
+  for (const rilo::Fault& fault : *project_wide) {
+    order.push_back(std::string(fault.code) + " " + std::string(fault.path));
+  }
   EXPECT_EQ(order, (std::vector<std::string>{"ZEMTH101 enums/b.sql", "ZEMTH201 enums/b.sql",
                                              "ZEMTX201 rules/checks.py"}));
 

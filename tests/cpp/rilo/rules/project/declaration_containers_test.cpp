@@ -119,7 +119,7 @@ TEST(DeclarationContainers, DepthAndBucketNames) {
     std::vector<std::string> seen;
     for (const rilo::Fault& fault :
          container_faults({macro("macros/f.sql", c.bucket)}, {"ZEMTH304"})) {
-      seen.push_back(fault.message);
+      seen.emplace_back(fault.message);
     }
     std::vector<std::string> expected;
     for (const std::string& component : c.reported_components) {
@@ -232,7 +232,7 @@ TEST(DeclarationContainers, OrderContainersByNameAndRulesInTheirOrder) {
   declarations.push_back(declaration("M/a.sql", DeclarationKind::Macro, "macros", "Macros"));
   declarations.push_back(declaration("M/b/c.sql", DeclarationKind::Macro, "macros", "Macros", "b"));
   std::vector<std::string> codes;
-  for (const rilo::Fault& fault : container_faults(declarations)) codes.push_back(fault.code);
+  for (const rilo::Fault& fault : container_faults(declarations)) codes.emplace_back(fault.code);
   std::vector<std::string> expected = {"ZEMTH301", "ZEMTH301"};
   for (int i = 0; i < 11; ++i) expected.push_back("ZEMTH302");
   for (int i = 0; i < 11; ++i) expected.push_back("ZEMTH304");

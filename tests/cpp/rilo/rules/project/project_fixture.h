@@ -35,7 +35,8 @@ inline std::vector<Reported> reported(const std::vector<rilo::Fault>& faults) {
   for (const rilo::Fault& fault : faults) {
     EXPECT_EQ(fault.line, 1u) << fault.message;
     EXPECT_EQ(fault.column, 1u) << fault.message;
-    out.push_back({fault.code, fault.path, fault.message, fault.remediation});
+    out.push_back({std::string(fault.code), std::string(fault.path), std::string(fault.message),
+                   std::string(fault.remediation)});
   }
   return out;
 }

@@ -83,7 +83,7 @@ struct Project {
 
 std::vector<std::string> messages(const std::vector<rilo::Fault>& faults) {
   std::vector<std::string> out;
-  for (const rilo::Fault& fault : faults) out.push_back(fault.message);
+  for (const rilo::Fault& fault : faults) out.emplace_back(fault.message);
   return out;
 }
 
@@ -419,8 +419,9 @@ TEST(SqlTestPolicy, FaultOrder) {
   std::vector<std::string> seen;
   for (const rilo::Fault& fault :
        project.faults({"ZEMTT001", "ZEMTT002", "ZEMTT003", "ZEMTT004", "ZEMTT101"})) {
-    seen.push_back(fault.code + " " + fault.path + " " +
-                   fault.message.substr(0, fault.message.find(' ', 16)));
+    const std::string_view message = fault.message;
+    seen.push_back(std::string(fault.code) + " " + std::string(fault.path) + " " +
+                   std::string(message.substr(0, message.find(' ', 16))));
   }
   EXPECT_EQ(seen, (std::vector<std::string>{
                       "ZEMTT001 elsewhere/B.sql unit test block 9",
