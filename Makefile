@@ -11,10 +11,6 @@ BUILD_BENCH_DIR ?= build/bench
 BENCH_VENV ?= build/bench-venv
 JOBS ?= $(shell nproc)
 
-# The second compiler: Debian 12's clang 14 to 16 announce C++20 concepts as incomplete,
-# so libstdc++ 12 hides <expected> from them; clang 19 announces them in full.
-CLANG_VERSION ?= 19
-
 .PHONY: setup test-setup test cpp-test py-test test-portable test-clang wheel wheel-test \
 	demo bench fuzz clean
 
@@ -41,9 +37,10 @@ test-portable:
 	./scripts/system_packages.sh
 	JOBS=$(JOBS) ./scripts/unit_build.sh build/portable -DRILO_SIMD=OFF -DCMAKE_CXX_FLAGS=-funsigned-char
 
+# The second compiler is named in scripts/clang.sh, which installs it when missing.
 test-clang:
-	./scripts/system_packages.sh clang-$(CLANG_VERSION)
-	JOBS=$(JOBS) ./scripts/unit_build.sh build/clang -DCMAKE_CXX_COMPILER=clang++-$(CLANG_VERSION)
+	compiler=$$(./scripts/clang.sh) && \
+	  JOBS=$(JOBS) ./scripts/unit_build.sh build/clang -DCMAKE_CXX_COMPILER=$$compiler
 
 # The wheel, repaired to carry the libraries it needs: build/wheel/dist.
 wheel:

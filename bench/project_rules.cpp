@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "rilo/catalogue/catalogue.h"
 #include "rilo/catalogue/selection.h"
 #include "rilo/engine/project_rules.h"
+#include "rilo/rules/project/declaration_containers.h"
 #include "rilo/records/request.h"
 #include "rilo/rules/project/domain_layout.h"
 #include "rilo/rules/project/sql_test_policy.h"
@@ -119,13 +121,17 @@ rilo::EvaluateRequest generated_project(size_t models, size_t declarations, size
   return request;
 }
 
+// The rules the two project passes run, and only those.
 rilo::SelectedRuleMap project_rules() {
+  const std::span<const rilo::RuleCode> passes[] = {rilo::domain_layout::kRules,
+                                                    rilo::project::kContainerRules,
+                                                    rilo::sql_test_policy::kRules};
   rilo::SelectedRuleMap selected;
   for (rilo::RuleMetadata& rule : rilo::catalogue()) {
-    const std::string_view code = rule.code;
-    if (code.starts_with("ZEMTR5") || code.starts_with("ZEMTH3") || code.starts_with("ZEMTT")) {
-      selected.emplace(rule.code, rule);
-    }
+    const bool in_a_pass = std::ranges::any_of(passes, [&](std::span<const rilo::RuleCode> rules) {
+      return std::ranges::any_of(rules, [&](rilo::RuleCode code) { return code.text() == rule.code; });
+    });
+    if (in_a_pass) selected.emplace(rule.code, rule);
   }
   return selected;
 }
@@ -168,15 +174,7 @@ int main() {
     const rilo::EvaluateRequest request =
         generated_project(size.models, size.declarations, size.tests);
     const Measured result = measure(
-        [&] {
-          auto faults = rilo::evaluate_project_rules(selected, request);
-          if (!faults) {
-            std::fprintf(stderr, "project rules failed: %s\n", faults.error().c_str());
-            std::exit(1);
-          }
-          return std::move(*faults);
-        },
-        size.rounds);
+        [&] { return rilo::evaluate_project_rules(selected, request); }, size.rounds);
     const Measured layout = measure(
         [&] { return rilo::domain_layout::evaluate_project(selected, request); }, size.rounds);
     const Measured tests = measure(

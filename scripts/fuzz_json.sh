@@ -8,16 +8,9 @@ seconds=${1:-300}
 out=${FUZZ_JSON_DIR:-$root/build/fuzz-json}
 mkdir -p "$out"
 
-# libstdc++ offers std::expected only to compilers that announce C++20 concepts in full;
-# clang 16 implements what <expected> needs but still announces the older value.
-clangxx=clang++-16
-if ! command -v "$clangxx" >/dev/null; then
-  echo "fuzz: installing clang-16 and its fuzzer runtime" >&2
-  apt-get install -y --no-install-recommends clang-16 libclang-rt-16-dev >/dev/null
-fi
+clangxx=$("$root/scripts/clang.sh" --runtime)
 flags=(-std=c++2b -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
-       -fno-sanitize-recover=undefined -Wno-builtin-macro-redefined -Wno-macro-redefined
-       -D__cpp_concepts=202002L -DTOML_EXCEPTIONS=0 -I"$root/src")
+       -fno-sanitize-recover=undefined -DTOML_EXCEPTIONS=0 -I"$root/src")
 mapfile -t sources < <(find "$root/src/json" "$root/src/glob" "$root/src/policy" \
   "$root/src/rilo/config" "$root/src/rilo/records" -name '*.cpp' | sort)
 

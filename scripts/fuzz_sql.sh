@@ -9,25 +9,9 @@ jobs=${2:-1}
 out=${FUZZ_SQL_DIR:-$root/build/fuzz-sql}
 mkdir -p "$out/corpus" "$out/artifacts"
 
-# std::expected of libstdc++ 12 needs a clang that implements conditionally trivial
-# special members (clang 16); such a clang still reports the older concepts level.
-compiler=${CXX_FUZZ:-}
-if [ -z "$compiler" ]; then
-  for candidate in clang++-16 clang++-17 clang++-18 clang++; do
-    if command -v "$candidate" >/dev/null; then compiler=$candidate; break; fi
-  done
-fi
-if [ -z "$compiler" ]; then
-  echo "fuzz_sql: installing clang-16 and its sanitizer runtimes"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends clang-16 libclang-rt-16-dev \
-    || { "${sudo_cmd[@]}" apt-get update && "${sudo_cmd[@]}" apt-get install -y --no-install-recommends clang-16 libclang-rt-16-dev; }
-  compiler=clang++-16
-fi
+compiler=$("$root/scripts/clang.sh" --runtime)
 flags=(-std=c++2b -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
-       -fno-sanitize-recover=undefined -D__cpp_concepts=202002L -Wno-macro-redefined -I"$root/src")
+       -fno-sanitize-recover=undefined -I"$root/src")
 mapfile -t sources < <(find "$root/src/sql" -name '*.cpp' | sort)
 "$compiler" "${flags[@]}" "${sources[@]}" "$root/fuzz/sql/fuzz_sql.cpp" -o "$out/fuzz_sql"
 

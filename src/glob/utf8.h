@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"
+
 namespace glob {
 
 using Unit = uint32_t;
@@ -20,9 +22,15 @@ struct DecodedUnit {
   size_t length;
 };
 
-// Decodes the unit that starts at `offset` (< text.size()). Only shortest forms of scalar
-// values are accepted, so re-encoding a unit gives back exactly the bytes it came from.
-DecodedUnit decode_multibyte_unit(std::string_view text, size_t offset);
+inline bool is_invalid_byte_unit(Unit unit) { return unit >= kInvalidByteBase; }
+
+// Decodes the unit that starts at `offset` (< text.size()). Only well-formed UTF-8 makes
+// a character, so re-encoding a unit gives back exactly the bytes it came from.
+inline DecodedUnit decode_multibyte_unit(std::string_view text, size_t offset) {
+  const base::Utf8Char c = base::decode_utf8(text, offset);
+  if (!c.valid) return {kInvalidByteBase + static_cast<unsigned char>(text[offset]), 1};
+  return {c.value, c.length};
+}
 
 inline DecodedUnit decode_unit(std::string_view text, size_t offset) {
   const auto lead = static_cast<unsigned char>(text[offset]);
@@ -31,8 +39,12 @@ inline DecodedUnit decode_unit(std::string_view text, size_t offset) {
 }
 
 // Appends the bytes a unit was decoded from.
-void append_unit_bytes(std::string& out, Unit unit);
-
-inline bool is_invalid_byte_unit(Unit unit) { return unit >= kInvalidByteBase; }
+inline void append_unit_bytes(std::string& out, Unit unit) {
+  if (is_invalid_byte_unit(unit)) {
+    out.push_back(static_cast<char>(unit - kInvalidByteBase));
+  } else {
+    base::append_utf8(out, unit);
+  }
+}
 
 }  // namespace glob

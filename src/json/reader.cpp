@@ -4,14 +4,16 @@
 #include <charconv>
 #include <cstring>
 
+#include "base/ascii.h"
 #include "base/pass_error.h"
+#include "base/utf8.h"
 #include "json/simd.h"
 
 namespace json {
 namespace {
 
 bool is_whitespace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr auto is_digit = base::is_ascii_digit;
 
 // The first byte at or after `p` that ends a plain run inside a string: a quote, a
 // backslash, a control character or a non-ASCII byte. Strings make up most of a
@@ -39,47 +41,11 @@ const char* find_string_special(const char* p, const char* end) {
   return end;
 }
 
-// Length of the well-formed UTF-8 sequence at `p`, or 0 when it is not one.
-size_t utf8_sequence_length(const unsigned char* p, const unsigned char* end) {
-  const unsigned char lead = p[0];
-  size_t length;
-  uint32_t min;
-  uint32_t code;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, min = 0x80, code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, min = 0x800, code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, min = 0x10000, code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (static_cast<size_t>(end - p) < length) return 0;
-  for (size_t i = 1; i < length; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (p[i] & 0x3F);
-  }
-  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
-}
-
-void append_utf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
+// Length of the well-formed UTF-8 sequence at `p` (< end), or 0 when it is not one.
+size_t utf8_sequence_length(const char* p, const char* end) {
+  const base::Utf8Char c =
+      base::decode_utf8(std::string_view(p, static_cast<size_t>(end - p)), 0);
+  return c.valid ? c.length : 0;
 }
 
 // Whether a number in JSON grammar is below 1 in magnitude: the decimal exponent of its
@@ -119,12 +85,6 @@ bool magnitude_below_one(std::string_view number) {
   return *lead + (negative ? -exponent : exponent) < 0;
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -268,8 +228,7 @@ std::expected<std::string_view, Error> Reader::parse_string_view() {
       return std::string_view(begin, static_cast<size_t>(p - begin));
     }
     if (byte >= 0x80) {
-      const size_t length = utf8_sequence_length(reinterpret_cast<const unsigned char*>(p),
-                                                 reinterpret_cast<const unsigned char*>(end));
+      const size_t length = utf8_sequence_length(p, end);
       if (length == 0) {
         return std::unexpected(
             error_at(static_cast<size_t>(p - text_.data()), "invalid UTF-8 in string"));
@@ -305,8 +264,7 @@ std::expected<void, Error> Reader::parse_string_into(std::string& out) {
       return {};
     }
     if (byte >= 0x80) {
-      const size_t length = utf8_sequence_length(reinterpret_cast<const unsigned char*>(p),
-                                                 reinterpret_cast<const unsigned char*>(end));
+      const size_t length = utf8_sequence_length(p, end);
       if (length == 0) return std::unexpected(error_at(at, "invalid UTF-8 in string"));
       out.append(p, length);
       p += length;
@@ -336,7 +294,7 @@ std::expected<void, Error> Reader::parse_string_into(std::string& out) {
       if (end - q < 4) return -1;
       int32_t value = 0;
       for (int i = 0; i < 4; ++i) {
-        const int digit = hex_digit(q[i]);
+        const int digit = base::hex_digit_value(q[i]);
         if (digit < 0) return -1;
         value = (value << 4) | digit;
       }
@@ -358,7 +316,7 @@ std::expected<void, Error> Reader::parse_string_into(std::string& out) {
       code_point = 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) +
                    (static_cast<uint32_t>(low) - 0xDC00);
     }
-    append_utf8(out, code_point);
+    base::append_utf8(out, code_point);
   }
 }
 

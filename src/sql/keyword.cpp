@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "sql/ascii_case.h"
+
 namespace sql {
 
 namespace {
@@ -28,9 +30,10 @@ constexpr size_t kMaxLength = [] {
   return longest;
 }();
 
-// Folds ASCII letters to upper case. Other word bytes (digits, '$', UTF-8) never fold
-// onto a letter or '_', so an exact compare after folding is a case-insensitive one.
-constexpr unsigned char fold(unsigned char c) { return c & 0xDF; }
+// Keywords are upper-case ASCII, so a word folded to upper case compares exactly.
+constexpr unsigned char fold(unsigned char c) {
+  return static_cast<unsigned char>(ascii_upper(static_cast<char>(c)));
+}
 
 // Length, the first two and the last letter tell the keywords apart well enough, and
 // cost the same for every word.

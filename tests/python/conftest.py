@@ -23,6 +23,7 @@ def all_codes(value):
 
 
 EVERY_RULE = {"select": all_codes(json.loads(native.catalogue_json())), "cache": {"enabled": False}}
+CATALOGUE = {rule["code"]: rule for rule in json.loads(native.catalogue_json())["rules"]}
 
 
 class Project:

@@ -5,10 +5,10 @@ import json
 import pytest
 
 import _rilo_native as native
-from conftest import CLEAN_SQL, FLAT_SQL, UNPARSABLE_SQL
+from conftest import CATALOGUE, CLEAN_SQL, FLAT_SQL, UNPARSABLE_SQL
 
 ONLY_S001 = {"select": ["ZEMTS001"]}
-S001_MESSAGE = "model SQL must keep transformation logic in top-level CTEs"
+S001_MESSAGE = CATALOGUE["ZEMTS001"]["message"]
 
 
 def exception(rule, path):

@@ -1,16 +1,11 @@
 """Join, column-name and comparison rules through evaluate_json on realistic models."""
 import pytest
 
+from conftest import CATALOGUE
+
 JOIN_AND_VALUE_CODES = ["ZEMTJ001", "ZEMTJ002", "ZEMTJ101", "ZEMTN001", "ZEMTN002",
                         "ZEMTN003", "ZEMTH001", "ZEMTH002"]
 
-MESSAGES = {
-    "ZEMTJ001": "implicit comma joins are not permitted",
-    "ZEMTJ002": "cross joins require an explicit project exception",
-    "ZEMTJ101": "non-cross joins must declare a constraining ON or USING relationship",
-    "ZEMTH001": "enum comparisons must use declared members and normalized operands",
-    "ZEMTH002": "non-canonical numeric comparisons must use constants",
-}
 
 # Snowflake flavoured: a source import, two model imports and logic in CTEs. The author
 # wrote some decisions through @enum and @const, which compile to literals.
@@ -106,7 +101,7 @@ def at(sql, marker, nth=1):
 
 def fault(code, path, position=(1, 1), message=None):
     line, column = position
-    return (code, path, line, column, message or MESSAGES[code])
+    return (code, path, line, column, message or CATALOGUE[code]["message"])
 
 
 def test_complete_fault_lists_of_realistic_models(project):

@@ -42,4 +42,8 @@ LifecycleError cache_error(const std::filesystem::path& path, std::error_code er
   return LifecycleError::Cache{path.string() + ": " + error.message()};
 }
 
+LifecycleError cache_error(const std::filesystem::path& path, const FileError& error) {
+  return LifecycleError::Cache{path.string() + ": " + error.text()};
+}
+
 }  // namespace policy

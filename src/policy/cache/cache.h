@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "policy/errors/lifecycle_error.h"
+#include "policy/files/regular_file.h"
 
 namespace policy {
 
@@ -32,7 +33,9 @@ std::filesystem::path temporary_cache_path(const std::filesystem::path& path,
                                            const TemporaryStamp& stamp);
 std::filesystem::path temporary_cache_path(const std::filesystem::path& path);
 
-// A Cache error "{path}: {system error text}".
+// A Cache error "{path}: {system error text}", or "{path}: {why the file could not be
+// read}".
 LifecycleError cache_error(const std::filesystem::path& path, std::error_code error);
+LifecycleError cache_error(const std::filesystem::path& path, const FileError& error);
 
 }  // namespace policy

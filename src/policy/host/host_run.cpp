@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/pass_error.h"
+#include "policy/files/system_error.h"
 #include "policy/host/exchange.h"
 
 namespace policy {
@@ -18,8 +19,6 @@ LifecycleError did_not_terminate() {
   return LifecycleError::HostFailed{"custom host process group did not terminate within " +
                                     std::to_string(kCleanupDeadline.count()) + "ms"};
 }
-
-std::string error_text(int error_number) { return std::generic_category().message(error_number); }
 
 }  // namespace
 
@@ -111,12 +110,12 @@ void HostRun::start_workers(std::string_view input, uint64_t stdout_limit,
       ResultChannel<WriteResult>::Sender sender(channels_.stdin_written);
       try {
         auto written = write_input(stdin_.get(), input, *stop_);
-        stdin_.reset();  // the host sees end of file
+        stdin_.close();  // the host sees end of file
         if (written) sender.send(*written);
       } catch (...) {
         // The sender goes away unsent: the supervisor reports a worker without a result.
       }
-      stdin_.reset();
+      stdin_.close();
     }
     workers_.set_done(HostWorkers::StdinWriter);
   });
@@ -140,12 +139,12 @@ void HostRun::read_stream(UniqueFd& descriptor, HostOutputStream stream, uint64_
           captured->error().get_if<LifecycleError::CaptureLimitExceeded>()) {
         channels_.breaches.send(captured->error());
       }
-      descriptor.reset();
+      descriptor.close();
       if (captured) sender.send(std::move(*captured));
     } catch (...) {
       // As for the writer: no result is a result the supervisor reports.
     }
-    descriptor.reset();
+    descriptor.close();
   }
   workers_.set_done(worker);
 }
@@ -186,7 +185,7 @@ std::expected<void, LifecycleError> HostRun::terminate_and_cleanup() {
     // A group that is already gone is what killing it was for.
     if (failed != ESRCH || !leader_has_exited()) {
       return std::unexpected(LifecycleError::HostFailed{
-          "could not terminate custom host process group: " + error_text(failed)});
+          "could not terminate custom host process group: " + system_error_text(failed)});
     }
   }
   start_thread(ReaperThread, [this] { reap(); });
@@ -195,7 +194,7 @@ std::expected<void, LifecycleError> HostRun::terminate_and_cleanup() {
   if (auto* result = std::get_if<std::expected<void, int>>(&reaped)) {
     if (*result) return {};
     return std::unexpected(LifecycleError::HostFailed{"could not reap custom host process group: " +
-                                                      error_text(result->error())});
+                                                      system_error_text(result->error())});
   }
   return std::unexpected(did_not_terminate());
 }

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/pass_error.h"
+#include "policy/files/system_error.h"
 
 namespace policy {
 namespace {
@@ -93,7 +94,7 @@ std::optional<CaptureResult> read_bounded(int descriptor, HostOutputStream strea
 }
 
 LifecycleError launch_error(int error_number) {
-  return LifecycleError::HostLaunch{std::generic_category().message(error_number)};
+  return LifecycleError::HostLaunch{system_error_text(error_number)};
 }
 
 }  // namespace policy

@@ -6,7 +6,7 @@
 #include <expected>
 #include <utility>
 
-#include "policy/host/unique_fd.h"
+#include "policy/files/unique_fd.h"
 
 namespace policy {
 
@@ -33,7 +33,7 @@ class StopSignal {
   static std::expected<StopSignal, int> create();
 
   // Safe to call more than once, from the owning thread.
-  void raise() { write_end_.reset(); }
+  void raise() { write_end_.close(); }
   // The descriptor that becomes readable (end of file) once raised.
   int descriptor() const { return read_end_.get(); }
 

@@ -2,19 +2,18 @@
 
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/pass_error.h"
 
 namespace policy {
 namespace {
-
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool is_canonical_part(std::string_view part) {
   return !part.empty() && part != "." && part != "..";
 }
 
 bool is_drive_letter_part(std::string_view part) {
-  return part.size() >= 2 && is_ascii_letter(part[0]) && part[1] == ':';
+  return part.size() >= 2 && base::is_ascii_letter(part[0]) && part[1] == ':';
 }
 
 }  // namespace

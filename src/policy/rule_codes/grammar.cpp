@@ -2,23 +2,25 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
+
 namespace policy {
 namespace {
 
-bool is_capital(char c) { return c >= 'A' && c <= 'Z'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using base::is_ascii_digit;
+using base::is_ascii_upper;
 
 bool is_namespace_name(std::string_view name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), is_capital);
+  return !name.empty() && std::all_of(name.begin(), name.end(), is_ascii_upper);
 }
 
 // `tail` is what follows the namespace: a family letter and then digits, `digits` of them
 // at most and `minimum_digits` at least.
 bool is_family_tail(std::string_view tail, size_t minimum_digits, size_t digits) {
-  if (tail.empty() || !is_capital(tail.front())) return false;
+  if (tail.empty() || !is_ascii_upper(tail.front())) return false;
   const std::string_view number = tail.substr(1);
   return number.size() >= minimum_digits && number.size() <= digits &&
-         std::all_of(number.begin(), number.end(), is_digit);
+         std::all_of(number.begin(), number.end(), is_ascii_digit);
 }
 
 bool is_exact_in(std::string_view name_space, std::string_view text) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "base/utf8.h"
+
 namespace policy {
 namespace {
 
@@ -54,37 +56,6 @@ bool needs_unicode_escape(char32_t cp) {
   return after != kEscapedRanges.begin() && cp <= std::prev(after)->last;
 }
 
-struct Decoded {
-  char32_t code_point;
-  size_t length;  // 0 when the bytes at this place are no valid UTF-8
-};
-
-Decoded decode(std::string_view text, size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) return {lead, 1};
-  size_t length = 0;
-  char32_t value = 0;
-  char32_t minimum = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1F, minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0F, minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07, minimum = 0x10000;
-  } else {
-    return {0, 0};
-  }
-  if (at + length > text.size()) return {0, 0};
-  for (size_t i = 1; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(text[at + i]);
-    if ((byte & 0xC0) != 0x80) return {0, 0};
-    value = (value << 6) | (byte & 0x3F);
-  }
-  const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
-  if (value < minimum || value > 0x10FFFF || surrogate) return {0, 0};
-  return {value, length};
-}
-
 void append_escaped(std::string& out, char32_t cp) {
   switch (cp) {
     case U'"':
@@ -128,14 +99,14 @@ void append_quoted(std::string& out, std::string_view text) {
       ++at;
       continue;
     }
-    const Decoded decoded = decode(text, at);
-    if (decoded.length == 0) {
+    const base::Utf8Char decoded = base::decode_utf8(text, at);
+    if (!decoded.valid) {
       // Not UTF-8: the byte is shown as a byte, so nothing is lost or invented.
       out += "\\x";  // only bytes from 0x80 up get here
       append_hex(out, byte);
       ++at;
-    } else if (decoded.code_point < 0x80 || needs_unicode_escape(decoded.code_point)) {
-      append_escaped(out, decoded.code_point);
+    } else if (decoded.value < 0x80 || needs_unicode_escape(decoded.value)) {
+      append_escaped(out, decoded.value);
       at += decoded.length;
     } else {
       out.append(text.substr(at, decoded.length));

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "base/utf8.h"
+
 namespace policy {
 namespace {
 
@@ -9,28 +11,14 @@ unsigned char byte_at(std::string_view text, size_t i) {
   return static_cast<unsigned char>(text[i]);
 }
 
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// Every white space character outside ASCII is U+0085 or U+00A0 (two bytes, lead 0xC2)
-// or lies between U+1680 and U+3000 (three bytes, lead 0xE1 to 0xE3). Texts are mostly
-// ASCII, so the bytes are matched here instead of decoding every character.
-size_t white_space_length(unsigned char lead, std::string_view rest) {
-  if (lead < 0x80) return (lead >= 0x09 && lead <= 0x0D) || lead == 0x20 ? 1 : 0;
-  if (lead == 0xC2) {
-    return !rest.empty() && (byte_at(rest, 0) == 0x85 || byte_at(rest, 0) == 0xA0) ? 2 : 0;
-  }
-  if (lead < 0xE1 || lead > 0xE3 || rest.size() < 2) return 0;
-  const unsigned char second = byte_at(rest, 0);
-  const unsigned char third = byte_at(rest, 1);
-  if (!is_continuation(second) || !is_continuation(third)) return 0;
-  const uint32_t code_point = (uint32_t{lead} & 0x0F) << 12 | (uint32_t{second} & 0x3F) << 6 |
-                              (uint32_t{third} & 0x3F);
-  return is_white_space(code_point) ? 3 : 0;
-}
-
-// Bytes of the white space character the text starts with, or 0.
+// Bytes of the white space character the text starts with, or 0. Texts are mostly ASCII,
+// so only a byte from 0x80 up starts a decoding.
 size_t white_space_prefix(std::string_view text) {
-  return text.empty() ? 0 : white_space_length(byte_at(text, 0), text.substr(1));
+  if (text.empty()) return 0;
+  const unsigned char lead = byte_at(text, 0);
+  if (lead < 0x80) return (lead >= 0x09 && lead <= 0x0D) || lead == 0x20 ? 1 : 0;
+  const base::Utf8Char c = base::decode_utf8(text, 0);
+  return c.valid && is_white_space(c.value) ? c.length : 0;
 }
 
 // Bytes of the white space character the text ends with, or 0.

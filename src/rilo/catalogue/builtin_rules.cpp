@@ -5,26 +5,10 @@
 #include <span>
 #include <string>
 
+#include "rilo/catalogue/rule_registry.h"
+
 namespace rilo {
 namespace {
-
-struct FamilyName {
-  char letter;
-  std::string_view word;
-};
-
-// The family letter is the fifth character of a code; two letters share "layers".
-constexpr FamilyName kFamilies[] = {
-    {'S', "structure"}, {'L', "layers"},  {'R', "layers"},    {'J', "joins"},
-    {'N', "naming"},    {'H', "hygiene"}, {'T', "sql-tests"}, {'X', "tests"},
-};
-
-constexpr std::string_view family_of(std::string_view code) {
-  for (const FamilyName& family : kFamilies) {
-    if (code.size() > 4 && code[4] == family.letter) return family.word;
-  }
-  return {};
-}
 
 struct GuidanceText {
   std::span<const std::string_view> good_example_lines;
@@ -60,159 +44,174 @@ constexpr GuidanceText kMinimumTestsGuidance = {
 constexpr std::string_view kMinimumTestsRemediationLead =
     "Add a SQL unit test that mocks each real import and asserts concrete transformed rows.";
 
+// An entry names its rule by slug; the code comes from the registry.
 struct BuiltinRule {
+  consteval BuiltinRule(std::string_view slug, bool project_wide, std::string_view message,
+                        std::string_view remediation, const GuidanceText* guidance = nullptr)
+      : code(rule_code(slug)),
+        slug(slug),
+        project_wide(project_wide),
+        message(message),
+        remediation(remediation),
+        guidance(guidance) {}
+
   std::string_view code;
   std::string_view slug;
   bool project_wide;
   std::string_view message;
   std::string_view remediation;
-  const GuidanceText* guidance = nullptr;
+  const GuidanceText* guidance;
 };
 
-// Catalogue order (ascending code) within each family, families as they are documented.
+// In the registry's order.
 constexpr BuiltinRule kBuiltinRules[] = {
-    {"ZEMTS000", "cte-comment-discipline", false,
+    {"cte-comment-discipline", false,
      "standalone SQL comments belong only on the first inner line of a CTE",
      "Move this comment to the first inner line of the CTE it explains, or move model-level rationale into the MODEL description."},
-    {"ZEMTS001", "cte-only-body", false,
+    {"cte-only-body", false,
      "model SQL must keep transformation logic in top-level CTEs",
      "Move transformation logic into named top-level CTEs before the terminal SELECT."},
-    {"ZEMTS002", "single-terminal-select", false,
+    {"single-terminal-select", false,
      "the terminal SELECT must read from the final top-level CTE",
      "Name the final logical CTE and leave one terminal SELECT from that CTE."},
-    {"ZEMTS101", "dependency-import-ctes", false,
+    {"dependency-import-ctes", false,
      "dependencies must be isolated in import CTEs",
      "Move each __ref(...) or __source(...) into one named top-level import CTE and reference that CTE from later logic."},
-    {"ZEMTS201", "select-star-discipline", false,
+    {"select-star-discipline", false,
      "SELECT * is allowed only inside dependency import CTEs",
      "Enumerate output columns in this logical CTE or terminal SELECT; keep * only in a dependency import CTE."},
-    {"ZEMTS202", "set-operation-star", false,
+    {"set-operation-star", false,
      "positional set operations must not use star branches",
      "Enumerate matching columns in every branch or use a supported BY NAME set operation."},
-    {"ZEMTS301", "nested-cte", false,
+    {"nested-cte", false,
      "CTEs must be top-level",
      "Hoist this nested CTE into the model's top-level WITH list."},
-    {"ZEMTS302", "recursive-cte", false,
+    {"recursive-cte", false,
      "recursive CTEs are not permitted",
      "Replace the recursive CTE with an explicit upstream model or a bounded non-recursive shape."},
-    {"ZEMTS401", "view-marker", false,
+    {"view-marker", false,
      "view materialization and model v marker must agree",
      "Use stg_v/int_v/mart_v for a view, or change the materialization to match the non-view layer name."},
-    {"ZEMTS501", "descriptive-cte-name", false,
+    {"descriptive-cte-name", false,
      "CTE names must describe their contents",
      "Name this CTE for what it holds, such as filtered_orders or top_two_finishers."},
-    {"ZEMTL001", "forward-only-references", false,
+    {"forward-only-references", false,
      "model dependencies must flow forward through the layer order",
      "Move the dependency logic to the current or an earlier layer; skipping layers forward is allowed, reaching backward from an earlier layer is not."},
-    {"ZEMTL101", "declared-table-references", false,
+    {"declared-table-references", false,
      "table dependencies must use __ref or __source",
      "Replace this qualified table with __ref(\"<model>\") or __source(\"<source>\") so it participates in the DAG."},
-    {"ZEMTR001", "model-name-grammar", false,
+    {"model-name-grammar", false,
      "model names must use the closed rilo layer grammar",
      "Rename deterministic conforming work to int_clean and cross-source resolution work to int_enriched; express additional steps in the entity suffix."},
-    {"ZEMTR002", "folder-layer", false,
+    {"folder-layer", false,
      "model layer names must match their folders",
      "Move the model beneath staging/, intermediate/, or mart/ to match its name, or rename it for the folder that owns it."},
-    {"ZEMTR201", "source-token-policy", false,
+    {"source-token-policy", false,
      "model source suffixes must use approved, current tokens",
      "Rename the source suffix at this model path to the configured token."},
-    {"ZEMTR301", "reference-name-policy", false,
+    {"reference-name-policy", false,
      "referenced model identifiers must follow rilo naming grammar",
      "Rename the referenced model and this __ref to the rilo model grammar."},
-    {"ZEMTR401", "contract-enforced-required", false,
+    {"contract-enforced-required", false,
      "models must declare an enforced output contract",
      "Declare contract enforced and list the authoritative output columns in MODEL()."},
-    {"ZEMTR500", "domain-level-layout", true,
+    {"domain-level-layout", true,
      "models must resolve to one configured domain root and level",
      "Move the model beneath a configured level, or configure an explicit domain root when inference is ambiguous."},
-    {"ZEMTR501", "owner-leaf-or-branch", true,
+    {"owner-leaf-or-branch", true,
      "model owners must be either leaves or branches",
      "Keep models directly in a leaf owner, or move all direct models into meaningfully named child owners."},
-    {"ZEMTR502", "maximum-subdomain-depth", true,
+    {"maximum-subdomain-depth", true,
      "model ownership must stay within the configured subdomain depth",
      "Flatten this ownership path, promote part of it into the domain root, or increase max_subdomain_depth explicitly."},
-    {"ZEMTR503", "shared-owner-prefix", true,
+    {"shared-owner-prefix", true,
      "sibling owner names must not hide an implicit hierarchy",
      "Consolidate the shared concern, make the compressed token owner explicit, or rename siblings whose prefix is not ownership."},
-    {"ZEMTJ001", "no-comma-join", false,
+    {"no-comma-join", false,
      "implicit comma joins are not permitted",
      "Replace the comma-separated source with JOIN ... ON <key> or JOIN ... USING (<key>) at this FROM."},
-    {"ZEMTJ002", "no-cross-join", false,
+    {"no-cross-join", false,
      "cross joins require an explicit project exception",
      "Replace CROSS JOIN with JOIN ... ON <relationship> or JOIN ... USING (<key>); when the Cartesian product is intentional, add a reasoned exact exception or scoped ignore through the common policy."},
-    {"ZEMTJ101", "explicit-join-key", false,
+    {"explicit-join-key", false,
      "non-cross joins must declare a constraining ON or USING relationship",
      "Replace the missing or unconditional constraint with JOIN ... ON <relationship> or JOIN ... USING (<key>); use CROSS JOIN only when a Cartesian product is intended and suppressed through the common policy."},
-    {"ZEMTN001", "boolean-column-name", false,
+    {"boolean-column-name", false,
      "boolean column names must have BOOLEAN types",
      "Declare this is_/has_/can_ column as BOOLEAN in columns (...), or rename it to match its actual type."},
-    {"ZEMTN002", "timestamp-column-name", false,
+    {"timestamp-column-name", false,
      "timestamp column names must have timestamp types",
      "Declare this *_at/*_ts/*_timestamp column with a timestamp type in columns (...), or rename it."},
-    {"ZEMTN003", "date-column-name", false,
+    {"date-column-name", false,
      "date column names must have DATE types",
      "Declare this *_date column as DATE in columns (...), or rename it to match its actual type."},
-    {"ZEMTH001", "named-enum-decisions", false,
+    {"named-enum-decisions", false,
      "enum comparisons must use declared members and normalized operands",
      "Compare directly to @enum(\"<enum>\").<MEMBER>. Only a direct source-side value may be normalized in the comparison; move other normalization upstream and never wrap the enum member."},
-    {"ZEMTH002", "named-numeric-decisions", false,
+    {"named-numeric-decisions", false,
      "non-canonical numeric comparisons must use constants",
      "Declare the threshold as a CONSTANT and compare through @const(\"<name>\"); only -1, 0, and 1 are self-explanatory."},
-    {"ZEMTH101", "duplicate-enums", true,
+    {"duplicate-enums", true,
      "identical enum domains must be consolidated",
      "Keep one public enum declaration and replace the duplicate declaration's references with it."},
-    {"ZEMTH201", "declaration-domain-placement", true,
+    {"declaration-domain-placement", true,
      "public enum and constant files must live under a configured domain folder",
      "Move this declaration beneath enums/<domain>/ or constants/<domain>/."},
-    {"ZEMTH301", "declaration-container-shape", true,
+    {"declaration-container-shape", true,
      "declaration role containers must be flat or grouped",
      "Keep files directly in the role container, or move every file into one level of meaningful concern buckets."},
-    {"ZEMTH302", "declaration-container-depth", true,
+    {"declaration-container-depth", true,
      "declaration role buckets must stay within the configured depth",
      "Flatten nested buckets or increase max_role_container_depth explicitly."},
-    {"ZEMTH303", "declaration-container-capacity", true,
+    {"declaration-container-capacity", true,
      "declaration role containers and buckets must remain bounded",
      "Group files by a meaningful concern or increase the declaration-kind file threshold explicitly."},
-    {"ZEMTH304", "declaration-bucket-name", true,
+    {"declaration-bucket-name", true,
      "declaration role buckets must name a specific concern",
      "Rename this generic or reserved bucket after the concern it contains."},
-    {"ZEMTH305", "declaration-container-prefix", true,
+    {"declaration-container-prefix", true,
      "declaration filenames must not hide an obvious navigation bucket",
      "Group this compressed filename prefix into a scope-neutral concern bucket or rename files whose prefix is not a shared concern."},
-    {"ZEMTT001", "canonical-test-roots", true,
+    {"canonical-test-roots", true,
      "SQL unit tests and scenarios must use their compiler-owned canonical roots",
      "Move unit tests beneath tests/unit/ and scenarios beneath tests/scenarios/."},
-    {"ZEMTT002", "test-filename-grammar", true,
+    {"test-filename-grammar", true,
      "SQL test and scenario filenames must identify their subject and behavior",
      "Use test_<subject>__<behavior>.sql for unit tests and <subject>__<behavior>.sql for scenarios."},
-    {"ZEMTT003", "semantic-test-mirroring", true,
+    {"semantic-test-mirroring", true,
      "SQL unit tests must mirror compiler-resolved resource ownership",
      "Move the test to the reported directory derived from its resolved models or direct tested resource."},
-    {"ZEMTT004", "structured-test-name", true,
+    {"structured-test-name", true,
      "every SQL unit-test block must have a target-aware subject__expected_behavior name",
      "Add name \"<resolved_subject>__<expected_behavior>\" to this TEST header."},
-    {"ZEMTT101", "scenario-business-description", true,
+    {"scenario-business-description", true,
      "scenario descriptions must identify a concrete business behavior",
      "Write a non-generic SCENARIO description that states the business behavior under test."},
-    {"ZEMTX001", "minimum-audits", false,
+    {"minimum-audits", false,
      "non-passthrough models must declare the configured minimum audits",
      "Attach concrete not_null, unique, or accepted_values audits to this model's contract; audits gate promotion when bad rows appear."},
-    {"ZEMTX002", "minimum-tests", false,
+    {"minimum-tests", false,
      "non-passthrough models must have the configured minimum unit tests",
      kMinimumTestsRemediationLead, &kMinimumTestsGuidance},
-    {"ZEMTX201", "custom-rule-test-coverage", true,
+    {"custom-rule-test-coverage", true,
      "selected custom rilo rules must have public-harness test cases",
      "Add RuleCase values evaluated by evaluate_rule under tests/."},
 };
 
-constexpr bool every_rule_has_a_family() {
-  for (const BuiltinRule& rule : kBuiltinRules) {
-    if (family_of(rule.code).empty()) return false;
+// Each entry's code is a registered one (rule_code refuses any other slug), so one entry
+// per registered rule, none repeated, is every registered rule exactly once.
+constexpr bool one_entry_per_registered_rule() {
+  if (std::size(kBuiltinRules) != std::size(kRuleRegistry)) return false;
+  for (size_t i = 0; i < std::size(kBuiltinRules); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      if (kBuiltinRules[j].code == kBuiltinRules[i].code) return false;
+    }
   }
   return true;
 }
-static_assert(std::size(kBuiltinRules) == 44);
-static_assert(every_rule_has_a_family());
+static_assert(one_entry_per_registered_rule(),
+              "the catalogue holds one entry for each rule of the registry");
 
 std::string joined_lines(std::span<const std::string_view> lines) {
   std::string text;

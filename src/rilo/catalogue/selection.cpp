@@ -5,10 +5,14 @@
 #include "base/pass_error.h"
 #include "policy/rule_codes/resolution.h"
 #include "rilo/catalogue/rule_policy_facts.h"
+#include "rilo/catalogue/rule_registry.h"
 #include "rilo/config/rule_codes.h"
 
 namespace rilo {
 namespace {
+
+// Selected whenever a custom rule is: it checks that custom rules are tested.
+constexpr RuleCode kCustomRuleCoverage = rule_code("custom-rule-test-coverage");
 
 // Only the blocking tier matters here: the warn group is always empty.
 std::expected<std::vector<size_t>, std::string> blocking_rules(
@@ -33,8 +37,8 @@ std::expected<std::vector<RuleMetadata>, std::string> select(
                    blocking_rules(rules, {.select = selectors, .warn = {}, .ignore = {}}, grammar));
   const auto rule_at = [&](size_t i) -> const RuleMetadata& { return rules[i]; };
   if (selects_custom_rule(first, rule_at) &&
-      std::ranges::find(selectors, kCustomRuleCoverageCode) == selectors.end()) {
-    selectors.emplace_back(kCustomRuleCoverageCode);
+      std::ranges::find(selectors, kCustomRuleCoverage.text()) == selectors.end()) {
+    selectors.emplace_back(kCustomRuleCoverage.text());
   }
 
   std::vector<std::string> ignores(ignore_list.begin(), ignore_list.end());

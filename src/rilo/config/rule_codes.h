@@ -13,9 +13,6 @@ inline constexpr std::string_view kProductNamespace = "ZEMT";
 // Project-defined rules live here, never in the product namespace.
 inline constexpr std::string_view kCustomNamespace = "XZEMT";
 
-// Selected whenever a custom rule is: it checks that custom rules are tested.
-inline constexpr std::string_view kCustomRuleCoverageCode = "ZEMTX201";
-
 // Built afresh by each operation that needs it.
 std::expected<policy::ProductRuleCodeGrammar, std::string> product_grammar();
 

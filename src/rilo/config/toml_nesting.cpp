@@ -5,6 +5,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/ascii.h"
+#include "base/utf8.h"
+
 namespace rilo {
 namespace {
 
@@ -64,24 +67,6 @@ class NestingScan {
 
 bool is_inline_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-void append_utf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 // Decodes the escape of a basic string at `at` (its backslash) onto `out`; returns the
 // offset after it. An escape the parser would reject is kept as written.
 size_t append_escape(std::string_view text, size_t at, std::string& out) {
@@ -100,11 +85,7 @@ size_t append_escape(std::string_view text, size_t at, std::string& out) {
   uint32_t value = 0;
   bool valid = digits != 0 && at + 2 + digits <= text.size();
   for (size_t i = 0; valid && i < digits; ++i) {
-    const char c = text[at + 2 + i];
-    const int digit = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                             : -1;
+    const int digit = base::hex_digit_value(text[at + 2 + i]);
     valid = digit >= 0;
     value = (value << 4) | static_cast<uint32_t>(digit);
   }
@@ -112,7 +93,7 @@ size_t append_escape(std::string_view text, size_t at, std::string& out) {
     out += text.substr(at, 2);
     return at + 2;
   }
-  append_utf8(out, value);
+  base::append_utf8(out, value);
   return at + 2 + digits;
 }
 

@@ -11,6 +11,7 @@
 
 #include "base/pass_error.h"
 #include "rilo/catalogue/request_selection.h"
+#include "rilo/catalogue/rule_registry.h"
 #include "rilo/catalogue/selection.h"
 #include "rilo/config/thresholds.h"
 #include "rilo/engine/custom_rules_step.h"
@@ -32,7 +33,7 @@ namespace rilo {
 namespace {
 
 // The tests-and-coverage family: its verdicts read project facts.
-constexpr std::string_view kProjectFactsFamily = "ZEMTX";
+constexpr RuleFamily kProjectFactsFamily = rule_family("tests");
 
 // A custom rule's verdict may depend on more than the cache identity covers, so its
 // results are cached only when the project says they can be.
@@ -44,7 +45,7 @@ bool caching_on(const RiloConfig& config, std::span<const RuleMetadata> selected
 // project's files and facts.
 bool needs_project_fingerprint(std::span<const RuleMetadata> selected) {
   return std::ranges::any_of(selected, [](const RuleMetadata& rule) {
-    return rule.project_wide || rule.custom || rule.code.starts_with(kProjectFactsFamily);
+    return rule.project_wide || rule.custom || kProjectFactsFamily.holds(rule.code);
   });
 }
 
@@ -157,7 +158,7 @@ std::expected<std::string, std::string> evaluate_json(std::string_view request_t
   if (cached) cache.emplace(join_path(request.project_dir, kCacheSubdirectory));
   const std::vector<const Model*> order = evaluation_order(request.models);
 
-  ASSIGN_OR_RETURN(std::vector<Fault> faults, evaluate_project_rules(selected_map, request));
+  std::vector<Fault> faults = evaluate_project_rules(selected_map, request);
   const ModelEvaluationContext context{config, selected_map, request, overrides};
   const ModelRun run{context, cache, fingerprint, project_fp};
   ASSIGN_OR_RETURN(const ModelCounts counts, evaluate_models(order, run, faults));

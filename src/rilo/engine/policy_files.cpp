@@ -15,8 +15,8 @@
 #include <utility>
 
 #include "base/pass_error.h"
+#include "policy/files/system_error.h"
 #include "rilo/engine/path_join.h"
-#include "rilo/engine/system_error.h"
 
 namespace rilo {
 namespace {
@@ -110,7 +110,8 @@ class PolicyFileWalk {
   std::expected<std::vector<ListedEntry>, std::string> list(const std::string& path) {
     std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(path.c_str()), ::closedir);
     if (!directory) {
-      return std::unexpected("could not read rilo project directory: " + system_error_text(errno));
+      return std::unexpected("could not read rilo project directory: " +
+                             policy::system_error_text(errno));
     }
     std::vector<ListedEntry> entries;
     for (;;) {
@@ -118,7 +119,8 @@ class PolicyFileWalk {
       const dirent* entry = ::readdir(directory.get());
       if (entry == nullptr) {
         if (errno != 0) {
-          return std::unexpected("could not read rilo project entry: " + system_error_text(errno));
+          return std::unexpected("could not read rilo project entry: " +
+                                 policy::system_error_text(errno));
         }
         return entries;
       }

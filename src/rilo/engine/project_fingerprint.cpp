@@ -1,55 +1,33 @@
 #include "rilo/engine/project_fingerprint.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "base/pass_error.h"
 #include "json/writer.h"
 #include "policy/canonical/digest.h"
-#include "rilo/engine/file_descriptor.h"
-#include "rilo/engine/lossy_utf8.h"
+#include "policy/files/regular_file.h"
+#include "policy/text/lossy_utf8.h"
 #include "rilo/engine/path_join.h"
 #include "rilo/engine/policy_files.h"
-#include "rilo/engine/system_error.h"
 #include "rilo/records/record_writer.h"
 
 namespace rilo {
 namespace {
 
 // Streams a file into the digest in chunks: a large project is never held in memory.
-// The file is `name` in the directory `directory` (AT_FDCWD for a whole path). The
-// result is the reason of a failure: a system error text, or "not a regular file" for a
-// device, FIFO or socket, which could hang the read or never end.
-std::optional<std::string> digest_file(int directory, const char* name, policy::Sha256& digest,
-                                       std::vector<char>& buffer) {
-  // Non-blocking, so that opening a FIFO cannot wait for a writer; the kind of file is
-  // judged on the opened descriptor, so it cannot change between the check and the read.
-  FileDescriptor file(::openat(directory, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!file.is_open()) return system_error_text(errno);
-  struct stat status {};
-  if (::fstat(file.get(), &status) != 0) return system_error_text(errno);
-  if (!S_ISREG(status.st_mode)) return std::string(kNotRegularFile);
-  const auto size = static_cast<uint64_t>(status.st_size);
-  uint64_t total = 0;
+// The file is `name` in the directory `directory` (AT_FDCWD for a whole path).
+std::expected<void, policy::FileError> digest_file(int directory, const std::string& name,
+                                                   policy::Sha256& digest,
+                                                   std::vector<char>& buffer) {
+  ASSIGN_OR_RETURN(policy::RegularFile file, policy::RegularFile::open_at(directory, name));
   for (;;) {
-    const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return system_error_text(errno);
-    }
-    if (got == 0) return std::nullopt;
-    digest.update(std::string_view(buffer.data(), static_cast<size_t>(got)));
-    total += static_cast<uint64_t>(got);
-    // A short read that reaches the size the file had is its end: no further read call
-    // to learn so. A file that has grown since is read on to its new end.
-    if (static_cast<size_t>(got) < buffer.size() && total == size) return std::nullopt;
+    ASSIGN_OR_RETURN(const size_t got, file.read_some(buffer));
+    if (got == 0) return {};
+    digest.update(std::string_view(buffer.data(), got));
   }
 }
 
@@ -68,8 +46,8 @@ class ParentDirectory {
     const std::string_view parent = slash == std::string_view::npos ? "" : relative.substr(0, slash);
     if (!descriptor_.is_open() || parent != parent_) {
       parent_.assign(parent);
-      descriptor_.reset(::open(join_path(project_dir_, parent_).c_str(),
-                               O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      descriptor_ = policy::UniqueFd(::open(join_path(project_dir_, parent_).c_str(),
+                                            O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
     if (!descriptor_.is_open()) {
       name = join_path(project_dir_, relative);
@@ -82,7 +60,7 @@ class ParentDirectory {
  private:
   const std::string& project_dir_;
   std::string parent_;
-  FileDescriptor descriptor_{-1};
+  policy::UniqueFd descriptor_;
 };
 
 }  // namespace
@@ -113,12 +91,12 @@ std::expected<std::string, std::string> fingerprint_project(const std::string& p
   ParentDirectory parent(project_dir);
   for (const std::string& relative : files) {
     relative_text.clear();
-    append_lossy_utf8(relative_text, relative);
+    policy::append_lossy_utf8(relative_text, relative);
     digest.update(relative_text);
     const int directory = parent.locate(relative, name);
-    if (auto failure = digest_file(directory, name.c_str(), digest, buffer)) {
+    if (auto digested = digest_file(directory, name, digest, buffer); !digested) {
       return std::unexpected("could not fingerprint rilo project file " +
-                             join_path(project_dir, relative) + ": " + *failure);
+                             join_path(project_dir, relative) + ": " + digested.error().text());
     }
   }
   const policy::Digest seed = digest.finish();

@@ -8,8 +8,8 @@
 
 namespace rilo {
 
-std::expected<std::vector<Fault>, std::string> evaluate_project_rules(
-    const SelectedRuleMap& selected, const EvaluateRequest& request) {
+std::vector<Fault> evaluate_project_rules(const SelectedRuleMap& selected,
+                                          const EvaluateRequest& request) {
   std::vector<Fault> faults = domain_layout::evaluate_project(selected, request);
   std::vector<Fault> test_faults = sql_test_policy::evaluate_project(selected, request);
   faults.insert(faults.end(), std::make_move_iterator(test_faults.begin()),

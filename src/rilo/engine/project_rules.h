@@ -2,8 +2,6 @@
 // declarations, then the placement and naming of SQL tests.
 #pragma once
 
-#include <expected>
-#include <string>
 #include <vector>
 
 #include "rilo/catalogue/selection.h"
@@ -12,8 +10,9 @@
 
 namespace rilo {
 
-// Their faults, layout first, open the evaluation's fault list.
-std::expected<std::vector<Fault>, std::string> evaluate_project_rules(
-    const SelectedRuleMap& selected, const EvaluateRequest& request);
+// Their faults, layout first, open the evaluation's fault list. The passes never fail:
+// what they find wrong is a fault.
+std::vector<Fault> evaluate_project_rules(const SelectedRuleMap& selected,
+                                          const EvaluateRequest& request);
 
 }  // namespace rilo

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
@@ -14,7 +13,8 @@
 #include "json/writer.h"
 #include "policy/cache/cache.h"
 #include "policy/cache/cache_envelope.h"
-#include "rilo/engine/system_error.h"
+#include "policy/files/regular_file.h"
+#include "policy/files/unique_fd.h"
 #include "rilo/records/fault_json.h"
 
 namespace rilo {
@@ -51,54 +51,26 @@ std::string cache_file_name(std::string_view relative_path) {
 
 // Reads the whole cache file into `buffer`, which is reused from call to call and only
 // grows; the result is the bytes read, or nullopt (a miss) when the file does not exist
-// or is larger than any entry a put writes. Only a regular file is read: a device, FIFO
-// or socket could block, never end or change under the reader, and the kind is judged
-// on the opened descriptor so that it cannot change between the check and the read.
+// or is larger than any entry a put writes. Anything but a regular file is a read error.
 std::expected<std::optional<std::string_view>, policy::LifecycleError> read_cache_file(
     const CacheFile& file, std::string& buffer) {
-  FileDescriptor opened(
-      ::openat(file.directory, file.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!opened.is_open()) {
-    if (errno == ENOENT) return std::nullopt;
-    return std::unexpected(policy::cache_error(file.path, last_error()));
-  }
-  struct stat status {};
-  if (::fstat(opened.get(), &status) != 0) {
-    return std::unexpected(policy::cache_error(file.path, last_error()));
-  }
-  if (S_ISDIR(status.st_mode)) {
-    return std::unexpected(
-        policy::cache_error(file.path, std::make_error_code(std::errc::is_a_directory)));
-  }
-  if (!S_ISREG(status.st_mode)) {
-    return std::unexpected(
-        policy::LifecycleError::Cache{file.path.string() + ": " + std::string(kNotRegularFile)});
-  }
-  const auto size = static_cast<uint64_t>(status.st_size);
-  if (size > kMaxCacheFileBytes) return std::nullopt;
-  // One byte of room beyond the size: a read that leaves room has met the end of the
-  // file, so a cache file takes one read call. A file that grows while it is read is
-  // read on, up to one byte past the bound.
-  if (buffer.size() <= size) buffer.resize(size + 1);
-  size_t filled = 0;
-  for (;;) {
-    const ssize_t got = ::read(opened.get(), buffer.data() + filled, buffer.size() - filled);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(policy::cache_error(file.path, last_error()));
-    }
-    filled += static_cast<size_t>(got);
-    if (filled > kMaxCacheFileBytes) return std::nullopt;
-    if (filled < buffer.size()) return std::string_view(buffer.data(), filled);
-    buffer.resize(std::min<size_t>(buffer.size() * 2, kMaxCacheFileBytes + 1));
-  }
+  const auto failed = [&](const policy::FileError& error)
+      -> std::expected<std::optional<std::string_view>, policy::LifecycleError> {
+    if (error.not_found() || error.kind == policy::FileError::Kind::TooLarge) return std::nullopt;
+    return std::unexpected(policy::cache_error(file.path, error));
+  };
+  auto opened = policy::RegularFile::open_at(file.directory, file.name);
+  if (!opened) return failed(opened.error());
+  auto bytes = opened->read_all(kMaxCacheFileBytes, buffer);
+  if (!bytes) return failed(bytes.error());
+  return *bytes;
 }
 
 // Writes a new file. The name must be free: a file or link planted at it is never
 // followed, truncated or removed, and the write fails with EEXIST instead.
 std::expected<void, std::error_code> write_new_file(const CacheFile& file,
                                                     std::string_view bytes) {
-  FileDescriptor opened(::openat(file.directory, file.name.c_str(),
+  policy::UniqueFd opened(::openat(file.directory, file.name.c_str(),
                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!opened.is_open()) return std::unexpected(last_error());
   // What this call created, it removes again when the write fails.
@@ -153,7 +125,7 @@ std::expected<void, std::error_code> rename_into_place(const CacheFile& temporar
 
 int Cache::directory_descriptor() const {
   if (!directory_fd_.is_open()) {
-    directory_fd_.reset(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    directory_fd_ = policy::UniqueFd(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   }
   return directory_fd_.get();
 }

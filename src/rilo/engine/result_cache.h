@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "policy/cache/cache.h"
+#include "policy/files/unique_fd.h"
 #include "rilo/catalogue/selection.h"
-#include "rilo/engine/file_descriptor.h"
 #include "rilo/records/fault.h"
 #include "rilo/records/fault_json.h"
 
@@ -77,7 +77,7 @@ class Cache {
   std::filesystem::path directory_;
   // Reused by every get, so a warm run does not allocate per file.
   mutable std::string read_buffer_;
-  mutable FileDescriptor directory_fd_{-1};
+  mutable policy::UniqueFd directory_fd_;
   // The envelope of the last put, reused likewise.
   mutable std::string write_buffer_;
 };

@@ -72,16 +72,6 @@ bool is_like_word(Keyword keyword) {
          keyword == Keyword::Rlike || keyword == Keyword::Regexp || keyword == Keyword::Glob;
 }
 
-bool spells(const Token& token, std::string_view upper) {
-  if (token.kind != TokenKind::Word || token.quote != QuoteStyle::None || token.text.size() != upper.size()) {
-    return false;
-  }
-  for (size_t i = 0; i < upper.size(); ++i) {
-    if ((token.text[i] & 0xDF) != upper[i] && token.text[i] != upper[i]) return false;
-  }
-  return true;
-}
-
 // DIV, MOD, XOR, OVERLAPS and OPERATOR(...) are not keywords; their precedence, or 0.
 int word_operator_precedence(const Token& token, const Token& next) {
   if (token.keyword != Keyword::None) return 0;

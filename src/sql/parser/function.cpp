@@ -89,7 +89,7 @@ bool Parser::call_clause_ahead() const {
     case Keyword::Using: return is_name(peek(1), NameRule::AnyWord);      // CONVERT(x USING utf8mb4)
     case Keyword::None:
       // Most arguments are names: their first letter rules most of them out.
-      switch (token.text[0] & 0xDF) {
+      switch (ascii_upper(token.text[0])) {
         case 'A': case 'E': case 'K': case 'O': case 'F': case 'S': case 'P': case 'C': break;
         default: return false;
       }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sql/arena.h"
+#include "sql/ascii_case.h"
 #include "sql/ast.h"
 #include "sql/error.h"
 #include "sql/parse.h"
@@ -19,6 +20,13 @@
 #include "sql/token.h"
 
 namespace sql::detail {
+
+// An unquoted word that spells `upper` in any case: the test for words that are not
+// keywords (DIV, MATCH, AGAINST, ...).
+inline bool spells(const Token& token, std::string_view upper) {
+  return token.kind == TokenKind::Word && token.quote == QuoteStyle::None &&
+         equals_ignoring_case(token.text, upper);
+}
 
 // How deep one parse may nest: a number of levels, and the stack address below which
 // the parser's own frames must not reach (0: not checked).
@@ -128,17 +136,7 @@ class Parser {
   bool accept_closing_angle();
   bool at_query_start(size_t ahead = 0) const;
   bool pivot_statement_ahead(size_t ahead = 0) const;
-  // An unquoted word that spells `upper` in any case (for words that are not keywords).
-  bool at_word(std::string_view upper, size_t ahead = 0) const {
-    const Token& token = peek(ahead);
-    if (token.text.size() != upper.size() || token.kind != TokenKind::Word || token.quote != QuoteStyle::None) {
-      return false;
-    }
-    for (size_t i = 0; i < upper.size(); ++i) {
-      if ((token.text[i] & 0xDF) != upper[i]) return false;
-    }
-    return true;
-  }
+  bool at_word(std::string_view upper, size_t ahead = 0) const { return spells(peek(ahead), upper); }
   bool accept_word(std::string_view upper);
   // Words in upper case with single spaces, copied into the arena: "ON OVERFLOW".
   std::string_view upper_words(size_t first, size_t end);

@@ -1,4 +1,5 @@
 // Expressions that start an operand: literals, names, calls, parentheses, CASE, ...
+#include <algorithm>
 #include <initializer_list>
 
 #include "sql/ascii_case.h"
@@ -22,13 +23,7 @@ bool is_literal_type_word(std::string_view word) {
       "POINT", "VARCHAR", "CHAR", "TEXT", "STRING", "MONEY", "XML", "BOX", "LSEG", "POLYGON", "CIRCLE",
       "MACADDR", "TSVECTOR", "TSQUERY", "VARBIT", "HSTORE"};
   if (word.size() < 3 || word.size() > 13) return false;
-  for (std::string_view type : kTypes) {
-    if (type.size() != word.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < word.size() && same; ++i) same = (word[i] & 0xDF) == (type[i] & 0xDF);
-    if (same) return true;
-  }
-  return false;
+  return std::ranges::any_of(kTypes, [&](std::string_view type) { return equals_ignoring_case(word, type); });
 }
 
 // The string of a literal: a String token, or a "..." that follows a type name.

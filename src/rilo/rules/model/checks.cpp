@@ -40,36 +40,42 @@ CheckResult each_rule(const ModelCheckInput& input, const RowRules& rules) {
   return result;
 }
 
+using enum CheckGate;
+
 // The order of the model checks, stated once.
 constexpr ModelCheck kModelChecks[] = {
-    {{"ZEMTS000"}, CheckGate::Always, each_rule<check_comment_placement>},
-    {{"ZEMTS001"}, CheckGate::Always, each_rule<check_terminal_select_logic>},
-    {{"ZEMTS002"}, CheckGate::Always, each_rule<check_terminal_select_source>},
-    {{"ZEMTS101"}, CheckGate::Always, each_rule<check_dependency_imports>},
-    {{"ZEMTS201"}, CheckGate::Always, each_rule<check_select_star>},
-    {{"ZEMTS202"}, CheckGate::Always, each_rule<check_set_operation_star>},
-    {{"ZEMTS301"}, CheckGate::Always, each_rule<check_nested_with>},
-    {{"ZEMTS302"}, CheckGate::Always, each_rule<check_recursive_with>},
-    {{"ZEMTS401"}, CheckGate::Always, each_rule<check_view_marker>},
-    {{"ZEMTS501"}, CheckGate::Always, each_rule<check_cte_names>},
-    {{"ZEMTL001"}, CheckGate::Always, each_rule<check_forward_references>},
-    {{"ZEMTL101"}, CheckGate::Always, each_rule<check_qualified_tables>},
-    {{"ZEMTR001"}, CheckGate::Always, each_rule<check_model_name_grammar>},
-    {{"ZEMTR002"}, CheckGate::Always, each_rule<check_layer_folder>},
-    {{"ZEMTR201"}, CheckGate::Always, each_rule<check_source_tokens>},
-    {{"ZEMTR301"}, CheckGate::Always, each_rule<check_reference_names>},
-    {{"ZEMTR401"}, CheckGate::Always, each_rule<check_enforced_contract>},
-    {{"ZEMTJ001", "ZEMTJ002", "ZEMTJ101"}, CheckGate::Always, check_joins},
-    {{"ZEMTN001", "ZEMTN002", "ZEMTN003"}, CheckGate::Always, check_column_names},
-    {{"ZEMTH001", "ZEMTH002"}, CheckGate::Always, check_value_comparisons},
-    {{"ZEMTX001", "ZEMTX002"}, CheckGate::NonPassthrough,
+    {{rule_code("cte-comment-discipline")}, Always, each_rule<check_comment_placement>},
+    {{rule_code("cte-only-body")}, Always, each_rule<check_terminal_select_logic>},
+    {{rule_code("single-terminal-select")}, Always, each_rule<check_terminal_select_source>},
+    {{rule_code("dependency-import-ctes")}, Always, each_rule<check_dependency_imports>},
+    {{rule_code("select-star-discipline")}, Always, each_rule<check_select_star>},
+    {{rule_code("set-operation-star")}, Always, each_rule<check_set_operation_star>},
+    {{rule_code("nested-cte")}, Always, each_rule<check_nested_with>},
+    {{rule_code("recursive-cte")}, Always, each_rule<check_recursive_with>},
+    {{rule_code("view-marker")}, Always, each_rule<check_view_marker>},
+    {{rule_code("descriptive-cte-name")}, Always, each_rule<check_cte_names>},
+    {{rule_code("forward-only-references")}, Always, each_rule<check_forward_references>},
+    {{rule_code("declared-table-references")}, Always, each_rule<check_qualified_tables>},
+    {{rule_code("model-name-grammar")}, Always, each_rule<check_model_name_grammar>},
+    {{rule_code("folder-layer")}, Always, each_rule<check_layer_folder>},
+    {{rule_code("source-token-policy")}, Always, each_rule<check_source_tokens>},
+    {{rule_code("reference-name-policy")}, Always, each_rule<check_reference_names>},
+    {{rule_code("contract-enforced-required")}, Always, each_rule<check_enforced_contract>},
+    {{rule_code("no-comma-join"), rule_code("no-cross-join"), rule_code("explicit-join-key")},
+     Always, check_joins},
+    {{rule_code("boolean-column-name"), rule_code("timestamp-column-name"),
+      rule_code("date-column-name")},
+     Always, check_column_names},
+    {{rule_code("named-enum-decisions"), rule_code("named-numeric-decisions")}, Always,
+     check_value_comparisons},
+    {{rule_code("minimum-audits"), rule_code("minimum-tests")}, NonPassthrough,
      each_rule<check_minimum_audits, check_minimum_tests>},
 };
 
 RowRules row_rules(const ModelCheck& row, const SelectedRuleMap& selected) {
   RowRules rules{};
   for (size_t i = 0; i < kMaxRowCodes && !row.codes[i].empty(); ++i) {
-    const auto found = selected.find(std::string(row.codes[i]));
+    const auto found = selected.find(std::string(row.codes[i].text()));
     if (found != selected.end()) rules[i] = &found->second;
   }
   return rules;

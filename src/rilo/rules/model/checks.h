@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "rilo/catalogue/rule_metadata.h"
+#include "rilo/catalogue/rule_registry.h"
 #include "rilo/catalogue/selection.h"
 #include "rilo/rules/model/model_check.h"
 
@@ -28,7 +29,7 @@ using RowRules = std::array<const RuleMetadata*, kMaxRowCodes>;
 using CheckFunction = CheckResult (*)(const ModelCheckInput& input, const RowRules& rules);
 
 struct ModelCheck {
-  std::array<std::string_view, kMaxRowCodes> codes;  // unused slots empty
+  std::array<RuleCode, kMaxRowCodes> codes;  // unused slots empty
   CheckGate gate = CheckGate::Always;
   CheckFunction check = nullptr;
 };

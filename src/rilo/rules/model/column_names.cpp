@@ -4,14 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "policy/text/quoted.h"
 #include "rilo/records/fault_makers.h"
-#include "sql/ascii_case.h"
 
 namespace rilo {
 namespace {
 
-using sql::ascii_upper;
+using base::ascii_upper;
 
 enum class ImpliedType { Boolean, Timestamp, Date };
 

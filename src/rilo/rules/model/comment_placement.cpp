@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "policy/text/white_space.h"
 #include "rilo/records/fault_makers.h"
 #include "sql/position.h"
@@ -10,8 +11,8 @@
 namespace rilo {
 namespace {
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+using base::is_ascii_digit;
+using base::is_ascii_letter;
 
 bool is_plain_name(std::string_view word) {
   if (word.empty() || !(is_ascii_letter(word.front()) || word.front() == '_')) return false;
@@ -22,10 +23,7 @@ bool is_plain_name(std::string_view word) {
 }
 
 bool ends_with_as(std::string_view text) {
-  if (text.size() < 2) return false;
-  const char a = text[text.size() - 2];
-  const char s = text[text.size() - 1];
-  return (a == 'a' || a == 'A') && (s == 's' || s == 'S');
+  return text.size() >= 2 && base::equals_ignoring_case(text.substr(text.size() - 2), "as");
 }
 
 // The code line opens a CTE body: `... name AS (`, the name a plain word.

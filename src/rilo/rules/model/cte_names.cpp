@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "policy/text/quoted.h"
 #include "rilo/records/fault_makers.h"
 
@@ -22,11 +23,7 @@ constexpr std::string_view kPlaceholderStems[] = {
     "cte", "tmp", "temp", "t", "tbl", "table", "q", "query", "sub", "subquery", "step", "s",
 };
 
-bool is_lower_letter(char c) { return c >= 'a' && c <= 'z'; }
-
-bool only_digits(std::string_view text) {
-  return std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
-}
+bool only_digits(std::string_view text) { return std::ranges::all_of(text, base::is_ascii_digit); }
 
 bool listed(std::span<const std::string> list, std::string_view name) {
   return std::ranges::find(list, name) != list.end();
@@ -47,16 +44,8 @@ bool is_numbered_stem(std::string_view name) {
 // One or two letters, then digits or nothing: x, ab, x1, ab23.
 bool is_letters_and_number(std::string_view name) {
   size_t letters = 0;
-  while (letters < name.size() && letters < 2 && is_lower_letter(name[letters])) ++letters;
+  while (letters < name.size() && letters < 2 && base::is_ascii_lower(name[letters])) ++letters;
   return letters > 0 && only_digits(name.substr(letters));
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  }
-  return lower;
 }
 
 // The configured lists are compared exactly, with entries as written.
@@ -76,7 +65,7 @@ bool is_meaningless_cte_name(std::string_view name, std::span<const std::string>
 void check_cte_names(const ModelCheckInput& input, const RuleMetadata& rule) {
   const RiloConfig& config = input.context.config;
   for (const CteClassification& cte : input.facts.classification().ctes) {
-    const std::string name = ascii_lower(cte.name);
+    const std::string name = base::ascii_lower(cte.name);
     if (!is_meaningless_cte_name(name, config.cte_name_whitelist, config.cte_name_denylist)) {
       continue;
     }

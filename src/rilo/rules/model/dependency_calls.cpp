@@ -3,16 +3,16 @@
 #include <cstddef>
 #include <optional>
 
-#include "sql/ascii_case.h"
+#include "base/ascii.h"
 
 namespace rilo {
 namespace {
 
-using sql::ascii_lower;
+using base::ascii_lower;
 
 // Whether `text` holds `word` at `at`, ignoring ASCII case.
 bool holds_word_at(std::string_view text, size_t at, std::string_view word) {
-  return at <= text.size() && sql::equals_ignoring_case(text.substr(at, word.size()), word);
+  return at <= text.size() && base::equals_ignoring_case(text.substr(at, word.size()), word);
 }
 
 struct Keyword {

@@ -4,20 +4,22 @@
 #include <cstddef>
 #include <utility>
 
+#include "base/ascii.h"
+
 namespace rilo {
 namespace {
 
 constexpr std::string_view kSeparator = "__";
 constexpr size_t kMaxSegments = 4;
 
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using base::is_ascii_digit;
+using base::is_ascii_lower;
 
 // Non-empty, a lower-case ASCII letter first, then letters, digits or underscores.
 bool is_token(std::string_view text) {
-  if (text.empty() || !is_lower(text.front())) return false;
+  if (text.empty() || !is_ascii_lower(text.front())) return false;
   for (const char c : text.substr(1)) {
-    if (!is_lower(c) && !is_digit(c) && c != '_') return false;
+    if (!is_ascii_lower(c) && !is_ascii_digit(c) && c != '_') return false;
   }
   return true;
 }

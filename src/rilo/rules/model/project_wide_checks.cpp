@@ -11,9 +11,9 @@ namespace {
 
 // The order of the project-wide checks, stated once.
 constexpr ProjectWideCheck kProjectWideChecks[] = {
-    {"ZEMTH101", check_duplicate_enums},
-    {"ZEMTH201", check_declaration_placement},
-    {"ZEMTX201", check_custom_rule_coverage},
+    {rule_code("duplicate-enums"), check_duplicate_enums},
+    {rule_code("declaration-domain-placement"), check_declaration_placement},
+    {rule_code("custom-rule-test-coverage"), check_custom_rule_coverage},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rilo/catalogue/rule_metadata.h"
+#include "rilo/catalogue/rule_registry.h"
 #include "rilo/records/fault.h"
 #include "rilo/records/fault_collector.h"
 #include "rilo/rules/model/evaluation_context.h"
@@ -21,7 +22,7 @@ using ProjectWideCheckFunction = void (*)(const ModelEvaluationContext& context,
                                           const RuleMetadata& rule, FaultCollector& faults);
 
 struct ProjectWideCheck {
-  std::string_view code;
+  RuleCode code;
   ProjectWideCheckFunction check = nullptr;
 };
 

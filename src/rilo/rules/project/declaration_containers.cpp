@@ -155,19 +155,20 @@ ContainerThresholds container_thresholds(const RiloConfig& config) {
 void inspect_container(std::string_view name, std::span<const ContainerEntry> entries,
                        const SelectedRuleMap& selected, const ContainerThresholds& thresholds,
                        std::vector<Fault>& out) {
-  if (const RuleMetadata* rule = selected_rule(selected, "ZEMTH301")) {
+  const auto& [shape, depth, bucket_name, capacity_rule, prefix] = kContainerRules;
+  if (const RuleMetadata* rule = selected_rule(selected, shape)) {
     mixed_shape(name, entries, *rule, out);
   }
-  if (const RuleMetadata* rule = selected_rule(selected, "ZEMTH302")) {
+  if (const RuleMetadata* rule = selected_rule(selected, depth)) {
     bucket_depth(name, entries, thresholds.max_depth, *rule, out);
   }
-  if (const RuleMetadata* rule = selected_rule(selected, "ZEMTH304")) {
+  if (const RuleMetadata* rule = selected_rule(selected, bucket_name)) {
     bucket_names(entries, *rule, out);
   }
-  if (const RuleMetadata* rule = selected_rule(selected, "ZEMTH303")) {
+  if (const RuleMetadata* rule = selected_rule(selected, capacity_rule)) {
     capacity(name, entries, thresholds, *rule, out);
   }
-  if (const RuleMetadata* rule = selected_rule(selected, "ZEMTH305");
+  if (const RuleMetadata* rule = selected_rule(selected, prefix);
       rule != nullptr && thresholds.min_shared_prefix != 0) {
     shared_prefixes(entries, thresholds.min_shared_prefix, *rule, out);
   }

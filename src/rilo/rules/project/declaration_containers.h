@@ -1,6 +1,5 @@
 // The declaration role containers: macro, enum and constant files filed under a role
-// root, directly or in concern buckets. Judged at the end of the domain layout pass by
-// ZEMTH301 to ZEMTH305.
+// root, directly or in concern buckets. Judged at the end of the domain layout pass.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +7,19 @@
 #include <string_view>
 #include <vector>
 
+#include "rilo/catalogue/rule_registry.h"
 #include "rilo/catalogue/selection.h"
 #include "rilo/records/fault.h"
 #include "rilo/records/request.h"
 
 namespace rilo::project {
+
+// The container rules, in the order they judge a container.
+inline constexpr RuleCode kContainerRules[] = {
+    rule_code("declaration-container-shape"),    rule_code("declaration-container-depth"),
+    rule_code("declaration-bucket-name"),        rule_code("declaration-container-capacity"),
+    rule_code("declaration-container-prefix"),
+};
 
 // One declaration in a container; views into the request.
 struct ContainerEntry {
@@ -33,7 +40,7 @@ struct ContainerThresholds {
 
 ContainerThresholds container_thresholds(const RiloConfig& config);
 
-// The five rules over one container, in the order ZEMTH301, 302, 304, 303, 305.
+// The container rules over one container, in the order of kContainerRules.
 void inspect_container(std::string_view name, std::span<const ContainerEntry> entries,
                        const SelectedRuleMap& selected, const ContainerThresholds& thresholds,
                        std::vector<Fault>& out);

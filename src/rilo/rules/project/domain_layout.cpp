@@ -20,9 +20,9 @@ namespace {
 using project::OwnerTree;
 
 struct LayoutRules {
-  const RuleMetadata* placement = nullptr;  // ZEMTR500
-  const RuleMetadata* depth = nullptr;      // ZEMTR502
-  project::OwnerRules owners;               // ZEMTR501, ZEMTR503
+  const RuleMetadata* placement = nullptr;
+  const RuleMetadata* depth = nullptr;
+  project::OwnerRules owners;
   uint32_t max_depth = 1;
 };
 
@@ -98,15 +98,17 @@ void place_models(const EvaluateRequest& request, const LayoutRules& rules,
 }
 
 LayoutRules layout_rules(const SelectedRuleMap& selected, const RiloConfig& config) {
+  using project::selected_rule;
+  const auto& [placement, mixed_owner, depth, shared_prefix] = kRules;
   LayoutRules rules;
-  rules.placement = project::selected_rule(selected, "ZEMTR500");
-  rules.depth = project::selected_rule(selected, "ZEMTR502");
+  rules.placement = selected_rule(selected, placement);
+  rules.depth = selected_rule(selected, depth);
   rules.max_depth = configured_threshold(config, Threshold::MaxSubdomainDepth);
-  rules.owners.mixed_owner = project::selected_rule(selected, "ZEMTR501");
+  rules.owners.mixed_owner = selected_rule(selected, mixed_owner);
   rules.owners.min_shared_prefix =
       configured_threshold(config, Threshold::MinSharedOwnerPrefixDirectories);
   if (rules.owners.min_shared_prefix != 0) {
-    rules.owners.shared_prefix = project::selected_rule(selected, "ZEMTR503");
+    rules.owners.shared_prefix = selected_rule(selected, shared_prefix);
   }
   return rules;
 }

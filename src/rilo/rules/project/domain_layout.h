@@ -1,14 +1,23 @@
-// The domain layout pass: where models sit in the folder layout (ZEMTR500 to ZEMTR503),
-// ending with the declaration role containers (ZEMTH301 to ZEMTH305).
+// The domain layout pass: where models sit in the folder layout, ending with the
+// declaration role containers (declaration_containers.h).
 #pragma once
 
 #include <vector>
 
+#include "rilo/catalogue/rule_registry.h"
 #include "rilo/catalogue/selection.h"
 #include "rilo/records/fault.h"
 #include "rilo/records/request.h"
 
 namespace rilo::domain_layout {
+
+// The pass's own rules, besides those of the declaration containers.
+inline constexpr RuleCode kRules[] = {
+    rule_code("domain-level-layout"),
+    rule_code("owner-leaf-or-branch"),
+    rule_code("maximum-subdomain-depth"),
+    rule_code("shared-owner-prefix"),
+};
 
 // The model faults in request order, then the owner trees' by (domain, level), then the
 // domain tree's, then the containers'. Never fails.

@@ -246,11 +246,11 @@ std::vector<const SqlScenarioFact*> scenarios_in_order(const EvaluateRequest& re
 
 std::vector<Fault> evaluate_project(const SelectedRuleMap& selected,
                                     const EvaluateRequest& request) {
-  const TestRules rules{project::selected_rule(selected, "ZEMTT001"),
-                        project::selected_rule(selected, "ZEMTT002"),
-                        project::selected_rule(selected, "ZEMTT003"),
-                        project::selected_rule(selected, "ZEMTT004"),
-                        project::selected_rule(selected, "ZEMTT101")};
+  using project::selected_rule;
+  const auto& [roots, file_names, mirroring, test_names, scenario_descriptions] = kRules;
+  const TestRules rules{selected_rule(selected, roots), selected_rule(selected, file_names),
+                        selected_rule(selected, mirroring), selected_rule(selected, test_names),
+                        selected_rule(selected, scenario_descriptions)};
   std::vector<Fault> faults;
   if (!rules.roots && !rules.file_names && !rules.mirroring && !rules.test_names &&
       !rules.scenario_descriptions) {

@@ -11,6 +11,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "base/ascii.h"
+
 namespace rilo::project {
 namespace {
 
@@ -50,8 +52,8 @@ std::string ascii_slug(std::string_view text) {
   out.reserve(text.size());
   bool gap = false;
   for (const char c : text) {
-    const char lowered = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    if (!((lowered >= 'a' && lowered <= 'z') || (lowered >= '0' && lowered <= '9'))) {
+    const char lowered = base::ascii_lower(c);
+    if (!base::is_ascii_lower(lowered) && !base::is_ascii_digit(lowered)) {
       gap = true;
       continue;
     }

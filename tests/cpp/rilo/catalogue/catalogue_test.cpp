@@ -10,6 +10,7 @@
 #include "json/fields.h"
 #include "json/reader.h"
 #include "policy/canonical/digest.h"
+#include "rilo/catalogue/builtin_rules.h"
 #include "rilo/catalogue/catalogue.h"
 #include "rilo/catalogue/rule_metadata_json.h"
 
@@ -100,7 +101,7 @@ TEST(Catalogue, FlagsAndStampsOfBuiltInEntries) {
   for (const rilo::RuleMetadata& rule : rilo::catalogue()) {
     EXPECT_TRUE(rule.enabled_by_default) << rule.code;
     EXPECT_FALSE(rule.custom) << rule.code;
-    EXPECT_EQ(rule.implementation_fingerprint, "0.82.0") << rule.code;
+    EXPECT_EQ(rule.implementation_fingerprint, rilo::kBuiltinImplementationFingerprint) << rule.code;
     EXPECT_EQ(rule.project_wide, project_wide.contains(rule.code)) << rule.code;
     EXPECT_EQ(rule.guidance.has_value(), rule.code == "ZEMTX002") << rule.code;
     EXPECT_FALSE(rule.slug.empty() || rule.message.empty() || rule.remediation.empty())
@@ -148,28 +149,29 @@ TEST(CatalogueJson, IsCompactWithKeysInDeclaredOrder) {
 
 // Entries whose texts carry double quotes and angle brackets, written byte for byte.
 TEST(CatalogueJson, WritesEntriesByteForByte) {
-  const std::string_view entries[] = {
+  const std::string version(rilo::kBuiltinImplementationFingerprint);
+  const std::string entries[] = {
       R"({"code":"ZEMTL101","family":"layers","slug":"declared-table-references",)"
       R"("message":"table dependencies must use __ref or __source",)"
       R"("remediation":"Replace this qualified table with __ref(\"<model>\") or )"
       R"(__source(\"<source>\") so it participates in the DAG.",)"
-      R"("guidance":null,"implementation_fingerprint":"0.82.0",)"
+      R"("guidance":null,"implementation_fingerprint":")" + version + R"(",)"
       R"("enabled_by_default":true,"project_wide":false,"custom":false})",
       R"({"code":"ZEMTT004","family":"sql-tests","slug":"structured-test-name",)"
       R"("message":"every SQL unit-test block must have a target-aware )"
       R"(subject__expected_behavior name",)"
       R"("remediation":"Add name \"<resolved_subject>__<expected_behavior>\" to this )"
-      R"(TEST header.","guidance":null,"implementation_fingerprint":"0.82.0",)"
+      R"(TEST header.","guidance":null,"implementation_fingerprint":")" + version + R"(",)"
       R"("enabled_by_default":true,"project_wide":true,"custom":false})",
       R"({"code":"ZEMTH002","family":"hygiene","slug":"named-numeric-decisions",)"
       R"("message":"non-canonical numeric comparisons must use constants",)"
       R"("remediation":"Declare the threshold as a CONSTANT and compare through )"
       R"(@const(\"<name>\"); only -1, 0, and 1 are self-explanatory.","guidance":null,)"
-      R"("implementation_fingerprint":"0.82.0","enabled_by_default":true,)"
+      R"("implementation_fingerprint":")" + version + R"(","enabled_by_default":true,)"
       R"("project_wide":false,"custom":false})",
   };
   const std::string text = rilo::catalogue_json();
-  for (std::string_view entry : entries) {
+  for (const std::string& entry : entries) {
     EXPECT_NE(text.find(entry), std::string::npos) << entry;
   }
 }
@@ -212,12 +214,78 @@ TEST(CatalogueJson, MinimumTestsCarriesItsGuidanceTwice) {
   EXPECT_NE(written.find(R"(","mutation_check":"Prove the test)"), std::string::npos);
 }
 
+// An entry as written, without the package version its implementation fingerprint carries.
+std::string entry_text(rilo::RuleMetadata entry) {
+  entry.implementation_fingerprint.clear();
+  std::string text;
+  json::Writer out(text);
+  rilo::write_rule_metadata(out, entry);
+  return text;
+}
+
 // Every text of the catalogue enters the ruleset fingerprint and so every cache identity.
-// This digest was taken after checking each text by hand; a deliberate change of a text
-// must update it.
-TEST(CatalogueJson, TextsAreUnchanged) {
-  EXPECT_EQ(policy::sha256_hex(rilo::catalogue_json()),
-            "3004531bb1d6b19aed6a210d2763b5f15707105b2af97f3d205ff6804cf74c2c");
+// Each digest below was taken after checking the entry's texts by hand; a deliberate
+// change of a text must update its digest. A mismatch shows the entry as it now is.
+struct EntryDigest {
+  std::string_view code;
+  std::string_view digest;
+};
+
+constexpr EntryDigest kEntryDigests[] = {
+    {"ZEMTH001", "b2e668998a75ddd950f5ca8d7bb4fed3d9cc7cc06fc550d6c0568a363a01d995"},
+    {"ZEMTH002", "fb2b72527702bc70f53b6fd13c51abb1a55d66d38a91dfdc9935a7370a96580f"},
+    {"ZEMTH101", "402344b5c3256f0c3be80a65bc61904defb9d1c6ad90ab6375fe1dc084c3adff"},
+    {"ZEMTH201", "ff94b035a89fe8ad9db8e675f6d1dbbfd1754a006fdfd62b66ee08598b99c944"},
+    {"ZEMTH301", "809d6c909f4c98611733068f2751c4e1d776166cab465c4597a872693ded0863"},
+    {"ZEMTH302", "e6db4cfcee5e017c9ad6c1f54d6ac707e528e26090afe1684b79c615755b21ea"},
+    {"ZEMTH303", "8d3aa4c82ee60397ebed87228b43c1da77772eded345f2497c58e9971178fcb4"},
+    {"ZEMTH304", "7e20b09b999ed90614866fa86fdd161321c5ac8a4ad0ced63a77735dc5af84ea"},
+    {"ZEMTH305", "6a859fcb1585692cddc08e49a87efe62ad4cf0c9549e35657cf4c8fc3ca601ad"},
+    {"ZEMTJ001", "cac48e64468ead93ccd7ea688379ce3d3f6a4663d3b8fed93d221b63be791293"},
+    {"ZEMTJ002", "9dd3dbf832e398e4448b24c51ac6b52368f4a75fbe6b9efa7994325ec3c57aef"},
+    {"ZEMTJ101", "c48aa3739eda0e0decad7b3c4c4bef66481b9a255e2a0313842996392a675b8e"},
+    {"ZEMTL001", "2baed4010ded773414329d90c8b6a51e34b202fc44d660286ab8b1a40d9f3446"},
+    {"ZEMTL101", "2767114ecb130105b4c0d7a7529a75e37b4b9c89cba52604907d65504561760c"},
+    {"ZEMTN001", "f3e6e9b9d8c61ea4cbc973b163bb19f014e85d0dc4e6724d6d319981831c287c"},
+    {"ZEMTN002", "acecf0896659bde5336a44dd909d96d66e48c137a461bbf5d7162bc2d53137fa"},
+    {"ZEMTN003", "d795eac488f2b1293dd6a3147b4e7369314490df6c7399a7c688405f6746aadc"},
+    {"ZEMTR001", "1dd3df2d5b9b437f61febcbdbf10c0d6fbd637df295e180600ca6ebe337877f8"},
+    {"ZEMTR002", "269034393cc20bb01468558b871647373a9b8020cd03e58b0e4ce6ef364a2cd0"},
+    {"ZEMTR201", "b3a284799a0b260e7912fd9d9e4f89235a58358d20776da983559d8812857662"},
+    {"ZEMTR301", "ce7bd88ac6573628cbfd91e5988e0281547e9ff5917fc318e4cba4cd310842c2"},
+    {"ZEMTR401", "1be873af0b87df191a3598c47ba2ccd75968c4c1c27dbaa2c89bc6f783f9317d"},
+    {"ZEMTR500", "d85bb2390299c4328b7df279d4d6817b0ff1f6b93b5b5ab5b8538a63a15f8324"},
+    {"ZEMTR501", "5664f2ff1a9f3293479d321364324486957a8d45c85b80fcd4897fbc9902f491"},
+    {"ZEMTR502", "5b0912ea7be36a68877c108e7e03e3dcf72c7a52acacfb03d39618b08ac3c129"},
+    {"ZEMTR503", "aeada094028572a75b391646ae3e7918e5554edc0cff489d88b635fa7991e8d1"},
+    {"ZEMTS000", "3be2e462112a1ab4cd258244c489b4207ae4d52bc8ee755c5d13a19c4e127818"},
+    {"ZEMTS001", "2cefdc60525d366cf1f0f50e1594e44d67896457209a43c8d5fd27b1fd0738b1"},
+    {"ZEMTS002", "fa4f1e2ed43f8b09beff94002c9aac6695fb361a9f018208349b49100c7f6055"},
+    {"ZEMTS101", "39aa3611878067a69d00574f65d8ecb8bb38f2d2f2e14a9a2a866bf9e95583a5"},
+    {"ZEMTS201", "3b2e56939a2a66df96f44aefc180314b000b73fd29cfc3f8cef31264e3dfa93f"},
+    {"ZEMTS202", "b9df3c942ab399a726f2e1ee7aa7f25a476e34e76355150749763115ccfe0231"},
+    {"ZEMTS301", "4b89dadb110eebf618a496f22f69e276ef0521d0ca7460c6b0ed70fd01352a4a"},
+    {"ZEMTS302", "3dc6ba94059e80099c287552c5bdb94e9d241774dfd4c706d8cd8eaad920b5c6"},
+    {"ZEMTS401", "6ade5384c4740ed94463903e845be16ebd908b6464cdf8474cde90fac0dc9bbb"},
+    {"ZEMTS501", "6755dbe9f0540e9f2bae0cb584f84fb78851b10fb1b9625ec2852c06990b8739"},
+    {"ZEMTT001", "1487aeefff6ec042a87f145451c82fe3ec51c5b078b4c4455cda1811e5af9527"},
+    {"ZEMTT002", "6ddae81015ff42ca8effa44fef6130cd259f2dc38c30cb5165ebcc42960b8f01"},
+    {"ZEMTT003", "ddb4fb1f9060a03cfdf9180dc940c35b8d130fda61c211c4d0cf8599b9d87864"},
+    {"ZEMTT004", "5b6b85c63a8d06839461a61f1302601d91b729ead6903de06449dace48bd56fa"},
+    {"ZEMTT101", "f6d3366f47cbd076dafb137b680e969d37fd6f73074e861e9c4a79f7b1a799ad"},
+    {"ZEMTX001", "98d402636cfb2a477787d03cca5e08d64f0d88622d476e39afe6adb1dd88cce4"},
+    {"ZEMTX002", "2b2dd896b5f81573d871ac47e8d46c9e2bb467c0bc50c6ee3d233bf153cc48e9"},
+    {"ZEMTX201", "30f69541d5787c3a45f9e7ebea79e1a8aee646772c39aa05ecdfe97fe1584d9c"},
+};
+
+TEST(CatalogueJson, EveryEntryIsUnchanged) {
+  const std::vector<rilo::RuleMetadata> entries = rilo::catalogue();
+  ASSERT_EQ(entries.size(), std::size(kEntryDigests));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string text = entry_text(entries[i]);
+    EXPECT_EQ(entries[i].code, kEntryDigests[i].code);
+    EXPECT_EQ(policy::sha256_hex(text), kEntryDigests[i].digest) << text;
+  }
 }
 
 TEST(RuleMetadataJson, WritesCustomEntriesAndListsInGivenOrder) {

@@ -172,10 +172,9 @@ TEST(LoadConfig, UnreadableFilesAreLoadErrors) {
     auto result = rilo::load_config_json(project.path().string());
     return result ? *result : result.error();
   };
-  EXPECT_EQ(load_here(), "could not load rilo config from " + file +
-                             ": No such file or directory (os error 2)");
+  EXPECT_EQ(load_here(), "could not load rilo config from " + file + ": No such file or directory");
   std::filesystem::create_directory(project.project_file());
-  EXPECT_EQ(load_here(), "could not load rilo config from " + file + ": Is a directory (os error 21)");
+  EXPECT_EQ(load_here(), "could not load rilo config from " + file + ": Is a directory");
   std::filesystem::remove(project.project_file());
   ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
   EXPECT_EQ(load_here(), "could not load rilo config from " + file + ": not a regular file");

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "policy/canonical/digest.h"
+#include "policy/text/lossy_utf8.h"
 #include "rilo/catalogue/catalogue.h"
 #include "rilo/config/config_json.h"
-#include "rilo/engine/lossy_utf8.h"
 #include "rilo/engine/policy_files.h"
 #include "rilo/engine/project_fingerprint.h"
 #include "rilo/engine/ruleset_fingerprint.h"
@@ -279,7 +279,7 @@ TEST(LossyUtf8, EachMaximalInvalidSubsequenceBecomesOneReplacement) {
       {"\xF4\x90\x80\x80", std::string(r) + r.data() + r.data() + r.data()},  // above U+10FFFF
       {"\xF0\x9F\x98", std::string(r)},
   };
-  for (const auto& [bytes, text] : cases) EXPECT_EQ(rilo::lossy_utf8(bytes), text);
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(policy::lossy_utf8(bytes), text);
 }
 
 TEST(RulesetFingerprint, HashesTheSelectedRulesThenTheConfiguration) {

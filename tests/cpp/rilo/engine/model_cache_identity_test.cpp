@@ -27,7 +27,7 @@ std::string identity_from_tree(std::string_view ruleset, std::string_view config
   EXPECT_TRUE(facts.has_value());
   json::Object identity{{"producer", "vantrel-rilo"},
                         {"fact_schema", "vantrel-rilo-model-v1"},
-                        {"runtime", "0.82.0"},
+                        {"runtime", rilo::kIdentityRuntime},
                         {"rule_pack", ruleset},
                         {"configuration", configuration}};
   json::Object input{{"path", model.relative_path},

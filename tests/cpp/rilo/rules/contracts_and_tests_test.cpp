@@ -11,6 +11,7 @@
 
 namespace {
 
+using rules_test::catalogue_fault;
 using rules_test::faults_of;
 using rules_test::model_with_sql;
 using rules_test::Seen;
@@ -41,9 +42,7 @@ TEST(EnforcedContract, OnlyTheExactStringEnforced) {
     rilo::Model model = model_with_sql(std::string(kFiltered));
     model.config = c.config;
     const std::vector<Seen> expected =
-        c.reported ? std::vector<Seen>{{"ZEMTR401", 1, 1,
-                                        "models must declare an enforced output contract"}}
-                   : std::vector<Seen>{};
+        c.reported ? std::vector<Seen>{catalogue_fault("ZEMTR401")} : std::vector<Seen>{};
     EXPECT_EQ(faults_of(model, {"ZEMTR401"}), expected) << c.label;
   }
 }

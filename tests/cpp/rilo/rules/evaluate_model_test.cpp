@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -13,11 +14,15 @@
 #include "model_fixture.h"
 #include "rilo/rules/model/checks.h"
 #include "rilo/rules/model/project_wide_checks.h"
+#include "rilo/rules/project/declaration_containers.h"
+#include "rilo/rules/project/domain_layout.h"
+#include "rilo/rules/project/sql_test_policy.h"
 #include "shared_corpus.h"
 #include "sql/parse.h"
 
 namespace {
 
+using rules_test::catalogue_fault;
 using rules_test::evaluate;
 using rules_test::faults_of;
 using rules_test::model_with_sql;
@@ -72,9 +77,9 @@ TEST(EvaluateModel, FaultsFollowTheOrderOfTheTable) {
   model.targeting_test_count = 0;
   EXPECT_EQ(faults_of(model, kFiveCodes),
             (std::vector<Seen>{
-                {"ZEMTS001", 1, 1, "model SQL must keep transformation logic in top-level CTEs"},
+                catalogue_fault("ZEMTS001"),
                 {"ZEMTS002", 1, 1, "terminal SELECT contains logic outside the final CTE"},
-                {"ZEMTR401", 1, 1, "models must declare an enforced output contract"},
+                catalogue_fault("ZEMTR401"),
                 {"ZEMTX001", 1, 1, "model \"sales__mart__orders\" has 0 audits; 1 required"},
                 {"ZEMTX002", 1, 1, "model \"sales__mart__orders\" has 0 tests; 1 required"},
             }));
@@ -106,27 +111,28 @@ TEST(EvaluateModel, EveryRowOfTheTableNamesDistinctCatalogueCodes) {
   }
 }
 
-// The project passes serve domain layout (ZEMTR5..), declaration containers (ZEMTH3..)
-// and SQL test placement (ZEMTT); the table of model checks and that of the project-wide
-// checks serve every other catalogue code, in one row of one of them.
-TEST(EvaluateModel, EveryPerModelCatalogueCodeIsInExactlyOneRow) {
-  constexpr std::string_view kProjectPasses[] = {"ZEMTR5", "ZEMTH3", "ZEMTT"};
-  std::map<std::string, int, std::less<>> rows_of;
+// The table of model checks, that of the project-wide checks and the project passes
+// together run every catalogue rule, each in exactly one place.
+TEST(EvaluateModel, EveryCatalogueRuleRunsInExactlyOnePlace) {
+  std::map<std::string, int, std::less<>> places_of;
   for (const rilo::ModelCheck& row : rilo::model_checks()) {
     for (std::string_view code : row.codes) {
-      if (!code.empty()) ++rows_of[std::string(code)];
+      if (!code.empty()) ++places_of[std::string(code)];
     }
   }
   for (const rilo::ProjectWideCheck& row : rilo::project_wide_checks()) {
-    ++rows_of[std::string(row.code)];
+    ++places_of[std::string(row.code)];
+  }
+  for (const auto& pass_rules : {std::span<const rilo::RuleCode>(rilo::domain_layout::kRules),
+                                 std::span<const rilo::RuleCode>(rilo::project::kContainerRules),
+                                 std::span<const rilo::RuleCode>(rilo::sql_test_policy::kRules)}) {
+    for (const rilo::RuleCode code : pass_rules) ++places_of[std::string(code.text())];
   }
   for (const rilo::RuleMetadata& rule : rilo::catalogue()) {
-    const bool project_pass = std::ranges::any_of(
-        kProjectPasses, [&](std::string_view prefix) { return rule.code.starts_with(prefix); });
-    const auto found = rows_of.find(rule.code);
-    const int rows = found == rows_of.end() ? 0 : found->second;
-    EXPECT_EQ(rows, project_pass ? 0 : 1) << rule.code;
+    const auto found = places_of.find(rule.code);
+    EXPECT_EQ(found == places_of.end() ? 0 : found->second, 1) << rule.code;
   }
+  EXPECT_EQ(places_of.size(), rilo::catalogue().size());
 }
 
 std::string read_file(const std::filesystem::path& path) {

@@ -8,22 +8,16 @@
 
 namespace {
 
+using rules_test::catalogue_fault;
 using rules_test::faults_of;
 using rules_test::model_with_sql;
 using rules_test::Seen;
 
 const std::vector<std::string> kJoinCodes = {"ZEMTJ001", "ZEMTJ002", "ZEMTJ101"};
 
-Seen comma(uint64_t line, uint64_t column) {
-  return {"ZEMTJ001", line, column, "implicit comma joins are not permitted"};
-}
-Seen cross(uint64_t line, uint64_t column) {
-  return {"ZEMTJ002", line, column, "cross joins require an explicit project exception"};
-}
-Seen key(uint64_t line, uint64_t column) {
-  return {"ZEMTJ101", line, column,
-          "non-cross joins must declare a constraining ON or USING relationship"};
-}
+Seen comma(uint64_t line, uint64_t column) { return catalogue_fault("ZEMTJ001", line, column); }
+Seen cross(uint64_t line, uint64_t column) { return catalogue_fault("ZEMTJ002", line, column); }
+Seen key(uint64_t line, uint64_t column) { return catalogue_fault("ZEMTJ101", line, column); }
 
 TEST(Joins, EachSelectReportsAtItsSelectKeyword) {
   struct Case {

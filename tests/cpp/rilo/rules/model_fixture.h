@@ -71,6 +71,11 @@ struct Seen {
   }
 };
 
+// A fault that carries its rule's catalogue message, as most faults do.
+inline Seen catalogue_fault(std::string_view code, uint64_t line = 1, uint64_t column = 1) {
+  return {std::string(code), line, column, std::string(catalogue_rule(code).message)};
+}
+
 inline std::vector<Seen> seen(const std::vector<rilo::Fault>& faults) {
   std::vector<Seen> out;
   for (const rilo::Fault& fault : faults) {

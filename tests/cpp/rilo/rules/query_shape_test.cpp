@@ -8,12 +8,10 @@
 
 namespace {
 
+using rules_test::catalogue_fault;
 using rules_test::faults_of;
 using rules_test::model_with_sql;
 using rules_test::Seen;
-
-constexpr std::string_view kLogicMessage =
-    "model SQL must keep transformation logic in top-level CTEs";
 
 TEST(TerminalSelectLogic, OneFaultForLogicOutsideCtes) {
   struct Case {
@@ -41,8 +39,7 @@ TEST(TerminalSelectLogic, OneFaultForLogicOutsideCtes) {
   };
   for (const Case& c : cases) {
     const std::vector<Seen> expected =
-        c.reported ? std::vector<Seen>{{"ZEMTS001", 1, 1, std::string(kLogicMessage)}}
-                   : std::vector<Seen>{};
+        c.reported ? std::vector<Seen>{catalogue_fault("ZEMTS001")} : std::vector<Seen>{};
     EXPECT_EQ(faults_of(model_with_sql(std::string(c.sql)), {"ZEMTS001"}), expected) << c.sql;
   }
 }
