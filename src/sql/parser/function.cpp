@@ -234,9 +234,11 @@ const FunctionArg* Parser::parse_function_arg() {
   }
   arg->value = lambda_ahead() ? parse_arrow_lambda() : parse_expr();
   if (failed_) return nullptr;
-  // A lone word before a value labels it: MODEL m, TABLE t, VARIADIC a, BULK 'f'.
+  // A lone word before a value labels it: MODEL m, TABLE t, VARIADIC a, BULK 'f'. The value
+  // may be a CASE, as a labeled c ? 1 : 2 renders.
   const auto* label = as<Identifier>(arg->value);
-  if (arg->op == ArgOperator::None && label && label->ident.quote == QuoteStyle::None && starts_operand(peek()) &&
+  if (arg->op == ArgOperator::None && label && label->ident.quote == QuoteStyle::None &&
+      (starts_operand(peek()) || at(Keyword::Case)) &&
       !call_clause_ahead() && !at(Keyword::Ignore) && !at(Keyword::Respect) && !at_word("VALUE")) {
     arg->name = &label->ident;
     arg->op = ArgOperator::Labeled;

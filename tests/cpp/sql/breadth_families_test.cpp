@@ -334,6 +334,9 @@ TEST(SqlBreadthFamilies, FunctionsWithTheirOwnSyntax) {
       {"select cast(probe, 'String'), cast(x ,)", "SELECT cast(probe, 'String'), cast(x)"},
       {"select f(variadic probe), concat_ws(',', variadic array['a', 'b'])",
        "SELECT f(variadic probe), concat_ws(',', variadic ARRAY['a', 'b'])"},
+      // Found by fuzzing: a labeled value that renders as a CASE reads back labeled.
+      {"select f(variadic c ? 1 : 2), g(model case when probe then 1 end)",
+       "SELECT f(variadic CASE WHEN c THEN 1 ELSE 2 END), g(model CASE WHEN probe THEN 1 END)"},
       {"select next value for seq, next value for s.seq over (order by probe)",
        "SELECT NEXT VALUE FOR seq, NEXT VALUE FOR s.seq OVER (ORDER BY probe)"},
       {"select * from json_table(probe, '$[*]' columns (id for ordinality, name varchar(10) path '$.name' "
