@@ -37,8 +37,8 @@ class IgnoreRules:
         self.top = _repository_root(root)
         # The project folder relative to `top`, "" when they are one.
         self.project_prefix = os.path.relpath(root, self.top).replace(os.sep, "/") if self.top != root else ""
-        self.excludes = _spec(excludes) if excludes else None
-        self.specs = {}  # folder relative to `top` ("" for `top`) to the spec of its .gitignore
+        self.excludes = _patterns(excludes) if excludes else None
+        self.ignore_files = {}  # folder relative to `top` ("" for `top`) to the patterns of its .gitignore
         self.loaded = set()
         # The .gitignore files of the folders from the repository root down to the project.
         folder = ""
@@ -63,7 +63,7 @@ class IgnoreRules:
                 return
             raise CliError(f"could not read {path}: {error.strerror}") from None
         if lines:
-            self.specs[folder] = _spec(lines)
+            self.ignore_files[folder] = _patterns(lines)
 
     def project_path(self, relative: str) -> str:
         return f"{self.project_prefix}/{relative}" if self.project_prefix else relative
@@ -73,22 +73,22 @@ class IgnoreRules:
         slash = "/" if is_folder else ""
         if self.excludes is not None and self.excludes.match_file(relative + slash):
             return True
-        if not self.specs:
+        if not self.ignore_files:
             return False
         path = self.project_path(relative)
         folder = path
         while folder:
             folder = folder.rpartition("/")[0]
-            spec = self.specs.get(folder)
-            if spec is not None:
+            patterns = self.ignore_files.get(folder)
+            if patterns is not None:
                 own = path[len(folder) + 1:] if folder else path
-                verdict = spec.check_file(own + slash).include
+                verdict = patterns.check_file(own + slash).include
                 if verdict is not None:
                     return verdict
         return False
 
 
-def _spec(lines: list):
+def _patterns(lines: list):
     # Imported here: most projects have no patterns, and the library takes a while to load.
     import pathspec
     return pathspec.GitIgnoreSpec.from_lines(lines)
@@ -143,7 +143,7 @@ def sql_files(root: str, folder: str, rules: IgnoreRules) -> FoundFiles:
             raise CliError(f"folders nest deeper than {MAX_FOLDER_DEPTH} levels at {relative_folder}")
         if relative_folder != folder:
             rules.load(rules.project_path(relative_folder))
-        filtering = rules.excludes is not None or bool(rules.specs)
+        filtering = rules.excludes is not None or bool(rules.ignore_files)
         subfolders = []
         for kind in _listing(root, relative_folder):
             name = kind.name
