@@ -9,9 +9,13 @@
 
 namespace policy {
 
+std::string cache_file_name(std::string_view relative_path) {
+  return sha256_hex(relative_path) + ".json";
+}
+
 std::filesystem::path cache_path(const std::filesystem::path& dir,
                                  std::string_view relative_path) {
-  return dir / (sha256_hex(relative_path) + ".json");
+  return dir / cache_file_name(relative_path);
 }
 
 TemporaryStamp current_temporary_stamp() {

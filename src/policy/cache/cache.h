@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -11,8 +12,10 @@
 
 namespace policy {
 
-// `dir`/<hex SHA-256 of the UTF-8 bytes of relative_path>.json: one file per input, and
-// any text names a valid file.
+// <hex SHA-256 of the UTF-8 bytes of relative_path>.json: one file per input, and any
+// text names a valid file.
+std::string cache_file_name(std::string_view relative_path);
+// `dir`/cache_file_name(relative_path).
 std::filesystem::path cache_path(const std::filesystem::path& dir, std::string_view relative_path);
 
 // What makes a temporary file unique: the writing process, thread and moment.

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "policy/cache/cache.h"
@@ -66,6 +67,12 @@ class Cache {
   const std::filesystem::path& directory() const { return directory_; }
 
  private:
+  // The stamp is taken from the calling thread and the clock when none is given, and
+  // only when a temporary file is named.
+  std::expected<void, std::string> put(std::string_view relative_path, std::string_view identity,
+                                       std::span<const Fault> faults,
+                                       const std::optional<policy::TemporaryStamp>& stamp) const;
+
   // Cache files of a few faults fit whole; larger ones grow the buffer.
   static constexpr size_t kReadBufferBytes = 16 * 1024;
 
@@ -73,6 +80,8 @@ class Cache {
   // does not exist yet, or is no directory), in which case whole paths are used.
   int directory_descriptor() const;
   void forget_directory() const { directory_fd_.close(); }
+  // Whether nothing at all stands at the directory's path.
+  bool directory_missing() const;
 
   std::filesystem::path directory_;
   // Reused by every get, so a warm run does not allocate per file.
@@ -80,6 +89,13 @@ class Cache {
   mutable policy::UniqueFd directory_fd_;
   // The envelope of the last put, reused likewise.
   mutable std::string write_buffer_;
+  // Whether the directory was missing when the first get looked. It then holds no entry
+  // but those this cache puts (others that appear meanwhile can only be misses), so a get
+  // of any other name is a miss without asking the file system: a run with an empty
+  // cache saves a lookup per model. The names put are kept by their hash; one that
+  // collides only costs the lookup.
+  mutable std::optional<bool> started_absent_;
+  mutable std::unordered_set<size_t> put_names_;
 };
 
 // The texts of the selected rules, for Cache::get to share: a cached fault then refers to

@@ -195,14 +195,17 @@ TEST(ResultCache, FileBeyondTheSizeBoundIsAMiss) {
   EXPECT_EQ(tree.read(file_name("m.sql")), entry);
 }
 
-// Temporary names are predictable; a link or file planted at one is never followed,
-// truncated or removed: the put fails with the cache error of that path.
+// A put whose entry's name is taken (an older entry) writes under a temporary name and
+// renames it into place. Temporary names are predictable; a link or file planted at one
+// is never followed, truncated or removed: the put fails with the cache error of that
+// path, and the older entry stays.
 TEST(ResultCache, PlantedFileAtTheTemporaryNameIsNeverFollowed) {
   TempTree tree;
   const Cache cache(tree.at("cache"));
   const policy::TemporaryStamp stamp{.process_id = 7, .thread_id = 8, .nanoseconds = 9};
   const auto final_path = tree.at("cache/" + file_name("m.sql"));
   const auto temporary = policy::temporary_cache_path(final_path, stamp);
+  tree.write("cache/" + file_name("m.sql"), "older");
   tree.write("victim.txt", "precious");
   tree.link("cache/" + temporary.filename().string(), "../victim.txt");
 
@@ -212,17 +215,40 @@ TEST(ResultCache, PlantedFileAtTheTemporaryNameIsNeverFollowed) {
                                  temporary.string() + ": File exists");
   EXPECT_EQ(tree.read("victim.txt"), "precious");
   EXPECT_TRUE(std::filesystem::is_symlink(temporary));
-  EXPECT_FALSE(std::filesystem::exists(final_path));
+  EXPECT_EQ(tree.read("cache/" + file_name("m.sql")), "older");
 
   std::filesystem::remove(temporary);
   tree.write("cache/" + temporary.filename().string(), "someone else's");
   EXPECT_FALSE(cache.put("m.sql", "id", kFaults, stamp));
   EXPECT_EQ(tree.read("cache/" + temporary.filename().string()), "someone else's");
+  EXPECT_EQ(tree.read("cache/" + file_name("m.sql")), "older");
   // With the name free, the same stamp writes.
   std::filesystem::remove(temporary);
   ASSERT_TRUE(cache.put("m.sql", "id", kFaults, stamp));
   EXPECT_EQ(lookup(cache, "m.sql", "id"), std::optional(kFaults));
-  EXPECT_FALSE(std::filesystem::exists(temporary));
+  EXPECT_EQ(listing(tree.at("cache")), std::vector<std::string>{file_name("m.sql")});
+}
+
+// A cache whose directory is missing when it first looks answers misses without looking
+// again, yet reads back what it puts itself (two models may share a path), and a later
+// cache of the same directory reads every entry.
+TEST(ResultCache, DirectoryMissingAtFirstStillReadsWhatItPuts) {
+  TempTree tree;
+  const Cache cache(tree.at("target/rilo-cache"));
+  EXPECT_EQ(lookup(cache, "a.sql", "id"), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(tree.at("target")));
+  ASSERT_TRUE(cache.put("a.sql", "id", kFaults));
+  EXPECT_EQ(lookup(cache, "a.sql", "id"), std::optional(kFaults));
+  EXPECT_EQ(lookup(cache, "b.sql", "id"), std::nullopt);
+  ASSERT_TRUE(cache.put("b.sql", "other", {}));
+  EXPECT_EQ(lookup(cache, "b.sql", "id"), std::nullopt);
+  std::vector<std::string> entries{file_name("a.sql"), file_name("b.sql")};
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(listing(tree.at("target/rilo-cache")), entries);
+
+  const Cache later(tree.at("target/rilo-cache"));
+  EXPECT_EQ(lookup(later, "a.sql", "id"), std::optional(kFaults));
+  EXPECT_EQ(lookup(later, "b.sql", "other"), std::optional(std::vector<Fault>{}));
 }
 
 TEST(ResultCache, UnreadableFileIsAReadError) {
