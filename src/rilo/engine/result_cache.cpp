@@ -117,6 +117,10 @@ template <class TemporaryFile>
 std::expected<Placed, std::error_code> place_unnamed_file(const CacheFile& file,
                                                           const TemporaryFile& temporary_file,
                                                           std::string_view bytes) {
+#ifndef O_TMPFILE
+  (void)file, (void)temporary_file, (void)bytes;
+  return Placed::Nowhere;  // a system without unnamed files
+#else
   if (file.directory == AT_FDCWD) return Placed::Nowhere;
   // Any failure to open (no such files on this file system or kernel, and every other
   // reason) is left to the named way, which reports it in its own words.
@@ -147,6 +151,7 @@ std::expected<Placed, std::error_code> place_unnamed_file(const CacheFile& file,
     return std::unexpected(std::error_code(error, std::generic_category()));
   }
   return placed;
+#endif
 }
 
 std::string read_error(const policy::LifecycleError& error) {
