@@ -14,6 +14,9 @@ What is printed against its target:
 - an empty cache: at most 25 µs more per model than cache off;
 - warm, every model a cache hit: at most 1.3 × json.loads;
 - peak memory: under 2 × the request + 50 MB.
+Also printed, without a target: the warm run of a request that carries its own
+project_fingerprint, as the rilo-native command sends it, which spares the module reading
+every policy file of the project.
 """
 import hashlib
 import json
@@ -33,7 +36,9 @@ import dirty_project  # noqa: E402
 # RILO_BENCH_QUICK=1 shrinks the project, to try the benchmark itself in seconds.
 QUICK = os.environ.get("RILO_BENCH_QUICK") == "1"
 MODELS = 300 if QUICK else 10_000
-ROUNDS = {"cold": 5, "empty": 3, "warm": 5}
+ROUNDS = {"cold": 5, "empty": 3, "warm": 5, "warm_given": 5}
+REQUESTS = {"cold": "cache_off.json", "empty": "cache_on.json", "warm": "cache_on.json",
+            "warm_given": "cache_on_given.json"}
 ALL_RULES = {"select": ["ZEMT"]}
 
 
@@ -64,10 +69,10 @@ def peak_megabytes() -> float:
 
 
 def child(variant_dir: pathlib.Path, scenario: str) -> dict:
-    request = (variant_dir / ("cache_off.json" if scenario == "cold" else "cache_on.json")).read_text()
+    request = (variant_dir / REQUESTS[scenario]).read_text()
     reset_peak()
     target = variant_dir / "project" / "target"
-    if scenario == "warm":
+    if scenario.startswith("warm"):
         _rilo_native.evaluate_json(request)
     best, response = None, None
     for _ in range(ROUNDS[scenario]):
@@ -78,7 +83,7 @@ def child(variant_dir: pathlib.Path, scenario: str) -> dict:
         seconds, response = cpu_seconds(lambda: _rilo_native.evaluate_json(request))
         best = seconds if best is None else min(best, seconds)
     peak_mb = peak_megabytes()
-    hits = MODELS if scenario == "warm" else 0
+    hits = MODELS if scenario.startswith("warm") else 0
     counts = f'"evaluated_models":{MODELS},"cache_hits":{hits},"cache_misses":{MODELS - hits}'
     if counts not in response:
         raise SystemExit(f"{scenario}: the response does not report {counts}")
@@ -106,8 +111,10 @@ def variant(scratch: pathlib.Path, dirty: bool) -> dict:
     (variant_dir / "cache_off.json").write_text(dirty_project.request_json(
         root, made, {**ALL_RULES, "cache": {"enabled": False}}))
     (variant_dir / "cache_on.json").write_text(dirty_project.request_json(root, made, ALL_RULES))
+    (variant_dir / "cache_on_given.json").write_text(
+        dirty_project.request_json(root, made, ALL_RULES, project_fingerprint="bench"))
     del made
-    results = {scenario: measure(variant_dir, scenario) for scenario in ("cold", "empty", "warm")}
+    results = {scenario: measure(variant_dir, scenario) for scenario in ROUNDS}
     answers = {result["answer"] for result in results.values()}
     if len(answers) != 1:
         raise SystemExit(f"{variant_dir.name}: cold, empty-cache and warm answers differ")
@@ -140,7 +147,8 @@ def report(clean: dict, dirty: dict) -> bool:
           f"{request_mb:.1f} MB; json.loads of it {loads:.3f} s (CPU, best of 9)")
     print(f"{'':26} {'clean':>8} {'dirty':>8} {'dirty / json.loads':>19} {'peak (dirty)':>13}")
     for scenario, name in (("cold", "cold, cache off"), ("empty", "cold, cache empty"),
-                           ("warm", "warm, all cache hits")):
+                           ("warm", "warm, all cache hits"),
+                           ("warm_given", "warm, fingerprint given")):
         print(f"{name:26} {clean[scenario]['seconds']:7.3f}s {dirty[scenario]['seconds']:7.3f}s "
               f"{dirty[scenario]['seconds'] / loads:18.2f}× {dirty[scenario]['peak_mb']:10.0f} MB")
     met = True

@@ -91,6 +91,12 @@ def write_project(root: pathlib.Path, count: int, dirty: bool) -> list:
     return made
 
 
-def request_json(project_dir: pathlib.Path, made: list, config: dict) -> str:
-    return json.dumps({"version": 1, "project_dir": str(project_dir), "config": config,
-                       "models": made}, separators=(",", ":"))
+def request_json(project_dir: pathlib.Path, made: list, config: dict,
+                 project_fingerprint: str | None = None) -> str:
+    """The request; with `project_fingerprint`, as a front end that fingerprints the
+    project itself sends it, so that the module does not read the project's files."""
+    request = {"version": 1, "project_dir": str(project_dir), "config": config}
+    if project_fingerprint is not None:
+        request["project_fingerprint"] = project_fingerprint
+    request["models"] = made
+    return json.dumps(request, separators=(",", ":"))
