@@ -3,12 +3,40 @@
 #include <openssl/evp.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace policy {
 
+namespace {
+
+// A context is a few allocations to make and to free, more than hashing a path costs,
+// and an evaluation makes several digests per model: the last context a thread let go
+// is kept for its next digest.
+struct SpareContext {
+  EVP_MD_CTX* context = nullptr;
+  ~SpareContext() { EVP_MD_CTX_free(context); }
+};
+thread_local SpareContext spare;
+
+EVP_MD_CTX* take_context() {
+  if (spare.context != nullptr) return std::exchange(spare.context, nullptr);
+  return EVP_MD_CTX_new();
+}
+
+void give_back(EVP_MD_CTX* context) {
+  if (context == nullptr) return;
+  if (spare.context == nullptr) {
+    spare.context = context;
+  } else {
+    EVP_MD_CTX_free(context);
+  }
+}
+
+}  // namespace
+
 struct Sha256::State {
   EVP_MD_CTX* context = nullptr;
-  ~State() { EVP_MD_CTX_free(context); }
+  ~State() { give_back(context); }
 };
 
 namespace {
@@ -21,7 +49,7 @@ const EVP_MD* sha256_method() {
 }  // namespace
 
 Sha256::Sha256() : state_(std::make_unique<State>()) {
-  state_->context = EVP_MD_CTX_new();
+  state_->context = take_context();
   if (state_->context == nullptr || EVP_DigestInit_ex(state_->context, sha256_method(), nullptr) != 1) {
     throw std::runtime_error("could not start a SHA-256 digest");
   }
