@@ -118,12 +118,12 @@ def steps(root: pathlib.Path) -> list:
     facts = step("project: walk, file status, records", lambda: project.gather_project(str(root), [], {}, cache))
     request = step("request: assembled", lambda: evaluation.Request(facts, config))
     answer = step("evaluate_json (the module)", lambda: _rilo_native.evaluate_json(request.text))
-    response, text = step("answer: parsed", lambda: reporting.reported(answer, [], reporting.Scope([""])))
-    run = Run(response, text, rules, str(root))
+    reported = step("answer: counts read", lambda: reporting.Reported(answer, [], reporting.Scope([""])))
+    step("answer: faults read, a slice at a time", lambda: sum(map(len, reported.slices())))
+    run = Run(reported, rules, str(root))
     run.show_path = reporting.path_shower(str(root))
-    report = step("text report: made", lambda: FORMATS["text"](run))
     with tempfile.TemporaryFile("w") as out:
-        step("text report: written", lambda: out.write(report))
+        step("text report: made and written (the answer read again)", lambda: out.writelines(FORMATS["text"](run)))
     marks.insert(0, ("interpreter start and imports (a fresh process)", _import_cpu()))
     return marks
 
