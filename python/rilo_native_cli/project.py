@@ -20,8 +20,7 @@ import orjson
 from rilo_native_cli import file_faults
 from rilo_native_cli.errors import CliError, module_call
 from rilo_native_cli.files import SQL_SUFFIX, IgnoreRules, sql_files
-from rilo_native_cli.record_cache import (LEFT_OUT, MODEL, SCENARIO, UNIT_TESTS, RecordCache,
-                                          file_status)
+from rilo_native_cli.record_cache import LEFT_OUT, MODEL, SCENARIO, UNIT_TESTS, RecordCache
 from rilo_native_cli.templating import TemplateError, compile_model
 
 PROJECT_FILE = "vantrel_project.toml"
@@ -71,11 +70,10 @@ class ModelFacts:
     """One model of a project: its record as JSON text, ready for a request. A record taken
     unchanged from the record cache is not copied out of it: `text` is None and `span` is
     its place in the cache's request text."""
-    __slots__ = ("relative_path", "name", "test_count", "text", "span")
+    __slots__ = ("relative_path", "test_count", "text", "span")
 
-    def __init__(self, relative_path: str, name: str, test_count: int, text=None, span=None):
+    def __init__(self, relative_path: str, test_count: int, text=None, span=None):
         self.relative_path = relative_path
-        self.name = name
         self.test_count = test_count
         self.text = text
         self.span = span
@@ -122,21 +120,23 @@ def gather_project(root: str, excludes=(), overrides=None, cache: RecordCache = 
     for _, tests in reader.read(UNIT_TEST_ROOT, UNIT_TESTS, _unit_test_facts):
         facts.sql_tests += tests
     facts.sql_scenarios = [fact for _, fact in reader.read(SCENARIO_ROOT, SCENARIO, _scenario_fact)]
-    tests_per_model = collections.Counter(name for test in facts.sql_tests
-                                          for name in test["target_model_names"])
+    tests_of = dict(collections.Counter(name for test in facts.sql_tests
+                                        for name in test["target_model_names"])).get
+    models = facts.models
     for relative, model in reader.read(MODEL_ROOT, MODEL, _model):
-        name = model_name(relative)
-        count = tests_per_model[name]
-        if isinstance(model, dict):  # read now
-            model["targeting_test_count"] = count
-            facts.models.append(ModelFacts(relative, name, count, text=ascii_json(model)))
-        elif model[2] == count:
-            facts.models.append(ModelFacts(relative, name, count, span=(model[0], model[1])))
-        else:  # stored with another count of tests, which the record ends with
+        count = tests_of(model_name(relative), 0)
+        if type(model) is list:  # as stored
+            if model[2] == count:
+                models.append(ModelFacts(relative, count, None, (model[0], model[1])))
+                continue
+            # Stored with another count of tests, which the record ends with.
             stored = cache.model_text(model)
             text = stored[:stored.rindex(TEST_COUNT_KEY)] + f"{TEST_COUNT_KEY}{count}}}"
-            facts.models.append(ModelFacts(relative, name, count, text=text))
             facts.records_changed = True
+        else:  # read now
+            model["targeting_test_count"] = count
+            text = ascii_json(model)
+        models.append(ModelFacts(relative, count, text))
     facts.left_out = [reader.left_out[path] for path in sorted(reader.left_out)]
     if cache is not None and len(facts.records) != len(cache.entries):
         facts.records_changed = True
@@ -177,21 +177,24 @@ class _Reader:
             if relative not in self.overrides:
                 self.left_out[relative] = file_faults.unreadable(relative, message)
         files = found.files
-        overridden = [path for path in self.overrides if path.startswith(folder + "/")]
-        stored = self.cache.entries if self.cache is not None else {}
+        overrides = self.overrides
+        overridden = [path for path in overrides if path.startswith(folder + "/")]
+        stored = self.cache.entries if self.cache is not None else None
         records = self.facts.records
         for relative in sorted((files.keys() | overridden) if overridden else files):
-            status = None if relative in self.overrides else files[relative]
-            if status is not None and self.cache is not None:
+            status = None if relative in overrides else files[relative]
+            if status is not None and stored is not None:
                 # Unchanged: the same size, times and inode as when the entry was stored.
                 entry = stored.get(relative)
-                if entry is not None and entry[1] in (kind, LEFT_OUT) and entry[0] == file_status(status):
-                    records[relative] = entry
+                if entry is not None and entry[0] == status:
                     if entry[1] == kind:
+                        records[relative] = entry
                         yield relative, entry[2]
-                    else:
+                        continue
+                    if entry[1] == LEFT_OUT:
+                        records[relative] = entry
                         self.left_out[relative] = entry[2]
-                    continue
+                        continue
                 self.facts.records_changed = True
             text = self._text(relative, status)
             if text is None:
@@ -204,13 +207,13 @@ class _Reader:
                 continue
             if status is not None:
                 # A model's data is its place in the request, which is known later.
-                self.facts.records[relative] = [file_status(status), kind, None if kind == MODEL else made]
+                self.facts.records[relative] = [status, kind, None if kind == MODEL else made]
             yield relative, made
 
     def _leave_out(self, relative: str, status, fault: dict) -> None:
         self.left_out[relative] = fault
         if status is not None:
-            self.facts.records[relative] = [file_status(status), LEFT_OUT, fault]
+            self.facts.records[relative] = [status, LEFT_OUT, fault]
 
     def _text(self, relative: str, status):
         data = self.overrides.get(relative)
@@ -218,7 +221,7 @@ class _Reader:
             return data
         if data is None:
             try:
-                data = _read_file(os.path.join(self.root, relative), status.st_size)
+                data = _read_file(os.path.join(self.root, relative), status[0])
             except OSError as error:
                 self.left_out[relative] = file_faults.unreadable(
                     relative, f"the file cannot be read: {error.strerror}")

@@ -32,11 +32,6 @@ MODELS_START = '{"models":['
 MODEL, UNIT_TESTS, SCENARIO, LEFT_OUT = "model", "unit_tests", "scenario", "left_out"
 
 
-def file_status(status: os.stat_result) -> list:
-    """What an entry stores of a file's status, and compares with the file's status now."""
-    return [status.st_size, status.st_mtime_ns, status.st_ctime_ns, status.st_ino]
-
-
 def _code_identity() -> str:
     """A digest of the command's source files, which decide what a file's record is."""
     digest = hashlib.sha256()
