@@ -55,7 +55,7 @@ def evaluate_project(facts: ProjectFacts, config: dict) -> Evaluation:
             entries = request.record_entries(facts)
         if facts.records_changed:
             try:
-                cache.save(entries, request.text)
+                cache.save(entries, request.text, facts.from_files)
             except OSError as error:
                 # The module's own cache lies in the same folder and would fail alike.
                 evaluation.warnings.append(CACHE_WARNING.format(
@@ -63,7 +63,7 @@ def evaluate_project(facts: ProjectFacts, config: dict) -> Evaluation:
                 evaluation.cache_used = False
                 config["cache"]["enabled"] = False
                 request.set_config(config)
-        cache.keep(entries, request.text)
+        cache.keep(entries, request.text, facts.from_files)
     for model in facts.models:  # the request holds them now; once is enough
         model.text = model.span = None
     unparsable = {}  # model index to its fault
@@ -212,14 +212,15 @@ def remove_stale_temporaries(root: str) -> None:
     folder = os.path.join(root, *CACHE_FOLDER)
     limit = time.time() - STALE_TEMPORARY_AGE
     try:
-        with os.scandir(folder) as entries:
-            temporaries = [entry for entry in entries
-                           if entry.name.endswith(".tmp") and TEMPORARY_FILE.fullmatch(entry.name)]
+        # Names alone: the folder holds a file per model, and temporaries are rare.
+        temporaries = [name for name in os.listdir(folder)
+                       if name.endswith(".tmp") and TEMPORARY_FILE.fullmatch(name)]
     except OSError:
         return
-    for entry in temporaries:
+    for name in temporaries:
+        path = os.path.join(folder, name)
         try:
-            if entry.stat(follow_symlinks=False).st_mtime < limit:
-                os.unlink(entry.path)
+            if os.lstat(path).st_mtime < limit:
+                os.unlink(path)
         except OSError:
             pass

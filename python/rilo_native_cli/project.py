@@ -93,6 +93,7 @@ class ProjectFacts:
         # relative path to [status, kind, data].
         self.records = {}
         self.records_changed = False
+        self.from_files = True  # no text given in place of a file
 
     def model_text(self, model: ModelFacts) -> str:
         return model.text if model.span is None else self.cache.request_text[slice(*model.span)]
@@ -116,14 +117,20 @@ def gather_project(root: str, excludes=(), overrides=None, cache: RecordCache = 
     With a record cache, files unchanged since it was written are not read again."""
     facts = ProjectFacts(root)
     facts.cache = cache
-    reader = _Reader(facts, IgnoreRules(root, list(excludes)), overrides or {}, cache)
-    for _, tests in reader.read(UNIT_TEST_ROOT, UNIT_TESTS, _unit_test_facts):
+    facts.from_files = not overrides
+    rules = IgnoreRules(root, list(excludes))
+    found = {folder: sql_files(root, folder, rules) for folder in (UNIT_TEST_ROOT, SCENARIO_ROOT, MODEL_ROOT)}
+    if cache is not None and facts.from_files and cache.from_files and _as_stored(found, cache.entries):
+        _facts_as_stored(facts, cache.entries)
+        return facts
+    reader = _Reader(facts, overrides or {}, cache)
+    for _, tests in reader.read(found, UNIT_TEST_ROOT, UNIT_TESTS, _unit_test_facts):
         facts.sql_tests += tests
-    facts.sql_scenarios = [fact for _, fact in reader.read(SCENARIO_ROOT, SCENARIO, _scenario_fact)]
+    facts.sql_scenarios = [fact for _, fact in reader.read(found, SCENARIO_ROOT, SCENARIO, _scenario_fact)]
     tests_of = dict(collections.Counter(name for test in facts.sql_tests
                                         for name in test["target_model_names"])).get
     models = facts.models
-    for relative, model in reader.read(MODEL_ROOT, MODEL, _model):
+    for relative, model in reader.read(found, MODEL_ROOT, MODEL, _model):
         count = tests_of(model_name(relative), 0)
         if type(model) is list:  # as stored
             if model[2] == count:
@@ -138,9 +145,43 @@ def gather_project(root: str, excludes=(), overrides=None, cache: RecordCache = 
             text = ascii_json(model)
         models.append(ModelFacts(relative, count, text))
     facts.left_out = [reader.left_out[path] for path in sorted(reader.left_out)]
-    if cache is not None and len(facts.records) != len(cache.entries):
+    if cache is not None and (len(facts.records) != len(cache.entries)
+                              or facts.from_files and not cache.from_files):
         facts.records_changed = True
     return facts
+
+
+def _as_stored(found: dict, entries: dict) -> bool:
+    """Whether the files found are those of the record cache, each with the status stored
+    for it, and every one of them could be read."""
+    if len(entries) != sum(len(files.files) for files in found.values()) or any(
+            files.problems for files in found.values()):
+        return False
+    get = entries.get
+    for files in found.values():
+        for relative, status in files.files.items():
+            entry = get(relative)
+            if entry is None or entry[0] != status:
+                return False
+    return True
+
+
+def _facts_as_stored(facts: ProjectFacts, entries: dict) -> None:
+    """The facts of a project whose files are all as the record cache holds them, which were
+    stored from the files alone: its entries in their order, which is the order they were
+    read in, and its models' counts of tests, which the unchanged tests still give."""
+    models, tests, scenarios, left_out = facts.models, facts.sql_tests, facts.sql_scenarios, {}
+    for relative, (_, kind, data) in entries.items():
+        if kind == MODEL:
+            models.append(ModelFacts(relative, data[2], None, (data[0], data[1])))
+        elif kind == UNIT_TESTS:
+            tests += data
+        elif kind == SCENARIO:
+            scenarios.append(data)
+        else:
+            left_out[relative] = data
+    facts.left_out = [left_out[path] for path in sorted(left_out)]
+    facts.records = entries
 
 
 TEST_COUNT_KEY = ',"targeting_test_count":'
@@ -161,18 +202,18 @@ class _Reader:
     """Reads the SQL files of a folder of the project, or takes what it made of them from the
     record cache; a file that cannot be read becomes a fault of the command's own instead."""
 
-    def __init__(self, facts: ProjectFacts, rules: IgnoreRules, overrides: dict, cache):
+    def __init__(self, facts: ProjectFacts, overrides: dict, cache):
         self.facts = facts
         self.root = facts.root
-        self.rules = rules
         self.overrides = overrides
         self.cache = cache
         self.left_out = {}
 
-    def read(self, folder: str, kind: str, make):
+    def read(self, found: dict, folder: str, kind: str, make):
         """(relative path, what `make` made of its text, or the data stored for it) for each
-        file below the folder, by path. `make` may raise TemplateError."""
-        found = sql_files(self.root, folder, self.rules)
+        file below the folder, by path, from the files `found` by folder. `make` may raise
+        TemplateError."""
+        found = found[folder]
         for relative, message in found.problems.items():
             if relative not in self.overrides:
                 self.left_out[relative] = file_faults.unreadable(relative, message)

@@ -67,6 +67,10 @@ class RecordCache:
         self.resident = resident
         self.entries = {}  # relative path to [status, kind, data] as stored
         self.request_text = ""  # the stored request
+        # Whether the stored request was made from the files alone: texts given in place of
+        # files (an editor's, standard input) are not stored, but may have counted as tests
+        # of the models stored.
+        self.from_files = False
 
     def load(self) -> None:
         """Reads the stored records; a missing, foreign or damaged file counts as empty."""
@@ -79,7 +83,7 @@ class RecordCache:
                 header = orjson.loads(data[len(MAGIC):header_end])
                 if header.get("identity") != self.identity:
                     return
-                entries = header["files"]
+                entries, from_files = header["files"], header["from_files"] is True
                 # Decoded from the mapping: the file's bytes are not copied first.
                 with memoryview(data) as view:
                     request_text = codecs.ascii_decode(view[header_end + 1:])[0]
@@ -88,14 +92,14 @@ class RecordCache:
                 return
         except (OSError, ValueError, LookupError, TypeError, AttributeError):
             return
-        self.entries, self.request_text = entries, request_text
+        self.entries, self.request_text, self.from_files = entries, request_text, from_files
 
-    def keep(self, entries, text: str) -> None:
+    def keep(self, entries, text: str, from_files: bool) -> None:
         """Called once a request is made from the records: a resident cache holds the
         request's `text` and its `entries` for the next gathering; another lets go of the
         text it read, which the request has copied."""
         if self.resident:
-            self.entries, self.request_text = entries, text
+            self.entries, self.request_text, self.from_files = entries, text, from_files
         else:
             self.request_text = ""
 
@@ -103,12 +107,12 @@ class RecordCache:
         start, end, _ = data
         return self.request_text[start:end]
 
-    def save(self, entries: dict, text: str) -> None:
+    def save(self, entries: dict, text: str, from_files: bool) -> None:
         """Replaces the stored records: `entries` as `self.entries`, and the request `text`
         that holds the models' records. Raises OSError."""
         folder = os.path.dirname(self.path)
         os.makedirs(folder, exist_ok=True)
-        header = orjson.dumps({"identity": self.identity, "files": entries})
+        header = orjson.dumps({"identity": self.identity, "from_files": from_files, "files": entries})
         temporary = f"{self.path}.{os.getpid()}.tmp"
         try:
             with open(temporary, "wb") as file:
