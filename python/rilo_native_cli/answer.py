@@ -20,7 +20,7 @@ FAULTS_START, FAULTS_END = '"faults":[', '],"evaluated_models":'
 SLICE = 1 << 16
 
 
-def _faults_span(text: str):
+def faults_span(text: str):
     """(start, end) of the faults inside the answer's array, or None when the text is not
     laid out as the module writes it."""
     start = text.find(FAULTS_START)
@@ -32,7 +32,7 @@ def _faults_span(text: str):
 
 def summary(text: str) -> dict:
     """The answer's keys in their order, `faults` among them with an empty list."""
-    span = _faults_span(text)
+    span = faults_span(text)
     if span is None:
         return dict(orjson.loads(text), faults=[])
     start, end = span
@@ -41,7 +41,7 @@ def summary(text: str) -> dict:
 
 def fault_slices(text: str):
     """The answer's faults, in order, as lists of a few hundred."""
-    span = _faults_span(text)
+    span = faults_span(text)
     if span is None:
         yield orjson.loads(text)["faults"]
         return
@@ -54,7 +54,7 @@ def fault_slices(text: str):
 
 
 def has_faults(text: str) -> bool:
-    span = _faults_span(text)
+    span = faults_span(text)
     return bool(orjson.loads(text)["faults"]) if span is None else span[0] < span[1]
 
 
@@ -64,7 +64,7 @@ def faults_of(text: str, path: str) -> list:
     The answer's faults are ordered by path first, so a search that halves the text finds
     the first fault of the path, and its faults follow it; an answer of 90,000 faults is read
     in a few dozen small pieces instead of whole."""
-    span = _faults_span(text)
+    span = faults_span(text)
     if span is None:
         return [fault for fault in orjson.loads(text)["faults"] if fault["path"] == path]
     start, end = span

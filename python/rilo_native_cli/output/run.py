@@ -13,3 +13,4 @@ class Run:
         self.color = False
         self.show_path = str  # a fault's project-relative path as text and github show it
         self.quiet = False  # faults only, no summary
+        self.report_cache = None  # where the text report's faults part may be kept
