@@ -10,8 +10,12 @@ The answer is the module's compact JSON: `{"version":1,"faults":[...],"evaluated
 each fault an object that begins `{"code":"`. Neither that beginning nor the text around the
 faults can occur inside a JSON string, where every quote is escaped, so the faults are found
 by searching for them.
+
+orjson reads the faults, several times faster than the standard library's reader, and is
+loaded only then: it takes longer to load than a check that copies its kept report takes to
+read its answer's counts.
 """
-import orjson
+import json
 
 FAULT_START = '{"code":"'
 FAULTS_START, FAULTS_END = '"faults":[', '],"evaluated_models":'
@@ -34,13 +38,14 @@ def summary(text: str) -> dict:
     """The answer's keys in their order, `faults` among them with an empty list."""
     span = faults_span(text)
     if span is None:
-        return dict(orjson.loads(text), faults=[])
+        return dict(json.loads(text), faults=[])
     start, end = span
-    return orjson.loads(text[:start] + text[end:])
+    return json.loads(text[:start] + text[end:])
 
 
 def fault_slices(text: str):
     """The answer's faults, in order, as lists of a few hundred."""
+    import orjson
     span = faults_span(text)
     if span is None:
         yield orjson.loads(text)["faults"]
@@ -55,7 +60,7 @@ def fault_slices(text: str):
 
 def has_faults(text: str) -> bool:
     span = faults_span(text)
-    return bool(orjson.loads(text)["faults"]) if span is None else span[0] < span[1]
+    return bool(json.loads(text)["faults"]) if span is None else span[0] < span[1]
 
 
 def faults_of(text: str, path: str) -> list:
@@ -64,6 +69,7 @@ def faults_of(text: str, path: str) -> list:
     The answer's faults are ordered by path first, so a search that halves the text finds
     the first fault of the path, and its faults follow it; an answer of 90,000 faults is read
     in a few dozen small pieces instead of whole."""
+    import orjson
     span = faults_span(text)
     if span is None:
         return [fault for fault in orjson.loads(text)["faults"] if fault["path"] == path]

@@ -15,7 +15,6 @@ import os
 import re
 
 import _rilo_native
-import orjson
 
 from rilo_native_cli import file_faults
 from rilo_native_cli.errors import CliError, module_call
@@ -94,6 +93,7 @@ class ProjectFacts:
         self.records = {}
         self.records_changed = False
         self.from_files = True  # no text given in place of a file
+        self.as_stored = False  # every file as the record cache holds it
 
     def model_text(self, model: ModelFacts) -> str:
         return model.text if model.span is None else self.cache.request_text[slice(*model.span)]
@@ -182,13 +182,17 @@ def _facts_as_stored(facts: ProjectFacts, entries: dict) -> None:
             left_out[relative] = data
     facts.left_out = [left_out[path] for path in sorted(left_out)]
     facts.records = entries
+    facts.as_stored = True
 
 
 TEST_COUNT_KEY = ',"targeting_test_count":'
 
 
 def ascii_json(value) -> str:
-    """Compact JSON in ASCII, so that the request stays one byte a character."""
+    """Compact JSON in ASCII, so that the request stays one byte a character. orjson writes
+    it several times faster than the standard library, and is loaded only when a file was
+    read: it takes long to load."""
+    import orjson
     try:
         text = orjson.dumps(value)
         if text.isascii():

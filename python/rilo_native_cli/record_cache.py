@@ -15,10 +15,9 @@ cache that cannot be read is ignored; one that cannot be written is reported.
 """
 import codecs
 import hashlib
+import json
 import mmap
 import os
-
-import orjson
 
 FOLDER = ("target", "rilo-native")
 FILE_NAME = "records"
@@ -80,7 +79,7 @@ class RecordCache:
                 if not data[:len(MAGIC)] == MAGIC:
                     return
                 header_end = data.find(b"\n", len(MAGIC))
-                header = orjson.loads(data[len(MAGIC):header_end])
+                header = json.loads(data[len(MAGIC):header_end])
                 if header.get("identity") != self.identity:
                     return
                 entries, from_files = header["files"], header["from_files"] is True
@@ -110,6 +109,7 @@ class RecordCache:
     def save(self, entries: dict, text: str, from_files: bool) -> None:
         """Replaces the stored records: `entries` as `self.entries`, and the request `text`
         that holds the models' records. Raises OSError."""
+        import orjson  # several times faster than the standard library's writer, and slow to load
         folder = os.path.dirname(self.path)
         os.makedirs(folder, exist_ok=True)
         header = orjson.dumps({"identity": self.identity, "from_files": from_files, "files": entries})

@@ -20,9 +20,8 @@ report (UTF-8), a trailer (JSON) with the settings, the sizes of both parts and 
 and the trailer's length in a fixed number of digits.
 """
 import codecs
+import json
 import os
-
-import orjson
 
 from rilo_native_cli import answer
 from rilo_native_cli.record_cache import FOLDER
@@ -93,7 +92,7 @@ class ReportCache:
                 return None
             length = int(digits)
             file.seek(size - LENGTH_DIGITS - 1 - length)
-            trailer = orjson.loads(file.read(length))
+            trailer = json.loads(file.read(length))
             faults_size, report_size = trailer["faults_size"], trailer["report_size"]
             if (trailer["settings"] != settings
                     or len(MAGIC) + faults_size + report_size + length + LENGTH_DIGITS + 1 != size):
@@ -136,8 +135,9 @@ class ReportCache:
                     except (OSError, UnicodeEncodeError):
                         file = _discard(file, temporary)
             if file is not None:
-                trailer = orjson.dumps({"settings": settings, "faults_size": faults_size,
-                                        "report_size": report_size, "tally": tally.values()})
+                trailer = json.dumps({"settings": settings, "faults_size": faults_size,
+                                      "report_size": report_size, "tally": tally.values()},
+                                     separators=(",", ":")).encode()
                 try:
                     file.write(trailer + f"{len(trailer):0{LENGTH_DIGITS}d}\n".encode())
                     file.close()
