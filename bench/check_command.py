@@ -6,7 +6,8 @@ request, on generated projects.
    alternating rounds in this one run; the command's CPU time and peak memory come from its
    own process. Targets: the command at most twice evaluate_json, cold and warm; peak memory
    under 400 MB. Then one model is edited, and a warm check must miss exactly one model.
-2. Where the warm command's time goes: its steps timed one by one in this process.
+2. Where the warm command's time goes: its steps timed one by one in this process (the
+   text report both made from the answer and copied as the check before kept it).
 3. 50,000 models: the command's peak memory, cold and warm (target: under 1.5 GB).
 4. A model of 1 MB of unclosed `{{`: the command reads it in one pass.
 
@@ -29,6 +30,7 @@ from generated_project import write_project  # noqa: E402
 from rilo_native_cli import catalogue, evaluation, project, reporting  # noqa: E402
 from rilo_native_cli.output import FORMATS, Run  # noqa: E402
 from rilo_native_cli.record_cache import RecordCache  # noqa: E402
+from rilo_native_cli.report_cache import ReportCache  # noqa: E402
 
 QUICK = os.environ.get("RILO_BENCH_QUICK") == "1"
 SMALL, LARGE = (500, 1_000) if QUICK else (10_000, 50_000)
@@ -118,12 +120,17 @@ def steps(root: pathlib.Path) -> list:
     facts = step("project: walk, file status, records", lambda: project.gather_project(str(root), [], {}, cache))
     request = step("request: assembled", lambda: evaluation.Request(facts, config))
     answer = step("evaluate_json (the module)", lambda: _rilo_native.evaluate_json(request.text))
-    response, text = step("answer: parsed", lambda: reporting.reported(answer, [], reporting.Scope([""])))
-    run = Run(response, text, rules, str(root))
+    reported = step("answer: counts read", lambda: reporting.Reported(answer, [], reporting.Scope([""])))
+    step("answer: faults read, a slice at a time", lambda: sum(map(len, reported.slices())))
+    run = Run(reported, rules, str(root))
     run.show_path = reporting.path_shower(str(root))
-    report = step("text report: made", lambda: FORMATS["text"](run))
     with tempfile.TemporaryFile("w") as out:
-        step("text report: written", lambda: out.write(report))
+        step("text report: made and written (the answer read again)", lambda: out.writelines(FORMATS["text"](run)))
+    # What a warm check does: the faults are those of the check before, whose report it copies.
+    run.report_cache = ReportCache(str(root), cache.identity, answer)
+    with tempfile.TemporaryFile("w") as out:
+        step("text report: copied as the last check kept it, and written",
+             lambda: out.writelines(FORMATS["text"](run)))
     marks.insert(0, ("interpreter start and imports (a fresh process)", _import_cpu()))
     return marks
 

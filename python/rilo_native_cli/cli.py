@@ -5,9 +5,11 @@ standard error). Warnings go to standard error too, so that standard output hold
 report in the format asked for.
 """
 import argparse
+import functools
 import gc
 import json
 import os
+import shutil
 import signal
 import sys
 
@@ -18,7 +20,8 @@ from rilo_native_cli.errors import CliError, module_call
 from rilo_native_cli.evaluation import evaluate_project, remove_stale_temporaries
 from rilo_native_cli.output import FORMATS, Run
 from rilo_native_cli.record_cache import RecordCache
-from rilo_native_cli.reporting import Scope, path_shower, reported
+from rilo_native_cli.report_cache import ReportCache
+from rilo_native_cli.reporting import Reported, Scope, path_shower
 from rilo_native_cli.server import DEFAULT_DEBOUNCE_MS
 from rilo_native_cli.thresholds import THRESHOLD_DEFAULTS
 
@@ -117,10 +120,12 @@ def _discard_output() -> None:
 
 def _parser() -> argparse.ArgumentParser:
     parser = argparse.ArgumentParser(
-        prog="rilo-native", description="Lint a vantrel SQL project with the rilo native core.")
+        prog="rilo-native", description="Lint a vantrel SQL project with the rilo native core.",
+        formatter_class=_HelpFormatter)
     parser.add_argument("--version", action=_VersionAction, nargs=0,
                         help="show the program's version number and exit")
-    commands = parser.add_subparsers(required=True, metavar="COMMAND")
+    commands = parser.add_subparsers(required=True, metavar="COMMAND", parser_class=functools.partial(
+        argparse.ArgumentParser, formatter_class=_HelpFormatter))
 
     check = commands.add_parser(
         "check", help="lint a project: every model and SQL test, reporting on the PATHs given")
@@ -173,6 +178,19 @@ def _parser() -> argparse.ArgumentParser:
     config.add_argument("--json", action="store_true", help="print it as JSON")
     config.set_defaults(command=run_config)
     return parser
+
+
+class _HelpFormatter(argparse.HelpFormatter):
+    """argparse's own, asking for the terminal's width once: argparse makes a formatter for
+    every option it is given, and each would ask again."""
+
+    def __init__(self, prog, width=None, **options):
+        super().__init__(prog, width=_help_width() if width is None else width, **options)
+
+
+@functools.cache
+def _help_width() -> int:
+    return shutil.get_terminal_size().columns - 2  # as argparse's formatter takes it
 
 
 def _output_options(parser: argparse.ArgumentParser) -> None:
@@ -280,9 +298,11 @@ def _check(args) -> int:
     for warning in warnings:
         _warn(warning)
 
-    response, response_text = reported(evaluation.response_text, evaluation.left_out, scope)
-    run = Run(response, response_text, rules, root, cache_used=evaluation.cache_used,
+    answer = Reported(evaluation.response_text, evaluation.left_out, scope)
+    run = Run(answer, rules, root, cache_used=evaluation.cache_used,
               left_out=len(evaluation.left_out), warnings=warnings)
+    if evaluation.cache_used and answer.text is not None:
+        run.report_cache = ReportCache(root, cache.identity, answer.text)
     return _report(run, args)
 
 
@@ -304,12 +324,11 @@ def run_evaluate(args) -> int:
     request = json.loads(text)  # the module has read it, so it is JSON
     request = request if isinstance(request, dict) else {}
     root = os.path.abspath(request.get("project_dir", "."))
-    run = Run(json.loads(response_text), response_text, catalogue.rules_of_request(request), root)
+    run = Run(Reported(response_text, [], Scope([""])), catalogue.rules_of_request(request), root)
     return _report(run, args)
 
 
 def _report(run: Run, args) -> int:
-    status = EXIT_FAULTS if run.response["faults"] and not args.exit_zero else EXIT_CLEAN
     run.quiet = args.quiet
     if args.format in ("text", "github"):
         run.show_path = path_shower(run.project_dir)
@@ -319,22 +338,22 @@ def _report(run: Run, args) -> int:
             and "NO_COLOR" not in os.environ and os.environ.get("TERM") != "dumb")
     else:
         run.color = args.color == "always"
-    text = FORMATS[args.format](run)
+    pieces = FORMATS[args.format](run)
     if args.output_file is not None:
         try:
             with open(args.output_file, "w", encoding="utf-8") as file:
-                file.write(text)
+                for piece in pieces:
+                    file.write(piece)
         except OSError as error:
             raise CliError(f"could not write {args.output_file}: {error.strerror}") from None
-        return status
-    if sys.stdout is None:  # started with standard output closed: nobody reads the report
-        return status
-    try:
-        sys.stdout.write(text)
-        sys.stdout.flush()
-    except BrokenPipeError:
-        _discard_output()
-    return status
+    elif sys.stdout is not None:  # else started with standard output closed: nobody reads it
+        try:
+            for piece in pieces:
+                sys.stdout.write(piece)
+            sys.stdout.flush()
+        except BrokenPipeError:
+            _discard_output()
+    return EXIT_FAULTS if run.answer.has_faults() and not args.exit_zero else EXIT_CLEAN
 
 
 def run_rules(args) -> int:

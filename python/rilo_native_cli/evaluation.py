@@ -29,6 +29,9 @@ PARSE_ERROR = re.compile(r"could not parse (.*) for rilo: (.*)", re.S)
 # writing it: a write takes far less.
 STALE_TEMPORARY_AGE = 3600  # seconds
 TEMPORARY_FILE = re.compile(r"[0-9a-f]{64}\.\d+-\d+-\d+\.tmp")
+# The last key of a request, after its SQL tests and scenarios. It cannot occur inside a JSON
+# string, where every quote is escaped, and its value is a digest.
+FINGERPRINT_KEY = '"project_fingerprint":'
 # Parsing alone: one model rule, which needs nothing but the parsed query, and no cache.
 PARSE_ONLY = {"select": ["ZEMTS302"], "cache": {"enabled": False}}
 
@@ -55,7 +58,7 @@ def evaluate_project(facts: ProjectFacts, config: dict) -> Evaluation:
             entries = request.record_entries(facts)
         if facts.records_changed:
             try:
-                cache.save(entries, request.text)
+                cache.save(entries, request.text, facts.from_files)
             except OSError as error:
                 # The module's own cache lies in the same folder and would fail alike.
                 evaluation.warnings.append(CACHE_WARNING.format(
@@ -63,7 +66,7 @@ def evaluate_project(facts: ProjectFacts, config: dict) -> Evaluation:
                 evaluation.cache_used = False
                 config["cache"]["enabled"] = False
                 request.set_config(config)
-        cache.keep(entries, request.text)
+        cache.keep(entries, request.text, facts.from_files)
     for model in facts.models:  # the request holds them now; once is enough
         model.text = model.span = None
     unparsable = {}  # model index to its fault
@@ -98,10 +101,9 @@ class Request:
     def __init__(self, facts: ProjectFacts, config: dict):
         self.root = facts.root
         self.paths = [model.relative_path for model in facts.models]
-        self.index = {path: index for index, path in enumerate(self.paths)}
-        self.facts = {"sql_tests": facts.sql_tests, "sql_scenarios": facts.sql_scenarios,
-                      # This front end sends no enum declarations and no custom rules.
-                      "project_fingerprint": project_fingerprint({}, [])}
+        self._index = None
+        # This front end sends no enum declarations and no custom rules.
+        self.fingerprint = project_fingerprint({}, [])
         cache = facts.cache
         cached = cache.request_text if cache is not None else ""
         if cache is not None and not facts.records_changed and facts.models and all(
@@ -110,12 +112,22 @@ class Request:
             # too, it is the stored request.
             self.spans = [model.span for model in facts.models]
             self.models_start, self.models_end = len(MODELS_START), self.spans[-1][1]
+            head = self._head(config)
+            tests_start = self.models_end + 1 + len(head) + 1
+            tests_end = cached.rfind(FINGERPRINT_KEY) - 1
+            if (facts.as_stored and tests_start <= tests_end
+                    and cached.startswith(head + ",", self.models_end + 1)):
+                # Every file as stored: so are the tests and scenarios after the head.
+                self.tests_text = cached[tests_start:tests_end]
+            else:
+                self.tests_text = _tests_text(facts)
             tail = self._tail(config)
             if len(cached) == self.models_end + 1 + len(tail) and cached.endswith(tail):
                 self.text = cached
             else:
                 self.text = "".join((cached[:self.models_end + 1], tail))
             return
+        self.tests_text = _tests_text(facts)
         parts = [MODELS_START]
         self.spans = []  # (start, end) of each model's record in the text
         position = len(MODELS_START)
@@ -157,9 +169,23 @@ class Request:
         return entries
 
     def _tail(self, config: dict) -> str:
-        rest = ascii_json({"version": _rilo_native.API_VERSION, "project_dir": self.root,
-                           "config": config, **self.facts})
-        return "," + rest[1:]
+        """What follows the models: the request's other keys, the SQL tests and scenarios
+        between the small ones."""
+        return f"{self._head(config)},{self.tests_text},{FINGERPRINT_KEY}{json.dumps(self.fingerprint)}}}"
+
+    def _head(self, config: dict) -> str:
+        """The keys that follow the models first. Small: written by the standard library's
+        writer, which is loaded already."""
+        head = json.dumps({"version": _rilo_native.API_VERSION, "project_dir": self.root,
+                           "config": config}, separators=(",", ":"))
+        return f",{head[1:-1]}"
+
+    @property
+    def index(self) -> dict:
+        """Each model's place in the request by its path: for the rare failed parse."""
+        if self._index is None:
+            self._index = {path: index for index, path in enumerate(self.paths)}
+        return self._index
 
     def set_config(self, config: dict) -> None:
         self.text = self.text[:self.models_end + 1] + self._tail(config)
@@ -206,20 +232,27 @@ class Request:
         return found
 
 
+def _tests_text(facts: ProjectFacts) -> str:
+    """The request's SQL tests and scenarios as JSON members, the bulk of what follows the
+    models."""
+    return ascii_json({"sql_tests": facts.sql_tests, "sql_scenarios": facts.sql_scenarios})[1:-1]
+
+
 def remove_stale_temporaries(root: str) -> None:
     """Removes the temporary files a killed run left in the cache folder. Best effort: what
     cannot be removed stays, and the module reports a cache that cannot be used."""
     folder = os.path.join(root, *CACHE_FOLDER)
     limit = time.time() - STALE_TEMPORARY_AGE
     try:
-        with os.scandir(folder) as entries:
-            temporaries = [entry for entry in entries
-                           if entry.name.endswith(".tmp") and TEMPORARY_FILE.fullmatch(entry.name)]
+        # Names alone: the folder holds a file per model, and temporaries are rare.
+        temporaries = [name for name in os.listdir(folder)
+                       if name.endswith(".tmp") and TEMPORARY_FILE.fullmatch(name)]
     except OSError:
         return
-    for entry in temporaries:
+    for name in temporaries:
+        path = os.path.join(folder, name)
         try:
-            if entry.stat(follow_symlinks=False).st_mtime < limit:
-                os.unlink(entry.path)
+            if os.lstat(path).st_mtime < limit:
+                os.unlink(path)
         except OSError:
             pass

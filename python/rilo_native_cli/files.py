@@ -106,9 +106,15 @@ def _repository_root(root: str) -> str:
         folder = parent
 
 
+def file_status(status: os.stat_result) -> list:
+    """What the record cache stores of a file's status, and compares with the file's status
+    now: size, modification and change times, inode."""
+    return [status.st_size, status.st_mtime_ns, status.st_ctime_ns, status.st_ino]
+
+
 class FoundFiles:
     def __init__(self):
-        self.files = {}  # relative path of each regular file to its status
+        self.files = {}  # relative path of each regular file to its file_status
         self.problems = {}  # relative path to why the file cannot be read
 
 
@@ -143,42 +149,57 @@ def sql_files(root: str, folder: str, rules: IgnoreRules) -> FoundFiles:
             raise CliError(f"folders nest deeper than {MAX_FOLDER_DEPTH} levels at {relative_folder}")
         if relative_folder != folder:
             rules.load(rules.project_path(relative_folder))
-        filtering = rules.excludes is not None or bool(rules.ignore_files)
         subfolders = []
-        for kind in _listing(root, relative_folder):
-            name = kind.name
-            if name[0] == ".":
-                continue
-            relative = f"{relative_folder}/{name}"
-            if not (name.isascii() or _is_utf8(name)):
-                # No request can name it; it is reported under a name with the bytes replaced.
-                shown = relative.encode("utf-8", "surrogateescape").decode("utf-8", "replace")
-                if kind.is_dir():
-                    found.problems[shown] = "the folder's name is not UTF-8 text, so its files are left out"
-                elif name.endswith(SQL_SUFFIX):
-                    found.problems[shown] = "the file's name is not UTF-8 text"
-                continue
-            is_sql = name.endswith(SQL_SUFFIX)
-            if not (is_sql or kind.is_dir()):
-                continue
-            try:
-                status = kind.stat()  # of what a link leads to
-            except OSError as error:
-                if is_sql and not rules.excluded(relative, False):
-                    found.problems[relative] = f"the file cannot be read: {error.strerror}"
-                continue
-            if stat.S_ISDIR(status.st_mode):
-                child = (status.st_dev, status.st_ino)
-                if child not in entered and not rules.excluded(relative, True):
-                    subfolders.append((relative, child, depth + 1))
-            elif is_sql and not (filtering and rules.excluded(relative, False)):
-                if stat.S_ISREG(status.st_mode):
-                    found.files[relative] = status
-                else:
-                    found.problems[relative] = "the file is not a regular file"
+        # Each entry's status is taken relative to the open folder, which spares the system
+        # the walk down the whole path for each of thousands of files.
+        descriptor = _open_folder(root, relative_folder)
+        try:
+            _read_folder(descriptor, relative_folder, rules, found, entered, subfolders)
+        finally:
+            os.close(descriptor)
         # Entered in name order, each before the next folder of this listing.
-        pending += sorted(subfolders, reverse=True)
+        pending += [(relative, child, depth + 1) for relative, child in sorted(subfolders, reverse=True)]
     return found
+
+
+def _read_folder(descriptor: int, relative_folder: str, rules: IgnoreRules, found: FoundFiles,
+                 entered: set, subfolders: list) -> None:
+    """Adds the `.sql` files of one open folder to `found`, and its folders not yet entered
+    to `subfolders`."""
+    filtering = rules.excludes is not None or bool(rules.ignore_files)
+    files = found.files
+    for entry in _listing(descriptor, relative_folder):
+        name = entry.name
+        if name[0] == ".":
+            continue
+        if not (name.isascii() or _is_utf8(name)):
+            # No request can name it; it is reported under a name with the bytes replaced.
+            shown = f"{relative_folder}/{name}".encode("utf-8", "surrogateescape").decode("utf-8", "replace")
+            if entry.is_dir():
+                found.problems[shown] = "the folder's name is not UTF-8 text, so its files are left out"
+            elif name.endswith(SQL_SUFFIX):
+                found.problems[shown] = "the file's name is not UTF-8 text"
+            continue
+        is_sql = name.endswith(SQL_SUFFIX)
+        if not (is_sql or entry.is_dir()):
+            continue
+        relative = f"{relative_folder}/{name}"
+        try:
+            status = entry.stat()  # of what a link leads to
+        except OSError as error:
+            if is_sql and not rules.excluded(relative, False):
+                found.problems[relative] = f"the file cannot be read: {error.strerror}"
+            continue
+        mode = status.st_mode
+        if stat.S_ISDIR(mode):
+            child = (status.st_dev, status.st_ino)
+            if child not in entered and not rules.excluded(relative, True):
+                subfolders.append((relative, child))
+        elif is_sql and not (filtering and rules.excluded(relative, False)):
+            if stat.S_ISREG(mode):
+                files[relative] = file_status(status)
+            else:
+                found.problems[relative] = "the file is not a regular file"
 
 
 def _is_utf8(name: str) -> bool:
@@ -189,11 +210,17 @@ def _is_utf8(name: str) -> bool:
         return False
 
 
-def _listing(root: str, relative_folder: str) -> list:
-    """The entries of a folder (os.DirEntry); read whole, so that no folder stays open while
-    the walk goes deeper."""
+def _open_folder(root: str, relative_folder: str) -> int:
     try:
-        with os.scandir(os.path.join(root, relative_folder)) as entries:
+        return os.open(os.path.join(root, relative_folder), os.O_RDONLY | os.O_DIRECTORY)
+    except OSError as error:
+        raise CliError(f"could not read folder {relative_folder}: {error.strerror}") from None
+
+
+def _listing(descriptor: int, relative_folder: str) -> list:
+    """The entries of an open folder (os.DirEntry, whose status is taken relative to it)."""
+    try:
+        with os.scandir(descriptor) as entries:
             return list(entries)
     except OSError as error:
         raise CliError(f"could not read folder {relative_folder}: {error.strerror}") from None

@@ -15,13 +15,11 @@ import os
 import re
 
 import _rilo_native
-import orjson
 
 from rilo_native_cli import file_faults
 from rilo_native_cli.errors import CliError, module_call
 from rilo_native_cli.files import SQL_SUFFIX, IgnoreRules, sql_files
-from rilo_native_cli.record_cache import (LEFT_OUT, MODEL, SCENARIO, UNIT_TESTS, RecordCache,
-                                          file_status)
+from rilo_native_cli.record_cache import LEFT_OUT, MODEL, SCENARIO, UNIT_TESTS, RecordCache
 from rilo_native_cli.templating import TemplateError, compile_model
 
 PROJECT_FILE = "vantrel_project.toml"
@@ -71,11 +69,10 @@ class ModelFacts:
     """One model of a project: its record as JSON text, ready for a request. A record taken
     unchanged from the record cache is not copied out of it: `text` is None and `span` is
     its place in the cache's request text."""
-    __slots__ = ("relative_path", "name", "test_count", "text", "span")
+    __slots__ = ("relative_path", "test_count", "text", "span")
 
-    def __init__(self, relative_path: str, name: str, test_count: int, text=None, span=None):
+    def __init__(self, relative_path: str, test_count: int, text=None, span=None):
         self.relative_path = relative_path
-        self.name = name
         self.test_count = test_count
         self.text = text
         self.span = span
@@ -95,6 +92,8 @@ class ProjectFacts:
         # relative path to [status, kind, data].
         self.records = {}
         self.records_changed = False
+        self.from_files = True  # no text given in place of a file
+        self.as_stored = False  # every file as the record cache holds it
 
     def model_text(self, model: ModelFacts) -> str:
         return model.text if model.span is None else self.cache.request_text[slice(*model.span)]
@@ -118,36 +117,82 @@ def gather_project(root: str, excludes=(), overrides=None, cache: RecordCache = 
     With a record cache, files unchanged since it was written are not read again."""
     facts = ProjectFacts(root)
     facts.cache = cache
-    reader = _Reader(facts, IgnoreRules(root, list(excludes)), overrides or {}, cache)
-    for _, tests in reader.read(UNIT_TEST_ROOT, UNIT_TESTS, _unit_test_facts):
+    facts.from_files = not overrides
+    rules = IgnoreRules(root, list(excludes))
+    found = {folder: sql_files(root, folder, rules) for folder in (UNIT_TEST_ROOT, SCENARIO_ROOT, MODEL_ROOT)}
+    if cache is not None and facts.from_files and cache.from_files and _as_stored(found, cache.entries):
+        _facts_as_stored(facts, cache.entries)
+        return facts
+    reader = _Reader(facts, overrides or {}, cache)
+    for _, tests in reader.read(found, UNIT_TEST_ROOT, UNIT_TESTS, _unit_test_facts):
         facts.sql_tests += tests
-    facts.sql_scenarios = [fact for _, fact in reader.read(SCENARIO_ROOT, SCENARIO, _scenario_fact)]
-    tests_per_model = collections.Counter(name for test in facts.sql_tests
-                                          for name in test["target_model_names"])
-    for relative, model in reader.read(MODEL_ROOT, MODEL, _model):
-        name = model_name(relative)
-        count = tests_per_model[name]
-        if isinstance(model, dict):  # read now
-            model["targeting_test_count"] = count
-            facts.models.append(ModelFacts(relative, name, count, text=ascii_json(model)))
-        elif model[2] == count:
-            facts.models.append(ModelFacts(relative, name, count, span=(model[0], model[1])))
-        else:  # stored with another count of tests, which the record ends with
+    facts.sql_scenarios = [fact for _, fact in reader.read(found, SCENARIO_ROOT, SCENARIO, _scenario_fact)]
+    tests_of = dict(collections.Counter(name for test in facts.sql_tests
+                                        for name in test["target_model_names"])).get
+    models = facts.models
+    for relative, model in reader.read(found, MODEL_ROOT, MODEL, _model):
+        count = tests_of(model_name(relative), 0)
+        if type(model) is list:  # as stored
+            if model[2] == count:
+                models.append(ModelFacts(relative, count, None, (model[0], model[1])))
+                continue
+            # Stored with another count of tests, which the record ends with.
             stored = cache.model_text(model)
             text = stored[:stored.rindex(TEST_COUNT_KEY)] + f"{TEST_COUNT_KEY}{count}}}"
-            facts.models.append(ModelFacts(relative, name, count, text=text))
             facts.records_changed = True
+        else:  # read now
+            model["targeting_test_count"] = count
+            text = ascii_json(model)
+        models.append(ModelFacts(relative, count, text))
     facts.left_out = [reader.left_out[path] for path in sorted(reader.left_out)]
-    if cache is not None and len(facts.records) != len(cache.entries):
+    if cache is not None and (len(facts.records) != len(cache.entries)
+                              or facts.from_files and not cache.from_files):
         facts.records_changed = True
     return facts
+
+
+def _as_stored(found: dict, entries: dict) -> bool:
+    """Whether the files found are those of the record cache, each with the status stored
+    for it, and every one of them could be read."""
+    if len(entries) != sum(len(files.files) for files in found.values()) or any(
+            files.problems for files in found.values()):
+        return False
+    get = entries.get
+    for files in found.values():
+        for relative, status in files.files.items():
+            entry = get(relative)
+            if entry is None or entry[0] != status:
+                return False
+    return True
+
+
+def _facts_as_stored(facts: ProjectFacts, entries: dict) -> None:
+    """The facts of a project whose files are all as the record cache holds them, which were
+    stored from the files alone: its entries in their order, which is the order they were
+    read in, and its models' counts of tests, which the unchanged tests still give."""
+    models, tests, scenarios, left_out = facts.models, facts.sql_tests, facts.sql_scenarios, {}
+    for relative, (_, kind, data) in entries.items():
+        if kind == MODEL:
+            models.append(ModelFacts(relative, data[2], None, (data[0], data[1])))
+        elif kind == UNIT_TESTS:
+            tests += data
+        elif kind == SCENARIO:
+            scenarios.append(data)
+        else:
+            left_out[relative] = data
+    facts.left_out = [left_out[path] for path in sorted(left_out)]
+    facts.records = entries
+    facts.as_stored = True
 
 
 TEST_COUNT_KEY = ',"targeting_test_count":'
 
 
 def ascii_json(value) -> str:
-    """Compact JSON in ASCII, so that the request stays one byte a character."""
+    """Compact JSON in ASCII, so that the request stays one byte a character. orjson writes
+    it several times faster than the standard library, and is loaded only when a file was
+    read: it takes long to load."""
+    import orjson
     try:
         text = orjson.dumps(value)
         if text.isascii():
@@ -161,37 +206,40 @@ class _Reader:
     """Reads the SQL files of a folder of the project, or takes what it made of them from the
     record cache; a file that cannot be read becomes a fault of the command's own instead."""
 
-    def __init__(self, facts: ProjectFacts, rules: IgnoreRules, overrides: dict, cache):
+    def __init__(self, facts: ProjectFacts, overrides: dict, cache):
         self.facts = facts
         self.root = facts.root
-        self.rules = rules
         self.overrides = overrides
         self.cache = cache
         self.left_out = {}
 
-    def read(self, folder: str, kind: str, make):
+    def read(self, found: dict, folder: str, kind: str, make):
         """(relative path, what `make` made of its text, or the data stored for it) for each
-        file below the folder, by path. `make` may raise TemplateError."""
-        found = sql_files(self.root, folder, self.rules)
+        file below the folder, by path, from the files `found` by folder. `make` may raise
+        TemplateError."""
+        found = found[folder]
         for relative, message in found.problems.items():
             if relative not in self.overrides:
                 self.left_out[relative] = file_faults.unreadable(relative, message)
         files = found.files
-        overridden = [path for path in self.overrides if path.startswith(folder + "/")]
-        stored = self.cache.entries if self.cache is not None else {}
+        overrides = self.overrides
+        overridden = [path for path in overrides if path.startswith(folder + "/")]
+        stored = self.cache.entries if self.cache is not None else None
         records = self.facts.records
         for relative in sorted((files.keys() | overridden) if overridden else files):
-            status = None if relative in self.overrides else files[relative]
-            if status is not None and self.cache is not None:
+            status = None if relative in overrides else files[relative]
+            if status is not None and stored is not None:
                 # Unchanged: the same size, times and inode as when the entry was stored.
                 entry = stored.get(relative)
-                if entry is not None and entry[1] in (kind, LEFT_OUT) and entry[0] == file_status(status):
-                    records[relative] = entry
+                if entry is not None and entry[0] == status:
                     if entry[1] == kind:
+                        records[relative] = entry
                         yield relative, entry[2]
-                    else:
+                        continue
+                    if entry[1] == LEFT_OUT:
+                        records[relative] = entry
                         self.left_out[relative] = entry[2]
-                    continue
+                        continue
                 self.facts.records_changed = True
             text = self._text(relative, status)
             if text is None:
@@ -204,13 +252,13 @@ class _Reader:
                 continue
             if status is not None:
                 # A model's data is its place in the request, which is known later.
-                self.facts.records[relative] = [file_status(status), kind, None if kind == MODEL else made]
+                self.facts.records[relative] = [status, kind, None if kind == MODEL else made]
             yield relative, made
 
     def _leave_out(self, relative: str, status, fault: dict) -> None:
         self.left_out[relative] = fault
         if status is not None:
-            self.facts.records[relative] = [file_status(status), LEFT_OUT, fault]
+            self.facts.records[relative] = [status, LEFT_OUT, fault]
 
     def _text(self, relative: str, status):
         data = self.overrides.get(relative)
@@ -218,7 +266,7 @@ class _Reader:
             return data
         if data is None:
             try:
-                data = _read_file(os.path.join(self.root, relative), status.st_size)
+                data = _read_file(os.path.join(self.root, relative), status[0])
             except OSError as error:
                 self.left_out[relative] = file_faults.unreadable(
                     relative, f"the file cannot be read: {error.strerror}")

@@ -15,10 +15,9 @@ cache that cannot be read is ignored; one that cannot be written is reported.
 """
 import codecs
 import hashlib
+import json
 import mmap
 import os
-
-import orjson
 
 FOLDER = ("target", "rilo-native")
 FILE_NAME = "records"
@@ -30,11 +29,6 @@ MODELS_START = '{"models":['
 # What a file's entry holds: a model's place in the request text and its count of tests, the
 # facts of a unit test file or of a scenario, or the command's fault for the file.
 MODEL, UNIT_TESTS, SCENARIO, LEFT_OUT = "model", "unit_tests", "scenario", "left_out"
-
-
-def file_status(status: os.stat_result) -> list:
-    """What an entry stores of a file's status, and compares with the file's status now."""
-    return [status.st_size, status.st_mtime_ns, status.st_ctime_ns, status.st_ino]
 
 
 def _code_identity() -> str:
@@ -72,6 +66,10 @@ class RecordCache:
         self.resident = resident
         self.entries = {}  # relative path to [status, kind, data] as stored
         self.request_text = ""  # the stored request
+        # Whether the stored request was made from the files alone: texts given in place of
+        # files (an editor's, standard input) are not stored, but may have counted as tests
+        # of the models stored.
+        self.from_files = False
 
     def load(self) -> None:
         """Reads the stored records; a missing, foreign or damaged file counts as empty."""
@@ -81,10 +79,10 @@ class RecordCache:
                 if not data[:len(MAGIC)] == MAGIC:
                     return
                 header_end = data.find(b"\n", len(MAGIC))
-                header = orjson.loads(data[len(MAGIC):header_end])
+                header = json.loads(data[len(MAGIC):header_end])
                 if header.get("identity") != self.identity:
                     return
-                entries = header["files"]
+                entries, from_files = header["files"], header["from_files"] is True
                 # Decoded from the mapping: the file's bytes are not copied first.
                 with memoryview(data) as view:
                     request_text = codecs.ascii_decode(view[header_end + 1:])[0]
@@ -93,14 +91,14 @@ class RecordCache:
                 return
         except (OSError, ValueError, LookupError, TypeError, AttributeError):
             return
-        self.entries, self.request_text = entries, request_text
+        self.entries, self.request_text, self.from_files = entries, request_text, from_files
 
-    def keep(self, entries, text: str) -> None:
+    def keep(self, entries, text: str, from_files: bool) -> None:
         """Called once a request is made from the records: a resident cache holds the
         request's `text` and its `entries` for the next gathering; another lets go of the
         text it read, which the request has copied."""
         if self.resident:
-            self.entries, self.request_text = entries, text
+            self.entries, self.request_text, self.from_files = entries, text, from_files
         else:
             self.request_text = ""
 
@@ -108,12 +106,13 @@ class RecordCache:
         start, end, _ = data
         return self.request_text[start:end]
 
-    def save(self, entries: dict, text: str) -> None:
+    def save(self, entries: dict, text: str, from_files: bool) -> None:
         """Replaces the stored records: `entries` as `self.entries`, and the request `text`
         that holds the models' records. Raises OSError."""
+        import orjson  # several times faster than the standard library's writer, and slow to load
         folder = os.path.dirname(self.path)
         os.makedirs(folder, exist_ok=True)
-        header = orjson.dumps({"identity": self.identity, "files": entries})
+        header = orjson.dumps({"identity": self.identity, "from_files": from_files, "files": entries})
         temporary = f"{self.path}.{os.getpid()}.tmp"
         try:
             with open(temporary, "wb") as file:

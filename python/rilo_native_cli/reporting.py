@@ -3,7 +3,7 @@ asked about, with paths shown from the current folder."""
 import heapq
 import os
 
-import orjson
+from rilo_native_cli import answer
 
 
 class Scope:
@@ -26,15 +26,40 @@ def fault_order(fault: dict) -> tuple:
             fault["remediation"])
 
 
-def reported(response_text: str, own_faults: list, scope: Scope) -> tuple:
-    """The response with the command's faults merged in at their places and only the faults
-    under the scope, and the module's text when that is still the same answer."""
-    response = orjson.loads(response_text)
-    if not own_faults and scope.everything:
-        return response, response_text
-    faults = heapq.merge(response["faults"], sorted(own_faults, key=fault_order), key=fault_order)
-    response["faults"] = [fault for fault in faults if scope.covers(fault["path"])]
-    return response, None
+class Reported:
+    """The module's answer with the command's faults merged in at their places and only the
+    faults under the scope."""
+
+    def __init__(self, response_text: str, own_faults: list, scope: Scope):
+        self.response = answer.summary(response_text)  # every key but the faults
+        # The module's text while it is still the very answer to report; its faults are then
+        # read a slice at a time, as they are reported.
+        self.text = response_text if not own_faults and scope.everything else None
+        self._faults = None
+        if self.text is None:
+            module_faults = (fault for faults in answer.fault_slices(response_text) for fault in faults)
+            merged = heapq.merge(module_faults, sorted(own_faults, key=fault_order), key=fault_order)
+            self._faults = [fault for fault in merged if scope.covers(fault["path"])]
+
+    def slices(self):
+        """The faults to report, in order, as lists."""
+        if self._faults is None:
+            yield from answer.fault_slices(self.text)
+        elif self._faults:
+            yield self._faults
+
+    def faults(self) -> list:
+        """The faults to report, all at once."""
+        if self._faults is None:
+            self._faults = [fault for faults in answer.fault_slices(self.text) for fault in faults]
+        return self._faults
+
+    def has_faults(self) -> bool:
+        return bool(self._faults) if self._faults is not None else answer.has_faults(self.text)
+
+    def response_with_faults(self) -> dict:
+        """The answer as one object, keys in the module's order."""
+        return dict(self.response, faults=self.faults())
 
 
 def path_shower(root: str):
@@ -62,47 +87,3 @@ def path_shower(root: str):
             text = shown[path] = "/".join([".."] * (len(here) - common) + parts[common:])
         return text
     return show
-
-
-# How each fault of the module's answer begins, and what follows the faults. Neither can
-# occur inside a JSON string, where every quote is escaped.
-FAULT_START = '{"code":"'
-FAULTS_START, FAULTS_END = '"faults":[', '],"evaluated_models":'
-
-
-def faults_of(response_text: str, path: str) -> list:
-    """The faults of one path in the module's answer, read without reading the others.
-
-    The answer's faults are ordered by path first, so a search that halves the text finds
-    the first fault of the path, and its faults follow it; an answer of 90,000 faults is read
-    in a few dozen small pieces instead of whole."""
-    start = response_text.find(FAULTS_START)
-    end = response_text.rfind(FAULTS_END)
-    if start < 0 or end < start:
-        return [fault for fault in orjson.loads(response_text)["faults"] if fault["path"] == path]
-    start += len(FAULTS_START)
-
-    def path_at(offset: int) -> str:
-        # The code, then the path: `{"code":"ZEMTS001","path":"models/a.sql","line":...`
-        path_start = response_text.index('"path":', offset) + len('"path":')
-        return orjson.loads(response_text[path_start:response_text.index(',"line":', path_start)])
-
-    first, low, high = -1, start, end
-    while low < high:
-        middle = (low + high) // 2
-        found = response_text.find(FAULT_START, middle, end)
-        if not middle <= found < high:
-            high = middle
-        elif path_at(found) < path:
-            low = found + 1
-        else:
-            first, high = found, middle
-    faults = []
-    while first >= 0:
-        following = response_text.find(FAULT_START, first + 1, end)
-        fault = orjson.loads(response_text[first:following - 1 if following >= 0 else end])
-        if fault["path"] != path:
-            break
-        faults.append(fault)
-        first = following
-    return faults

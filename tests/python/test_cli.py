@@ -6,6 +6,7 @@ import re
 import pytest
 
 import _rilo_native as native
+from rilo_native_cli import answer
 from rilo_native_cli.thresholds import THRESHOLD_DEFAULTS
 from cli_run import (CLEAN_SQL, EXAMPLE, FLAT_SQL, GITHUB_ANNOTATION, S001_MESSAGE,
                      S001_REMEDIATION, assert_error, json_faults, project_file, run, toml,
@@ -225,6 +226,27 @@ def test_text_groups_by_file_and_colours_only_when_asked(faulty):
     coloured = run("check", faulty, "--no-cache", "--color", "always", cwd=faulty)
     assert coloured.returncode == 1 and "\033[1m\033[31mZEMTS001\033[0m" in coloured.stdout
     assert re.sub(r"\033\[\d+m", "", coloured.stdout) == plain.stdout
+
+
+def test_text_report_of_an_answer_read_in_many_slices(tmp_path):
+    """The answer is read and reported a slice at a time: every fault is reported once, in
+    the answer's order, grouped by file, and a long remediation is printed in full once."""
+    files = {f"models/m{index:03}.sql": FLAT_SQL for index in range(200)}
+    write(tmp_path, {"vantrel_project.toml": project_file("ZEMTS001", "ZEMTX002"), **files})
+    faults = json_faults(tmp_path)
+    assert len(json.dumps(faults)) > 2 * answer.SLICE
+    expected, shown = [], set()
+    for index, fault in enumerate(faults):
+        if index and fault["path"] != faults[index - 1]["path"]:
+            expected.append("")
+        expected.append(f"{fault['path']}:{fault['line']}:{fault['column']}: {fault['code']} {fault['message']}")
+        first, _, rest = fault["remediation"].partition("\n\n")
+        remediation = f"{first} (in full above)" if rest and fault["remediation"] in shown else fault["remediation"]
+        shown.add(fault["remediation"])
+        expected += [f"    {line}" if line else "" for line in remediation.split("\n")]
+    lines = run("check", tmp_path, cwd=tmp_path).stdout.splitlines()
+    assert lines[:len(expected)] == expected
+    assert lines[len(expected) + 1].startswith(f"Found {len(faults)} faults in 200 files ")
 
 
 def test_cache_counts_across_runs(tmp_path):

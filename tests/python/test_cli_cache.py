@@ -4,6 +4,7 @@ import hashlib
 import json
 import os
 import random
+import re
 import time
 
 import pytest
@@ -222,3 +223,79 @@ def test_an_edit_that_keeps_size_and_modification_time_is_seen(tmp_path):
     os.utime(model, ns=(before.st_atime_ns, before.st_mtime_ns))
     assert model.stat().st_size == before.st_size
     assert check(tmp_path)["faults"] == check(tmp_path, "--no-cache")["faults"]
+
+
+def kept_report(root):
+    return root / "target" / "rilo-native" / "report"
+
+
+@pytest.fixture
+def reported(tmp_path):
+    """A project checked once, its text report kept."""
+    write(tmp_path / "p", {"vantrel_project.toml": project_file("ZEMTS001", "ZEMTS201"),
+                           "models/a.sql": FLAT_SQL, "models/b.sql": "with a as (select * from x) select * from a\n"})
+    return tmp_path / "p"
+
+
+def mark_kept_report(root):
+    """Changes a code in the kept report's text (not in the faults kept with it), so that a
+    check that copies the report shows it."""
+    path = kept_report(root)
+    data = path.read_bytes()
+    report_start = data.index(b"models/a.sql:1:1: ZEMTS001")
+    path.write_bytes(data[:report_start] + data[report_start:].replace(b"ZEMTS001 model", b"ZEMTS00X model", 1))
+
+
+def test_a_check_with_the_faults_of_the_last_copies_its_report(reported):
+    first = run("check", reported, cwd=reported)
+    assert first.returncode == 1 and "cache hits 0, misses 2" in first.stdout
+    again = run("check", reported, cwd=reported)
+    # The summary is made anew: the module's counts change while the faults stay.
+    assert again.stdout == first.stdout.replace("hits 0, misses 2", "hits 2, misses 0")
+    mark_kept_report(reported)
+    assert "ZEMTS00X model" in run("check", reported, cwd=reported).stdout
+    assert "ZEMTS00X model" in run("check", reported, "--quiet", cwd=reported).stdout
+
+
+@pytest.mark.parametrize("change", [
+    lambda root: {"cwd": root / "models"},  # paths are shown from elsewhere
+    lambda root: {"args": ["--color", "always"]},
+    lambda root: {"edit": {"models/a.sql": "with a as (select 1 as x) select x from a\n"}},
+    lambda root: {"edit": {"models/c.sql": FLAT_SQL}},
+    lambda root: {"edit": {"vantrel_project.toml": project_file("ZEMTS001")}},
+    lambda root: {"args": ["models/a.sql"]},  # narrowed to one file
+    lambda root: {"edit": {"models/d.sql": "select {{ var('x') }}\n"}},  # a fault of the command's own
+])
+def test_a_kept_report_is_not_copied_for_other_faults_or_settings(reported, change):
+    run("check", reported, cwd=reported)
+    mark_kept_report(reported)
+    change = change(reported)
+    write(reported, change.get("edit", {}))
+    cwd = change.get("cwd", reported)
+    args = change.get("args", [])
+    checked = run("check", *(args or [reported]), cwd=cwd)
+    assert checked.returncode == 1 and "ZEMTS00X" not in checked.stdout
+    kept_report(reported).unlink()
+    remade = run("check", *(args or [reported]), cwd=cwd)
+    counts = re.compile(r"cache hits \d+, misses \d+")
+    assert counts.sub("", checked.stdout) == counts.sub("", remade.stdout)
+
+
+@pytest.mark.parametrize("damage", [
+    lambda data: data[:len(data) // 2],
+    lambda data: data[:-1],
+    lambda data: b"",
+    lambda data: data[:-30] + b"9" * 29 + b"\n",
+    lambda data: data.replace(b'"tally":[', b'"tally":[[],', 1),
+    lambda data: data.replace(b"models/b.sql", b"models/c.sql", 1),  # among the faults kept
+])
+def test_a_damaged_kept_report_is_made_anew(reported, damage):
+    first = run("check", reported, cwd=reported)
+    path = kept_report(reported)
+    path.write_bytes(damage(path.read_bytes()))
+    again = run("check", reported, cwd=reported)
+    assert (again.returncode, again.stderr) == (1, "")
+    assert again.stdout == first.stdout.replace("hits 0, misses 2", "hits 2, misses 0")
+    # Kept anew, and copied from then on.
+    mark_kept_report(reported)
+    assert "ZEMTS00X model" in run("check", reported, cwd=reported).stdout

@@ -1,16 +1,12 @@
 """`rilo-native server`: a real server process over its standard streams, a real language
 client, real project folders."""
 import asyncio
-import json
 
 import pytest
 from lsprotocol import types
 
-import _rilo_native as native
-
 from cli_run import CLEAN_SQL, FLAT_SQL, project_file, toml, write
 from lsp_session import language_server
-from rilo_native_cli.reporting import faults_of
 from rilo_native_cli.server.diagnostics import client_units, fault_span, lines_of
 
 # Two faults at tokens: a meaningless CTE name (a word) and a star outside an import CTE.
@@ -220,18 +216,3 @@ def test_lines_are_counted_as_the_module_counts_them():
     assert lines_of("a\r\nb\rc\n") == ["a", "b\rc", ""]
 
 
-def test_the_faults_of_one_path_are_those_of_the_whole_answer(tmp_path):
-    paths = ["models/a.sql", 'models/b "q" x.sql', "models/b.sql", "models/c\u00e9.sql",
-             "models/d\U0001F600.sql", "models/e.sql"]
-    # Models with no fault, one, and several, so that the search lands between groups.
-    texts = [CLEAN_SQL, FLAT_SQL, FAULTY, FLAT_SQL, FAULTY, CLEAN_SQL]
-    request = {"version": 1, "project_dir": str(tmp_path),
-               "config": {"select": ["ZEMTS"], "cache": {"enabled": False}},
-               "models": [{"name": f"m{index}", "relative_path": path, "query_sql": text}
-                          for index, (path, text) in enumerate(zip(paths, texts))]}
-    answer = native.evaluate_json(json.dumps(request))
-    every = json.loads(answer)["faults"]
-    assert len({fault["path"] for fault in every}) == 4
-    for path in [*paths, "models/0.sql", "models/bz.sql", "models/z.sql"]:
-        assert faults_of(answer, path) == [fault for fault in every if fault["path"] == path], path
-    assert faults_of('{"version":1,"faults":[],"evaluated_models":0}', "models/a.sql") == []

@@ -12,11 +12,12 @@ def _property(text: str) -> str:
     return _data(text).replace(":", "%3A").replace(",", "%2C")
 
 
-def github_report(run: Run) -> str:
-    lines = []
-    for fault in run.response["faults"]:
-        properties = (f"file={_property(run.show_path(fault['path']))},line={fault['line']},"
-                      f"col={fault['column']},title={_property(fault['code'])}")
-        message = _data(f"{fault['code']} {fault['message']}\n{fault['remediation']}")
-        lines.append(f"::error {properties}::{message}\n")
-    return "".join(lines)
+def github_report(run: Run):
+    for faults in run.answer.slices():
+        lines = []
+        for fault in faults:
+            properties = (f"file={_property(run.show_path(fault['path']))},line={fault['line']},"
+                          f"col={fault['column']},title={_property(fault['code'])}")
+            message = _data(f"{fault['code']} {fault['message']}\n{fault['remediation']}")
+            lines.append(f"::error {properties}::{message}\n")
+        yield "".join(lines)

@@ -2,11 +2,9 @@
 
 
 class Run:
-    def __init__(self, response: dict, response_text, rules: list, project_dir: str,
-                 cache_used: bool = True, left_out: int = 0, warnings=()):
-        self.response = response  # the answer, its faults those to report
-        # The module's answer as it came, when its faults are exactly those to report.
-        self.response_text = response_text
+    def __init__(self, answer, rules: list, project_dir: str, cache_used: bool = True,
+                 left_out: int = 0, warnings=()):
+        self.answer = answer  # reporting.Reported: the faults to report and the answer's counts
         self.rules = rules  # catalogue entries of the selected rules, by code
         self.project_dir = project_dir
         self.cache_used = cache_used
@@ -15,3 +13,4 @@ class Run:
         self.color = False
         self.show_path = str  # a fault's project-relative path as text and github show it
         self.quiet = False  # faults only, no summary
+        self.report_cache = None  # where the text report's faults part may be kept

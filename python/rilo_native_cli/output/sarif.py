@@ -3,8 +3,6 @@
 Locations are URIs relative to the project folder, which the run names as the base
 `PROJECTROOT`; columns count Unicode code points, as the module's do, which the run
 declares (SARIF's default unit is UTF-16 code units)."""
-import json
-
 from rilo_native_cli import file_faults
 from rilo_native_cli.output.run import Run
 
@@ -52,9 +50,10 @@ def _result(fault: dict, rule_index: dict, uris: dict) -> dict:
     return result
 
 
-def sarif_report(run: Run) -> str:
+def sarif_report(run: Run) -> list:
+    import json
     import pathlib  # here: the other formats need none of it
-    faults = run.response["faults"]
+    faults = run.answer.faults()
     rules = run.rules
     if any(fault["code"] == file_faults.CODE for fault in faults):
         rules = [*rules, file_faults.RULE]
@@ -77,4 +76,4 @@ def sarif_report(run: Run) -> str:
             "results": [_result(fault, rule_index, uris) for fault in faults],
         }],
     }
-    return json.dumps(log, indent=2, ensure_ascii=False) + "\n"
+    return [json.dumps(log, indent=2, ensure_ascii=False), "\n"]

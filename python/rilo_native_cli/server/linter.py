@@ -9,9 +9,10 @@ import copy
 import os
 
 from rilo_native_cli import catalogue, project
+from rilo_native_cli.answer import faults_of
 from rilo_native_cli.evaluation import evaluate_project, remove_stale_temporaries
-from rilo_native_cli.record_cache import RecordCache, file_status
-from rilo_native_cli.reporting import faults_of
+from rilo_native_cli.files import file_status
+from rilo_native_cli.record_cache import RecordCache
 
 
 class Linted:
