@@ -15,7 +15,7 @@ import time
 
 import _rilo_native
 
-from rilo_native_cli import file_faults
+from rilo_native_cli import file_faults, record_cache, report_cache
 from rilo_native_cli.errors import CliError
 from rilo_native_cli.fingerprint import project_fingerprint
 from rilo_native_cli.project import ProjectFacts, ascii_json
@@ -29,6 +29,9 @@ PARSE_ERROR = re.compile(r"could not parse (.*) for rilo: (.*)", re.S)
 # writing it: a write takes far less.
 STALE_TEMPORARY_AGE = 3600  # seconds
 TEMPORARY_FILE = re.compile(r"[0-9a-f]{64}\.\d+-\d+-\d+\.tmp")
+# The command's own files are written as "<name>.<pid>.tmp" and renamed into place.
+COMMAND_TEMPORARY_FILE = re.compile(
+    rf"({re.escape(record_cache.FILE_NAME)}|{re.escape(report_cache.FILE_NAME)})\.\d+\.tmp")
 # The last key of a request, after its SQL tests and scenarios. It cannot occur inside a JSON
 # string, where every quote is escaped, and its value is a digest.
 FINGERPRINT_KEY = '"project_fingerprint":'
@@ -239,14 +242,21 @@ def _tests_text(facts: ProjectFacts) -> str:
 
 
 def remove_stale_temporaries(root: str) -> None:
-    """Removes the temporary files a killed run left in the cache folder. Best effort: what
-    cannot be removed stays, and the module reports a cache that cannot be used."""
-    folder = os.path.join(root, *CACHE_FOLDER)
+    """Removes the temporary files a killed run left: the module's in its cache folder, and
+    the command's own (its record cache and kept report, tens of megabytes each on a large
+    project) in its folder. Best effort: what cannot be removed stays, and the module reports
+    a cache that cannot be used."""
     limit = time.time() - STALE_TEMPORARY_AGE
+    for folder_parts, pattern in ((CACHE_FOLDER, TEMPORARY_FILE),
+                                  (record_cache.FOLDER, COMMAND_TEMPORARY_FILE)):
+        _remove_older(os.path.join(root, *folder_parts), pattern, limit)
+
+
+def _remove_older(folder: str, pattern: re.Pattern, limit: float) -> None:
     try:
-        # Names alone: the folder holds a file per model, and temporaries are rare.
+        # Names alone: the module's folder holds a file per model, and temporaries are rare.
         temporaries = [name for name in os.listdir(folder)
-                       if name.endswith(".tmp") and TEMPORARY_FILE.fullmatch(name)]
+                       if name.endswith(".tmp") and pattern.fullmatch(name)]
     except OSError:
         return
     for name in temporaries:

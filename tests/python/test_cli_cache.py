@@ -183,8 +183,15 @@ def test_stale_temporary_files_are_removed(tmp_path):
     hour_ago = time.time() - 3700
     os.utime(stale, (hour_ago, hour_ago))
     os.utime(foreign, (hour_ago, hour_ago))
+    # The command's own temporaries, of its record cache and kept report, likewise.
+    own = tmp_path / "target" / "rilo-native"
+    own_stale, own_fresh = own / "records.123.tmp", own / "report.124.tmp"
+    for path in (own_stale, own_fresh):
+        write(tmp_path, {path.relative_to(tmp_path): "{"})
+    os.utime(own_stale, (hour_ago, hour_ago))
     run("check", tmp_path)
     assert (stale.exists(), fresh.exists(), foreign.exists()) == (False, True, True)
+    assert (own_stale.exists(), own_fresh.exists()) == (False, True)
     # Without the cache the command leaves its folder alone.
     os.utime(fresh, (hour_ago, hour_ago))
     run("check", tmp_path, "--no-cache")
