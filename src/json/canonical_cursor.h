@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "json/escape.h"
+
 namespace json {
 
 class CanonicalCursor {
@@ -85,17 +87,9 @@ class CanonicalCursor {
         continue;
       }
       if (++i == body.size()) return false;
-      switch (body[i]) {
-        case '"': scratch.push_back('"'); break;
-        case '\\': scratch.push_back('\\'); break;
-        case '/': scratch.push_back('/'); break;
-        case 'b': scratch.push_back('\b'); break;
-        case 'f': scratch.push_back('\f'); break;
-        case 'n': scratch.push_back('\n'); break;
-        case 'r': scratch.push_back('\r'); break;
-        case 't': scratch.push_back('\t'); break;
-        default: return false;
-      }
+      const char value = short_escape_value(body[i]);
+      if (value == 0) return false;
+      scratch.push_back(value);
     }
     body = scratch;
     return true;

@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "base/pass_error.h"
+#include "json/escape.h"
 #include "base/utf8.h"
 #include "json/simd.h"
 
@@ -278,18 +279,11 @@ std::expected<void, Error> Reader::parse_string_into(std::string& out) {
     if (end - p < 2) return std::unexpected(error_at(text_.size(), "EOF while parsing a string"));
     const char code = p[1];
     p += 2;
-    switch (code) {
-      case '"': out.push_back('"'); continue;
-      case '\\': out.push_back('\\'); continue;
-      case '/': out.push_back('/'); continue;
-      case 'b': out.push_back('\b'); continue;
-      case 'f': out.push_back('\f'); continue;
-      case 'n': out.push_back('\n'); continue;
-      case 'r': out.push_back('\r'); continue;
-      case 't': out.push_back('\t'); continue;
-      case 'u': break;
-      default: return std::unexpected(error_at(at, "invalid escape"));
+    if (const char value = short_escape_value(code); value != 0) {
+      out.push_back(value);
+      continue;
     }
+    if (code != 'u') return std::unexpected(error_at(at, "invalid escape"));
     auto read_hex4 = [&](const char* q) -> int32_t {
       if (end - q < 4) return -1;
       int32_t value = 0;

@@ -30,17 +30,17 @@ std::error_code last_error() { return std::error_code(errno, std::generic_catego
 struct CacheFile {
   const std::filesystem::path& cache_directory;
   int directory;
-  std::string file_name;
-  std::string name;  // what the file is opened by: file_name, or the whole path
+  std::string name;  // what the file is opened by: its name, or its whole path
 
   CacheFile(const std::filesystem::path& cache_directory, int directory_fd,
             std::string file_name)
       : cache_directory(cache_directory),
         directory(directory_fd >= 0 ? directory_fd : AT_FDCWD),
-        file_name(std::move(file_name)) {
-    name = directory == AT_FDCWD ? path().string() : this->file_name;
+        name(directory == AT_FDCWD ? (cache_directory / file_name).string()
+                                   : std::move(file_name)) {}
+  std::filesystem::path path() const {
+    return directory == AT_FDCWD ? std::filesystem::path(name) : cache_directory / name;
   }
-  std::filesystem::path path() const { return cache_directory / file_name; }
   // Another file of the same directory.
   CacheFile sibling(std::string other_name) const {
     return CacheFile(cache_directory, directory == AT_FDCWD ? -1 : directory,
@@ -289,7 +289,7 @@ std::expected<void, std::string> Cache::put(
       if (!named_temporary) {
         const auto stamp = given_stamp.value_or(policy::current_temporary_stamp());
         named_temporary.emplace(file.sibling(
-            policy::temporary_cache_path(file.file_name, stamp).filename().string()));
+            policy::temporary_cache_path(file.name, stamp).filename().string()));
       }
       return *named_temporary;
     };
