@@ -226,6 +226,7 @@ std::expected<std::string_view, Error> Reader::parse_string_view() {
     const auto byte = static_cast<unsigned char>(*p);
     if (byte == '"') {
       offset_ = static_cast<size_t>(p - text_.data()) + 1;
+      as_written_ = true;
       return std::string_view(begin, static_cast<size_t>(p - begin));
     }
     if (byte >= 0x80) {
@@ -253,6 +254,7 @@ std::expected<std::string_view, Error> Reader::parse_string_view() {
 std::expected<void, Error> Reader::parse_string_into(std::string& out) {
   const char* const end = text_.data() + text_.size();
   const char* p = text_.data() + offset_ + 1;
+  as_written_ = true;
   for (;;) {
     const char* special = find_string_special(p, end);
     out.append(p, static_cast<size_t>(special - p));
@@ -280,6 +282,8 @@ std::expected<void, Error> Reader::parse_string_into(std::string& out) {
     const char code = p[1];
     p += 2;
     if (const char value = short_escape_value(code); value != 0) {
+      // `\/` is the one short escape the writer does not use.
+      as_written_ = as_written_ && kWrittenEscapes[static_cast<unsigned char>(value)] == code;
       out.push_back(value);
       continue;
     }
@@ -296,6 +300,9 @@ std::expected<void, Error> Reader::parse_string_into(std::string& out) {
     };
     const int32_t unit = read_hex4(p);
     if (unit < 0) return std::unexpected(error_at(at, "invalid \\u escape"));
+    as_written_ = as_written_ && unit < 0x20 && kWrittenEscapes[static_cast<size_t>(unit)] == 'u' &&
+                  p[0] == '0' && p[1] == '0' && p[2] == kLowerHexDigits[unit >> 4] &&
+                  p[3] == kLowerHexDigits[unit & 0xF];
     p += 4;
     uint32_t code_point = static_cast<uint32_t>(unit);
     if (unit >= 0xDC00 && unit <= 0xDFFF) {
@@ -317,6 +324,18 @@ std::expected<void, Error> Reader::parse_string_into(std::string& out) {
 std::expected<std::string, Error> Reader::read_string() {
   ASSIGN_OR_RETURN(const std::string_view view, read_string_view());
   return std::string(view);
+}
+
+std::expected<std::string_view, Error> Reader::read_string_into(std::string& out) {
+  ASSIGN_OR_RETURN(const Kind kind, peek());
+  if (kind != Kind::String) return std::unexpected(type_error("a string"));
+  const size_t open = offset_;
+  // Decoded in the reader's buffer and then copied once: appended piece by piece, a
+  // large text would grow its string many times over.
+  ASSIGN_OR_RETURN(const std::string_view text, parse_string_view());
+  out.assign(text);
+  if (!as_written_) return std::string_view();
+  return text_.substr(open, offset_ - open);
 }
 
 std::expected<std::string_view, Error> Reader::read_string_view() {

@@ -35,6 +35,11 @@ class Reader {
   // The same without a copy: a view into the text, or, for a string with escapes, into
   // a buffer of the reader; it lives until the next call.
   std::expected<std::string_view, Error> read_string_view();
+  // Reads a string into `out`, replacing what it held. Returns the string's JSON as it
+  // stands in the text, quotes included, when those are the very bytes the writer writes
+  // for it (no `\/`, no `\u` escape the writer would not use), and an empty view
+  // otherwise: a caller may then write the string again by copying the view.
+  std::expected<std::string_view, Error> read_string_into(std::string& out);
   // Integers without sign, fraction or exponent, within range.
   std::expected<uint32_t, Error> read_u32();
   std::expected<uint64_t, Error> read_u64();
@@ -84,6 +89,9 @@ class Reader {
   // Keys with escapes are decoded here so next_key can hand out a view.
   std::string key_buffer_;
   size_t key_offset_ = 0;
+  // Set by parse_string_view and parse_string_into: whether every escape of the string
+  // last read was the writer's own.
+  bool as_written_ = true;
 };
 
 // Renders a kind for messages: "null", "a boolean", "a number", "a string", ...

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "json/reader.h"
 #include "json/writer.h"
 
 namespace {
@@ -80,3 +81,52 @@ TEST(JsonStringEscape, PseudoRandomTexts) {
 }
 
 }  // namespace
+
+// A string read from JSON keeps its JSON exactly when writing the string gives those
+// very bytes; the view then stands in for the writer. Every escape the writer would not
+// use must cost the kept JSON, or a copied view would change what is fingerprinted.
+TEST(JsonKeptString, KeptExactlyWhenTheWriterWritesTheSameBytes) {
+  const struct {
+    std::string_view json;
+    bool kept;
+  } cases[] = {
+      {R"("plain text")", true},
+      {R"("")", true},
+      {R"("select\n  \"a\" from t\twhere x = '\\'")", true},
+      {R"("\b\f\r\u0000\u0001\u001f\u007f")", false},  // \u007f: DEL is written as is
+      {R"("\u0000\u001f\u000b")", true},
+      {R"("\u001F")", false},                  // uppercase hex
+      {R"("\u000a")", false},                  // has a short escape
+      {R"("a\/b")", false},                    // the writer leaves / as is
+      {R"("\u0041")", false},
+      {R"("\u00e9 and \ud83d\ude00")", false},
+      {"\"caf\xC3\xA9 \xF0\x9F\x98\x80\"", true},  // UTF-8 is written as is
+      {R"("ends with \/")", false},
+  };
+  for (const auto& c : cases) {
+    json::Reader reader(c.json);
+    std::string text = "stale";
+    auto kept = reader.read_string_into(text);
+    ASSERT_TRUE(kept.has_value()) << c.json;
+    EXPECT_EQ(!kept->empty(), c.kept) << c.json;
+    if (!kept->empty()) {
+      EXPECT_EQ(*kept, written(text)) << c.json;
+      EXPECT_EQ(kept->data(), c.json.data()) << "a view of the document";
+    }
+    json::Reader again(c.json);
+    EXPECT_EQ(text, *again.read_string()) << c.json;
+  }
+}
+
+// Reading a second string after one that was not kept starts afresh.
+TEST(JsonKeptString, EachStringIsJudgedByItself) {
+  const std::string_view document = R"(["a\/b","c\nd"])";
+  json::Reader reader(document);
+  ASSERT_TRUE(reader.begin_array());
+  std::string text;
+  ASSERT_TRUE(*reader.next_element());
+  EXPECT_TRUE(reader.read_string_into(text)->empty());
+  ASSERT_TRUE(*reader.next_element());
+  EXPECT_EQ(*reader.read_string_into(text), R"("c\nd")");
+  EXPECT_EQ(text, "c\nd");
+}
