@@ -259,7 +259,11 @@ Writer& Writer::value(const Value& v) {
 
 Writer& Writer::raw(std::string_view json) {
   before_value();
-  out_.append(json);
+  if (consumer_ != nullptr && json.size() >= TextConsumer::kHandedOverBytes) {
+    consumer_->take(out_, json);
+  } else {
+    out_.append(json);
+  }
   return *this;
 }
 

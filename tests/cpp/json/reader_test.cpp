@@ -155,7 +155,9 @@ TEST(JsonReader, NestingIsLimited) {
   EXPECT_EQ(error_of(deep), "recursion limit exceeded at line 1 column 129");
   // Far deeper input fails the same way instead of exhausting the stack.
   EXPECT_NE(error_of(std::string(1'000'000, '[')).find("recursion limit"), std::string::npos);
-  json::Reader skipper(std::string(200, '{'));
+  // The reader holds a view: the text must outlive it.
+  const std::string braces(200, '{');
+  json::Reader skipper(braces);
   EXPECT_FALSE(skipper.skip_value());
 }
 
