@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <type_traits>
 
 #include "base/ascii.h"
 #include "base/pass_error.h"
@@ -251,7 +252,18 @@ std::expected<std::string_view, Error> Reader::parse_string_view() {
   }
 }
 
-std::expected<void, Error> Reader::parse_string_into(std::string& out) {
+namespace {
+
+// Where a string that is only checked writes its characters.
+struct Discard {
+  void append(const char*, size_t) {}
+  void push_back(char) {}
+};
+
+}  // namespace
+
+template <class Out>
+std::expected<void, Error> Reader::parse_string_into(Out& out) {
   const char* const end = text_.data() + text_.size();
   const char* p = text_.data() + offset_ + 1;
   as_written_ = true;
@@ -317,8 +329,23 @@ std::expected<void, Error> Reader::parse_string_into(std::string& out) {
       code_point = 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) +
                    (static_cast<uint32_t>(low) - 0xDC00);
     }
-    base::append_utf8(out, code_point);
+    if constexpr (std::is_same_v<Out, std::string>) base::append_utf8(out, code_point);
   }
+}
+
+std::expected<std::string_view, Error> Reader::check_string() {
+  ASSIGN_OR_RETURN(const Kind kind, peek());
+  if (kind != Kind::String) return std::unexpected(type_error("a string"));
+  const size_t open = offset_;
+  Discard nothing;
+  RETURN_IF_ERROR(parse_string_into(nothing));
+  return text_.substr(open, offset_ - open);
+}
+
+std::expected<void, Error> Reader::append_string_to(std::string& out) {
+  ASSIGN_OR_RETURN(const Kind kind, peek());
+  if (kind != Kind::String) return std::unexpected(type_error("a string"));
+  return parse_string_into(out);
 }
 
 std::expected<std::string, Error> Reader::read_string() {

@@ -40,6 +40,14 @@ class Reader {
   // for it (no `\/`, no `\u` escape the writer would not use), and an empty view
   // otherwise: a caller may then write the string again by copying the view.
   std::expected<std::string_view, Error> read_string_into(std::string& out);
+  // Checks the string at the cursor as reading it would, with the same errors, without
+  // decoding it; returns its JSON, quotes included. string_as_written() then tells
+  // whether those are the very bytes the writer writes for it.
+  std::expected<std::string_view, Error> check_string();
+  bool string_as_written() const { return as_written_; }
+  // Appends the string at the cursor to `out`, decoded. A caller that knows the
+  // string's JSON can reserve room first: the text is never longer.
+  std::expected<void, Error> append_string_to(std::string& out);
   // Integers without sign, fraction or exponent, within range.
   std::expected<uint32_t, Error> read_u32();
   std::expected<uint64_t, Error> read_u64();
@@ -72,7 +80,8 @@ class Reader {
 
  private:
   void skip_whitespace();
-  std::expected<void, Error> parse_string_into(std::string& out);
+  template <class Out>
+  std::expected<void, Error> parse_string_into(Out& out);
   std::expected<std::string_view, Error> parse_string_view();
   std::expected<void, Error> expect_literal(std::string_view literal);
   // The text of a number at the cursor, validated against the JSON grammar.

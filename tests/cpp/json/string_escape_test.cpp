@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "json/kept_string.h"
 #include "json/reader.h"
 #include "json/writer.h"
 
@@ -115,6 +116,33 @@ TEST(JsonKeptString, KeptExactlyWhenTheWriterWritesTheSameBytes) {
     }
     json::Reader again(c.json);
     EXPECT_EQ(text, *again.read_string()) << c.json;
+    // A KeptString keeps the same JSON and decodes the same text, when asked.
+    json::KeptString kept_string;
+    json::Reader third(c.json);
+    ASSERT_TRUE(read_into(third, kept_string)) << c.json;
+    EXPECT_EQ(kept_string.json(), *kept) << c.json;
+    EXPECT_EQ(kept_string.text(), text) << c.json;
+    std::string out;
+    json::Writer writer(out);
+    json::write_json(writer, kept_string, json::KeyOrder::Declared);
+    EXPECT_EQ(out, written(text)) << c.json;
+  }
+}
+
+// A KeptString checks its JSON when it is read, before any text is asked for: a fault
+// is the same error, at the same place, as reading the string would give.
+TEST(JsonKeptString, FaultsAreFoundWhenRead) {
+  for (const std::string_view json :
+       {R"("abc)", "\"a\tb\"", R"("\x")", R"("\n\ud800")", R"("\udc00")", "\"\\n\xff\"",
+        R"("\u12")", R"("\)", "17"}) {
+    json::Reader as_string(json);
+    const auto expected = as_string.read_string();
+    ASSERT_FALSE(expected) << json;
+    json::Reader as_kept(json);
+    json::KeptString kept;
+    const auto read = read_into(as_kept, kept);
+    ASSERT_FALSE(read) << json;
+    EXPECT_EQ(read.error().text(), expected.error().text()) << json;
   }
 }
 
