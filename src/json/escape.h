@@ -1,5 +1,8 @@
-// The short escapes of JSON strings, a backslash and one letter, as both readers decode them.
+// The escapes of JSON strings: the short ones, a backslash and one letter, as both readers
+// decode them, and the one form the writer gives each byte.
 #pragma once
+
+#include <array>
 
 namespace json {
 
@@ -18,5 +21,22 @@ constexpr char short_escape_value(char code) {
     default: return 0;
   }
 }
+
+// How the writer writes each byte of a string: 0 as it is; otherwise the letter of its
+// short escape, or 'u' for \u00xx with lowercase hex digits.
+inline constexpr std::array<char, 256> kWrittenEscapes = [] {
+  std::array<char, 256> table{};
+  for (int c = 0; c < 0x20; ++c) table[c] = 'u';
+  table['\b'] = 'b';
+  table['\t'] = 't';
+  table['\n'] = 'n';
+  table['\f'] = 'f';
+  table['\r'] = 'r';
+  table['"'] = '"';
+  table['\\'] = '\\';
+  return table;
+}();
+
+inline constexpr char kLowerHexDigits[] = "0123456789abcdef";
 
 }  // namespace json

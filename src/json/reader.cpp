@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <type_traits>
 
 #include "base/ascii.h"
 #include "base/pass_error.h"
@@ -226,6 +227,7 @@ std::expected<std::string_view, Error> Reader::parse_string_view() {
     const auto byte = static_cast<unsigned char>(*p);
     if (byte == '"') {
       offset_ = static_cast<size_t>(p - text_.data()) + 1;
+      as_written_ = true;
       return std::string_view(begin, static_cast<size_t>(p - begin));
     }
     if (byte >= 0x80) {
@@ -250,9 +252,21 @@ std::expected<std::string_view, Error> Reader::parse_string_view() {
   }
 }
 
-std::expected<void, Error> Reader::parse_string_into(std::string& out) {
+namespace {
+
+// Where a string that is only checked writes its characters.
+struct Discard {
+  void append(const char*, size_t) {}
+  void push_back(char) {}
+};
+
+}  // namespace
+
+template <class Out>
+std::expected<void, Error> Reader::parse_string_into(Out& out) {
   const char* const end = text_.data() + text_.size();
   const char* p = text_.data() + offset_ + 1;
+  as_written_ = true;
   for (;;) {
     const char* special = find_string_special(p, end);
     out.append(p, static_cast<size_t>(special - p));
@@ -280,6 +294,8 @@ std::expected<void, Error> Reader::parse_string_into(std::string& out) {
     const char code = p[1];
     p += 2;
     if (const char value = short_escape_value(code); value != 0) {
+      // `\/` is the one short escape the writer does not use.
+      as_written_ = as_written_ && kWrittenEscapes[static_cast<unsigned char>(value)] == code;
       out.push_back(value);
       continue;
     }
@@ -296,6 +312,9 @@ std::expected<void, Error> Reader::parse_string_into(std::string& out) {
     };
     const int32_t unit = read_hex4(p);
     if (unit < 0) return std::unexpected(error_at(at, "invalid \\u escape"));
+    as_written_ = as_written_ && unit < 0x20 && kWrittenEscapes[static_cast<size_t>(unit)] == 'u' &&
+                  p[0] == '0' && p[1] == '0' && p[2] == kLowerHexDigits[unit >> 4] &&
+                  p[3] == kLowerHexDigits[unit & 0xF];
     p += 4;
     uint32_t code_point = static_cast<uint32_t>(unit);
     if (unit >= 0xDC00 && unit <= 0xDFFF) {
@@ -310,13 +329,40 @@ std::expected<void, Error> Reader::parse_string_into(std::string& out) {
       code_point = 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) +
                    (static_cast<uint32_t>(low) - 0xDC00);
     }
-    base::append_utf8(out, code_point);
+    if constexpr (std::is_same_v<Out, std::string>) base::append_utf8(out, code_point);
   }
+}
+
+std::expected<std::string_view, Error> Reader::check_string() {
+  ASSIGN_OR_RETURN(const Kind kind, peek());
+  if (kind != Kind::String) return std::unexpected(type_error("a string"));
+  const size_t open = offset_;
+  Discard nothing;
+  RETURN_IF_ERROR(parse_string_into(nothing));
+  return text_.substr(open, offset_ - open);
+}
+
+std::expected<void, Error> Reader::append_string_to(std::string& out) {
+  ASSIGN_OR_RETURN(const Kind kind, peek());
+  if (kind != Kind::String) return std::unexpected(type_error("a string"));
+  return parse_string_into(out);
 }
 
 std::expected<std::string, Error> Reader::read_string() {
   ASSIGN_OR_RETURN(const std::string_view view, read_string_view());
   return std::string(view);
+}
+
+std::expected<std::string_view, Error> Reader::read_string_into(std::string& out) {
+  ASSIGN_OR_RETURN(const Kind kind, peek());
+  if (kind != Kind::String) return std::unexpected(type_error("a string"));
+  const size_t open = offset_;
+  // Decoded in the reader's buffer and then copied once: appended piece by piece, a
+  // large text would grow its string many times over.
+  ASSIGN_OR_RETURN(const std::string_view text, parse_string_view());
+  out.assign(text);
+  if (!as_written_) return std::string_view();
+  return text_.substr(open, offset_ - open);
 }
 
 std::expected<std::string_view, Error> Reader::read_string_view() {

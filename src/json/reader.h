@@ -35,6 +35,19 @@ class Reader {
   // The same without a copy: a view into the text, or, for a string with escapes, into
   // a buffer of the reader; it lives until the next call.
   std::expected<std::string_view, Error> read_string_view();
+  // Reads a string into `out`, replacing what it held. Returns the string's JSON as it
+  // stands in the text, quotes included, when those are the very bytes the writer writes
+  // for it (no `\/`, no `\u` escape the writer would not use), and an empty view
+  // otherwise: a caller may then write the string again by copying the view.
+  std::expected<std::string_view, Error> read_string_into(std::string& out);
+  // Checks the string at the cursor as reading it would, with the same errors, without
+  // decoding it; returns its JSON, quotes included. string_as_written() then tells
+  // whether those are the very bytes the writer writes for it.
+  std::expected<std::string_view, Error> check_string();
+  bool string_as_written() const { return as_written_; }
+  // Appends the string at the cursor to `out`, decoded. A caller that knows the
+  // string's JSON can reserve room first: the text is never longer.
+  std::expected<void, Error> append_string_to(std::string& out);
   // Integers without sign, fraction or exponent, within range.
   std::expected<uint32_t, Error> read_u32();
   std::expected<uint64_t, Error> read_u64();
@@ -67,7 +80,8 @@ class Reader {
 
  private:
   void skip_whitespace();
-  std::expected<void, Error> parse_string_into(std::string& out);
+  template <class Out>
+  std::expected<void, Error> parse_string_into(Out& out);
   std::expected<std::string_view, Error> parse_string_view();
   std::expected<void, Error> expect_literal(std::string_view literal);
   // The text of a number at the cursor, validated against the JSON grammar.
@@ -84,6 +98,9 @@ class Reader {
   // Keys with escapes are decoded here so next_key can hand out a view.
   std::string key_buffer_;
   size_t key_offset_ = 0;
+  // Set by parse_string_view and parse_string_into: whether every escape of the string
+  // last read was the writer's own.
+  bool as_written_ = true;
 };
 
 // Renders a kind for messages: "null", "a boolean", "a number", "a string", ...

@@ -168,19 +168,22 @@ void write_fields(Writer& writer, const RecordFields<Record, T...>& fields, cons
   writer.end_object();
 }
 
-// Records whose values are all texts and unsigned numbers, written by the ten thousand
-// (faults), are written in one pass into room sized beforehand, the text around their
-// values fixed when compiled: token by token through a Writer, the bookkeeping cost
-// more than the texts.
+// Records whose values are all texts, unsigned numbers and optional booleans, written by
+// the ten thousand (faults, a model's columns), are written in one pass into room sized
+// beforehand, the text around their values fixed when compiled: token by token through a
+// Writer, the bookkeeping cost more than the texts.
 template <class T>
 concept FlatText = std::convertible_to<const T&, std::string_view>;
 template <class T>
-concept FlatValue = FlatText<T> || std::same_as<T, uint32_t> || std::same_as<T, uint64_t>;
+concept FlatValue = FlatText<T> || std::same_as<T, uint32_t> || std::same_as<T, uint64_t> ||
+                    std::same_as<T, std::optional<bool>>;
 
 template <FlatValue T>
 size_t flat_room(const T& value) {
   if constexpr (FlatText<T>) {
     return string_room(std::string_view(value).size());
+  } else if constexpr (std::same_as<T, std::optional<bool>>) {
+    return 5;  // false
   } else {
     return kNumberRoom;
   }
@@ -190,6 +193,10 @@ template <FlatValue T>
 char* write_flat_at(char* out, const T& value) {
   if constexpr (FlatText<T>) {
     return write_string_at(out, std::string_view(value));
+  } else if constexpr (std::same_as<T, std::optional<bool>>) {
+    const std::string_view text = !value ? "null" : *value ? "true" : "false";
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
   } else {
     return write_number_at(out, uint64_t{value});
   }

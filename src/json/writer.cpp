@@ -6,27 +6,10 @@
 #include <cstring>
 #include <variant>
 
+#include "json/escape.h"
 #include "json/simd.h"
 
 namespace json {
-namespace {
-
-// 0: copy as is; otherwise the letter of a short escape, or 'u' for \u00xx.
-constexpr auto kEscapes = [] {
-  std::array<char, 256> table{};
-  for (int c = 0; c < 0x20; ++c) table[c] = 'u';
-  table['\b'] = 'b';
-  table['\t'] = 't';
-  table['\n'] = 'n';
-  table['\f'] = 'f';
-  table['\r'] = 'r';
-  table['"'] = '"';
-  table['\\'] = '\\';
-  return table;
-}();
-
-}  // namespace
-
 namespace {
 
 // Writes the escaped body of `text` at `out`, which has room for 6 bytes (the longest
@@ -36,12 +19,12 @@ char* write_escaped(char* out, std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
   auto escape_one = [&out](unsigned char byte) {
-    const char kind = kEscapes[byte];
+    const char kind = kWrittenEscapes[byte];
     if (kind == 0) {
       *out++ = static_cast<char>(byte);
     } else if (kind == 'u') {
-      static constexpr char kHex[] = "0123456789abcdef";
-      const char code[6] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
+      const char code[6] = {'\\', 'u', '0', '0', kLowerHexDigits[byte >> 4],
+                            kLowerHexDigits[byte & 0xF]};
       std::memcpy(out, code, 6);
       out += 6;
     } else {
@@ -276,7 +259,11 @@ Writer& Writer::value(const Value& v) {
 
 Writer& Writer::raw(std::string_view json) {
   before_value();
-  out_.append(json);
+  if (consumer_ != nullptr && json.size() >= TextConsumer::kHandedOverBytes) {
+    consumer_->take(out_, json);
+  } else {
+    out_.append(json);
+  }
   return *this;
 }
 

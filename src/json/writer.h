@@ -35,10 +35,26 @@ void append_number(std::string& out, double value);
 void append_value(std::string& out, const Value& value);
 std::string to_json(const Value& value);
 
+// Takes a writer's text as it is made, for text that is consumed rather than kept (a
+// digest): large raw values are handed over as they are, never copied into the text.
+class TextConsumer {
+ public:
+  // Raw values this large or larger are handed over.
+  static constexpr size_t kHandedOverBytes = 1024;
+
+  // Takes the text written so far, leaving it empty, and then `json`, the bytes that
+  // follow it.
+  virtual void take(std::string& text, std::string_view json) = 0;
+
+ protected:
+  ~TextConsumer() = default;
+};
+
 // A small stateful writer that places the commas, for records written field by field.
 class Writer {
  public:
-  explicit Writer(std::string& out) : out_(out) {}
+  explicit Writer(std::string& out, TextConsumer* consumer = nullptr)
+      : out_(out), consumer_(consumer) {}
 
   Writer& begin_object();
   Writer& end_object();
@@ -71,6 +87,7 @@ class Writer {
   void before_value();
 
   std::string& out_;
+  TextConsumer* consumer_;
   // Whether the innermost open container already holds an element, and the same for
   // each container around it.
   bool has_element_ = false;

@@ -119,9 +119,13 @@ def test_given_project_fingerprint_replaces_the_files_but_not_the_facts(project)
 def test_unreadable_project_file_fails_the_fingerprint(project):
     project.model("models/a.sql", CLEAN_SQL)
     (project.root / "dangling.sql").symlink_to(project.root / "nowhere")
-    assert project.error(WITH_PROJECT) == (
-        f"could not fingerprint rilo project file {project.root}/dangling.sql: "
-        "No such file or directory")
+    failed = (f"could not fingerprint rilo project file {project.root}/dangling.sql: "
+              "No such file or directory")
+    assert project.error(WITH_PROJECT) == failed
+    # With the cache off the fingerprint has no use, yet the files are read all the same.
+    cache_off = {**WITH_PROJECT, "cache": {"enabled": False}}
+    assert project.error(cache_off) == failed
+    assert counts(project.evaluate(cache_off, project_fingerprint="front-end")) == (0, 1)
     # Only needed when a rule reaches beyond the model.
     assert counts(project.evaluate(ONLY_S001)) == (0, 1)
 

@@ -31,7 +31,7 @@ struct AnalysisInput {
   std::string fingerprint{};
   // The input record. A writer instead of a tree, so a batch of large records is
   // fingerprinted without building one.
-  CanonicalWriter facts{};
+  StreamedCanonicalWriter facts{};
 };
 
 struct AnalysisBatchRequest {

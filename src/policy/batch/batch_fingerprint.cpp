@@ -12,7 +12,7 @@ namespace {
 // bounded however many inputs the batch holds. The buffer is the thread's, kept from
 // stream to stream: a cache identity is a batch per model, and a buffer of its own
 // allocated, and grew to fit the model's texts, every time.
-class DigestStream {
+class DigestStream final : public json::TextConsumer {
  public:
   DigestStream() : text_(thread_buffer()) {
     text_.clear();
@@ -33,6 +33,12 @@ class DigestStream {
 
   void flush_if_full() {
     if (text_.size() >= kChunk) flush();
+  }
+
+  void take(std::string& text, std::string_view json) override {
+    state_.update(text);
+    text.clear();
+    state_.update(json);
   }
 
   std::string finish() {
@@ -84,7 +90,12 @@ void write_identity(DigestStream& out, const RuntimeIdentity& identity) {
 // Keys in byte-wise order: facts, fingerprint, path.
 void write_input(DigestStream& out, const AnalysisInput& input) {
   out.raw("{\"facts\":");
-  write_canonical(input.facts, out.text());
+  if (input.facts) {
+    json::Writer writer(out.text(), &out);
+    input.facts(writer);
+  } else {
+    out.raw("null");
+  }
   out.flush_if_full();
   out.raw(",\"fingerprint\":");
   out.string(input.fingerprint);

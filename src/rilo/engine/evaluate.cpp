@@ -152,7 +152,12 @@ std::expected<std::string, std::string> evaluate_json(std::string_view request_t
   const bool cached = caching_on(config, selected);
   std::optional<std::string> project_fp;
   if (needs_project_fingerprint(selected)) {
-    ASSIGN_OR_RETURN(project_fp, project_fingerprint(request));
+    // Only cache identities use its value; without a cache only its errors count.
+    if (cached) {
+      ASSIGN_OR_RETURN(project_fp, project_fingerprint(request));
+    } else {
+      RETURN_IF_ERROR(check_project_fingerprint(request));
+    }
   }
   std::optional<Cache> cache;
   if (cached) cache.emplace(join_path(request.project_dir, kCacheSubdirectory));

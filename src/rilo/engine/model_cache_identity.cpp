@@ -22,10 +22,7 @@ ModelCacheIdentity::ModelCacheIdentity(std::string_view ruleset_fingerprint,
   batch_.inputs.push_back(policy::AnalysisInput{
       .path = {},
       .fingerprint = std::string(kCompiledModelFingerprint),
-      .facts = [this](std::string& out) {
-        json::Writer writer(out);
-        write_json(writer, *model_, KeyOrder::Sorted);
-      },
+      .facts = [this](json::Writer& writer) { write_json(writer, *model_, KeyOrder::Sorted); },
   });
 }
 

@@ -19,15 +19,16 @@ namespace rilo {
 namespace {
 
 // Streams a file into the digest in chunks: a large project is never held in memory.
-// The file is `name` in the directory `directory` (AT_FDCWD for a whole path).
+// The file is `name` in the directory `directory` (AT_FDCWD for a whole path). Without a
+// digest the file is read all the same, for its errors.
 std::expected<void, policy::FileError> digest_file(int directory, const std::string& name,
-                                                   policy::Sha256& digest,
+                                                   policy::Sha256* digest,
                                                    std::vector<char>& buffer) {
   ASSIGN_OR_RETURN(policy::RegularFile file, policy::RegularFile::open_at(directory, name));
   for (;;) {
     ASSIGN_OR_RETURN(const size_t got, file.read_some(buffer));
     if (got == 0) return {};
-    digest.update(std::string_view(buffer.data(), got));
+    if (digest != nullptr) digest->update(std::string_view(buffer.data(), got));
   }
 }
 
@@ -63,6 +64,31 @@ class ParentDirectory {
   policy::UniqueFd descriptor_;
 };
 
+// Reads every policy file below `project_dir` in component order, feeding each one's
+// relative path and contents to `digest` when there is one; the first error stops it.
+std::expected<void, std::string> read_policy_files(const std::string& project_dir,
+                                                   policy::Sha256* digest) {
+  ASSIGN_OR_RETURN(auto files, collect_policy_files(project_dir));
+  std::sort(files.begin(), files.end(), component_less);
+  std::vector<char> buffer(64 * 1024);
+  std::string relative_text;
+  std::string name;
+  ParentDirectory parent(project_dir);
+  for (const std::string& relative : files) {
+    if (digest != nullptr) {
+      relative_text.clear();
+      policy::append_lossy_utf8(relative_text, relative);
+      digest->update(relative_text);
+    }
+    const int directory = parent.locate(relative, name);
+    if (auto digested = digest_file(directory, name, digest, buffer); !digested) {
+      return std::unexpected("could not fingerprint rilo project file " +
+                             join_path(project_dir, relative) + ": " + digested.error().text());
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string fingerprint_request_facts(std::string_view seed, const EvaluateRequest& request) {
@@ -82,23 +108,8 @@ std::string fingerprint_request_facts(std::string_view seed, const EvaluateReque
 
 std::expected<std::string, std::string> fingerprint_project(const std::string& project_dir,
                                                             const EvaluateRequest& request) {
-  ASSIGN_OR_RETURN(auto files, collect_policy_files(project_dir));
-  std::sort(files.begin(), files.end(), component_less);
   policy::Sha256 digest;
-  std::vector<char> buffer(64 * 1024);
-  std::string relative_text;
-  std::string name;
-  ParentDirectory parent(project_dir);
-  for (const std::string& relative : files) {
-    relative_text.clear();
-    policy::append_lossy_utf8(relative_text, relative);
-    digest.update(relative_text);
-    const int directory = parent.locate(relative, name);
-    if (auto digested = digest_file(directory, name, digest, buffer); !digested) {
-      return std::unexpected("could not fingerprint rilo project file " +
-                             join_path(project_dir, relative) + ": " + digested.error().text());
-    }
-  }
+  RETURN_IF_ERROR(read_policy_files(project_dir, &digest));
   const policy::Digest seed = digest.finish();
   return fingerprint_request_facts(
       std::string_view(reinterpret_cast<const char*>(seed.data()), seed.size()), request);
@@ -109,6 +120,11 @@ std::expected<std::string, std::string> project_fingerprint(const EvaluateReques
     return fingerprint_request_facts(*request.project_fingerprint, request);
   }
   return fingerprint_project(request.project_dir, request);
+}
+
+std::expected<void, std::string> check_project_fingerprint(const EvaluateRequest& request) {
+  if (request.project_fingerprint) return {};
+  return read_policy_files(request.project_dir, nullptr);
 }
 
 }  // namespace rilo

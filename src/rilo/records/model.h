@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "json/kept_string.h"
 #include "json/value.h"
 
 namespace rilo {
@@ -52,8 +53,9 @@ struct Model {
   std::string name;
   // The model's identity for caching, ordering and faults.
   std::string relative_path;
-  std::string query_sql;
-  std::string authored_sql;
+  // Kept with the request's JSON of them: the cache identity writes them again.
+  json::KeptString query_sql;
+  json::KeptString authored_sql;
   json::Object config;
   std::vector<Reference> references;
   std::vector<Column> columns;

@@ -71,7 +71,14 @@ void write_json(json::Writer& writer, const Reference& record, KeyOrder order) {
   json::write_fields(writer, kReferenceFields, record, order);
 }
 void write_json(json::Writer& writer, const Column& record, KeyOrder order) {
-  json::write_fields(writer, kColumnFields, record, order);
+  // Every model of a request lists its columns, and every cache identity writes them.
+  writer.write_value([&](std::string& out) {
+    if (order == KeyOrder::Sorted) {
+      json::append_flat_record<kColumnFields, KeyOrder::Sorted>(out, record);
+    } else {
+      json::append_flat_record<kColumnFields, KeyOrder::Declared>(out, record);
+    }
+  });
 }
 void write_json(json::Writer& writer, const DeclarationMember& record, KeyOrder order) {
   json::write_fields(writer, kDeclarationMemberFields, record, order);

@@ -43,6 +43,39 @@ TEST(JsonReader, ValuesRoundTripThroughTheWriter) {
   }
 }
 
+// Strings with escapes are decoded into a buffer that grows as it fills, 16 bytes at a
+// time: every length around the growth, with escapes and UTF-8 at every offset of a
+// chunk, reads back what the writer wrote.
+TEST(JsonReader, DecodedStringsOfEveryShapeRoundTrip) {
+  const std::string_view pieces[] = {"a", "\n", "\"", "\\", "\x01", "\xc3\xa9", "\xf0\x9f\x98\x80", "/"};
+  uint32_t seed = 7;
+  for (size_t length = 0; length < 700; length += 1 + length / 8) {
+    for (int round = 0; round < 4; ++round) {
+      std::string text;
+      while (text.size() < length) {
+        seed = seed * 1103515245 + 12345;
+        // Mostly plain runs, as SQL is, with a special piece now and then.
+        text += (seed >> 16) % 4 == 0 ? pieces[(seed >> 8) % std::size(pieces)] : "plain text ";
+      }
+      std::string document = "[";
+      json::append_string(document, text);
+      document += ",";
+      json::append_string(document, text + "!");
+      document += "]";
+      json::Reader reader(document);
+      ASSERT_TRUE(reader.begin_array());
+      std::string first;
+      std::string second;
+      ASSERT_TRUE(*reader.next_element());
+      ASSERT_TRUE(reader.read_string_into(first)) << document;
+      ASSERT_TRUE(*reader.next_element());
+      ASSERT_TRUE(reader.read_string_into(second)) << document;
+      EXPECT_EQ(first, text);
+      EXPECT_EQ(second, text + "!");
+    }
+  }
+}
+
 TEST(JsonReader, MalformedTextNamesTheProblemAndItsPlace) {
   struct Case {
     std::string_view input;
@@ -70,6 +103,13 @@ TEST(JsonReader, MalformedTextNamesTheProblemAndItsPlace) {
       {"\"\xed\xa0\x80\"", "invalid UTF-8 in string at line 1 column 2"},
       {"\"\xc0\xaf\"", "invalid UTF-8 in string at line 1 column 2"},
       {"[\n  \"\u00e9\", x]", "expected value at line 2 column 8"},
+      // The same faults after an escape, where the text is decoded as it is read.
+      {"\"\\nabc", "EOF while parsing a string at line 1 column 7"},
+      {"\"\\n\\", "EOF while parsing a string at line 1 column 5"},
+      {"\"\\na\tb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 5"},
+      {"\"\\n\\x\"", "invalid escape at line 1 column 4"},
+      {"\"\\n\xff\"", "invalid UTF-8 in string at line 1 column 4"},
+      {"\"\\n\\ud800\\n\"", "lone leading surrogate in hex escape at line 1 column 4"},
   };
   for (const auto& c : cases) EXPECT_EQ(error_of(c.input), c.error) << c.input;
 }
@@ -115,7 +155,9 @@ TEST(JsonReader, NestingIsLimited) {
   EXPECT_EQ(error_of(deep), "recursion limit exceeded at line 1 column 129");
   // Far deeper input fails the same way instead of exhausting the stack.
   EXPECT_NE(error_of(std::string(1'000'000, '[')).find("recursion limit"), std::string::npos);
-  json::Reader skipper(std::string(200, '{'));
+  // The reader holds a view: the text must outlive it.
+  const std::string braces(200, '{');
+  json::Reader skipper(braces);
   EXPECT_FALSE(skipper.skip_value());
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "json/kept_string.h"
+#include "json/reader.h"
 #include "json/writer.h"
 
 namespace {
@@ -80,3 +82,79 @@ TEST(JsonStringEscape, PseudoRandomTexts) {
 }
 
 }  // namespace
+
+// A string read from JSON keeps its JSON exactly when writing the string gives those
+// very bytes; the view then stands in for the writer. Every escape the writer would not
+// use must cost the kept JSON, or a copied view would change what is fingerprinted.
+TEST(JsonKeptString, KeptExactlyWhenTheWriterWritesTheSameBytes) {
+  const struct {
+    std::string_view json;
+    bool kept;
+  } cases[] = {
+      {R"("plain text")", true},
+      {R"("")", true},
+      {R"("select\n  \"a\" from t\twhere x = '\\'")", true},
+      {R"("\b\f\r\u0000\u0001\u001f\u007f")", false},  // \u007f: DEL is written as is
+      {R"("\u0000\u001f\u000b")", true},
+      {R"("\u001F")", false},                  // uppercase hex
+      {R"("\u000a")", false},                  // has a short escape
+      {R"("a\/b")", false},                    // the writer leaves / as is
+      {R"("\u0041")", false},
+      {R"("\u00e9 and \ud83d\ude00")", false},
+      {"\"caf\xC3\xA9 \xF0\x9F\x98\x80\"", true},  // UTF-8 is written as is
+      {R"("ends with \/")", false},
+  };
+  for (const auto& c : cases) {
+    json::Reader reader(c.json);
+    std::string text = "stale";
+    auto kept = reader.read_string_into(text);
+    ASSERT_TRUE(kept.has_value()) << c.json;
+    EXPECT_EQ(!kept->empty(), c.kept) << c.json;
+    if (!kept->empty()) {
+      EXPECT_EQ(*kept, written(text)) << c.json;
+      EXPECT_EQ(kept->data(), c.json.data()) << "a view of the document";
+    }
+    json::Reader again(c.json);
+    EXPECT_EQ(text, *again.read_string()) << c.json;
+    // A KeptString keeps the same JSON and decodes the same text, when asked.
+    json::KeptString kept_string;
+    json::Reader third(c.json);
+    ASSERT_TRUE(read_into(third, kept_string)) << c.json;
+    EXPECT_EQ(kept_string.json(), *kept) << c.json;
+    EXPECT_EQ(kept_string.text(), text) << c.json;
+    std::string out;
+    json::Writer writer(out);
+    json::write_json(writer, kept_string, json::KeyOrder::Declared);
+    EXPECT_EQ(out, written(text)) << c.json;
+  }
+}
+
+// A KeptString checks its JSON when it is read, before any text is asked for: a fault
+// is the same error, at the same place, as reading the string would give.
+TEST(JsonKeptString, FaultsAreFoundWhenRead) {
+  for (const std::string_view json :
+       {R"("abc)", "\"a\tb\"", R"("\x")", R"("\n\ud800")", R"("\udc00")", "\"\\n\xff\"",
+        R"("\u12")", R"("\)", "17"}) {
+    json::Reader as_string(json);
+    const auto expected = as_string.read_string();
+    ASSERT_FALSE(expected) << json;
+    json::Reader as_kept(json);
+    json::KeptString kept;
+    const auto read = read_into(as_kept, kept);
+    ASSERT_FALSE(read) << json;
+    EXPECT_EQ(read.error().text(), expected.error().text()) << json;
+  }
+}
+
+// Reading a second string after one that was not kept starts afresh.
+TEST(JsonKeptString, EachStringIsJudgedByItself) {
+  const std::string_view document = R"(["a\/b","c\nd"])";
+  json::Reader reader(document);
+  ASSERT_TRUE(reader.begin_array());
+  std::string text;
+  ASSERT_TRUE(*reader.next_element());
+  EXPECT_TRUE(reader.read_string_into(text)->empty());
+  ASSERT_TRUE(*reader.next_element());
+  EXPECT_EQ(*reader.read_string_into(text), R"("c\nd")");
+  EXPECT_EQ(text, "c\nd");
+}

@@ -73,8 +73,8 @@ Batch batch(std::vector<std::string> required, std::vector<std::pair<std::string
     b.request.inputs.push_back(AnalysisInput{
         .path = path,
         .fingerprint = "kind-v1",
-        .facts = [value = std::move(facts)](std::string& out) {
-          policy::append_canonical_json(out, value);
+        .facts = [value = std::move(facts)](json::Writer& writer) {
+          writer.write_value([&](std::string& out) { policy::append_canonical_json(out, value); });
         }});
   }
   b.supported = std::move(supported);

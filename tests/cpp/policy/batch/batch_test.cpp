@@ -16,7 +16,7 @@ using policy::Finding;
 AnalysisInput input(std::string path) {
   return AnalysisInput{.path = std::move(path),
                        .fingerprint = "kind-v1",
-                       .facts = [](std::string& out) { out += "{}"; }};
+                       .facts = [](json::Writer& writer) { writer.raw("{}"); }};
 }
 
 AnalysisBatchRequest valid_request() {

@@ -58,6 +58,10 @@ TEST(ModelJson, EveryKeyOfAnEmptyModelIsWritten) {
 TEST(ModelJson, ColumnIsWrittenWithTypeWhateverItWasReadAs) {
   const Column column = read_record_text<Column>(R"({"data_type":"text","nullable":true})");
   EXPECT_EQ(to_json(column), R"({"name":"","type":"text","nullable":true,"audit_count":0})");
+  const Column other = read_record_text<Column>(
+      R"({"name":"a\"b\n","type":"int","nullable":false,"audit_count":4294967295})");
+  EXPECT_EQ(to_json(other, KeyOrder::Sorted),
+            R"({"audit_count":4294967295,"name":"a\"b\n","nullable":false,"type":"int"})");
 }
 
 TEST(ModelJson, SortedOrderIsTheCanonicalForm) {
