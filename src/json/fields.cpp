@@ -71,7 +71,7 @@ std::expected<size_t, Error> read_enum(Reader& reader, std::span<const std::stri
 }
 
 std::expected<void, Error> read_into(Reader& reader, std::string& out) {
-  RETURN_IF_ERROR(reader.read_string_into(out));
+  ASSIGN_OR_RETURN(out, reader.read_string());
   return {};
 }
 

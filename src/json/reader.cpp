@@ -353,18 +353,6 @@ std::expected<std::string, Error> Reader::read_string() {
   return std::string(view);
 }
 
-std::expected<std::string_view, Error> Reader::read_string_into(std::string& out) {
-  ASSIGN_OR_RETURN(const Kind kind, peek());
-  if (kind != Kind::String) return std::unexpected(type_error("a string"));
-  const size_t open = offset_;
-  // Decoded in the reader's buffer and then copied once: appended piece by piece, a
-  // large text would grow its string many times over.
-  ASSIGN_OR_RETURN(const std::string_view text, parse_string_view());
-  out.assign(text);
-  if (!as_written_) return std::string_view();
-  return text_.substr(open, offset_ - open);
-}
-
 std::expected<std::string_view, Error> Reader::read_string_view() {
   ASSIGN_OR_RETURN(const Kind kind, peek());
   if (kind != Kind::String) return std::unexpected(type_error("a string"));

@@ -35,14 +35,10 @@ class Reader {
   // The same without a copy: a view into the text, or, for a string with escapes, into
   // a buffer of the reader; it lives until the next call.
   std::expected<std::string_view, Error> read_string_view();
-  // Reads a string into `out`, replacing what it held. Returns the string's JSON as it
-  // stands in the text, quotes included, when those are the very bytes the writer writes
-  // for it (no `\/`, no `\u` escape the writer would not use), and an empty view
-  // otherwise: a caller may then write the string again by copying the view.
-  std::expected<std::string_view, Error> read_string_into(std::string& out);
   // Checks the string at the cursor as reading it would, with the same errors, without
   // decoding it; returns its JSON, quotes included. string_as_written() then tells
-  // whether those are the very bytes the writer writes for it.
+  // whether those are the very bytes the writer writes for it (no `\/`, no `\u` escape
+  // the writer would not use), so that copying them writes the string again.
   std::expected<std::string_view, Error> check_string();
   bool string_as_written() const { return as_written_; }
   // Appends the string at the cursor to `out`, decoded. A caller that knows the
@@ -99,7 +95,7 @@ class Reader {
   std::string key_buffer_;
   size_t key_offset_ = 0;
   // Set by parse_string_view and parse_string_into: whether every escape of the string
-  // last read was the writer's own.
+  // last read or checked was the writer's own.
   bool as_written_ = true;
 };
 

@@ -53,7 +53,8 @@ struct Model {
   std::string name;
   // The model's identity for caching, ordering and faults.
   std::string relative_path;
-  // Kept with the request's JSON of them: the cache identity writes them again.
+  // Kept with the request's JSON of them: cache identities copy it, and the SQL of a
+  // model the cache answers is never decoded.
   json::KeptString query_sql;
   json::KeptString authored_sql;
   json::Object config;

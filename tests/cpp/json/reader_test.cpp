@@ -64,14 +64,10 @@ TEST(JsonReader, DecodedStringsOfEveryShapeRoundTrip) {
       document += "]";
       json::Reader reader(document);
       ASSERT_TRUE(reader.begin_array());
-      std::string first;
-      std::string second;
       ASSERT_TRUE(*reader.next_element());
-      ASSERT_TRUE(reader.read_string_into(first)) << document;
+      EXPECT_EQ(reader.read_string(), text) << document;
       ASSERT_TRUE(*reader.next_element());
-      ASSERT_TRUE(reader.read_string_into(second)) << document;
-      EXPECT_EQ(first, text);
-      EXPECT_EQ(second, text + "!");
+      EXPECT_EQ(reader.read_string(), text + "!") << document;
     }
   }
 }

@@ -106,21 +106,21 @@ TEST(JsonKeptString, KeptExactlyWhenTheWriterWritesTheSameBytes) {
   };
   for (const auto& c : cases) {
     json::Reader reader(c.json);
-    std::string text = "stale";
-    auto kept = reader.read_string_into(text);
-    ASSERT_TRUE(kept.has_value()) << c.json;
-    EXPECT_EQ(!kept->empty(), c.kept) << c.json;
-    if (!kept->empty()) {
-      EXPECT_EQ(*kept, written(text)) << c.json;
-      EXPECT_EQ(kept->data(), c.json.data()) << "a view of the document";
-    }
+    const auto checked = reader.check_string();
+    ASSERT_TRUE(checked.has_value()) << c.json;
+    EXPECT_EQ(*checked, c.json);
+    EXPECT_EQ(reader.string_as_written(), c.kept) << c.json;
     json::Reader again(c.json);
-    EXPECT_EQ(text, *again.read_string()) << c.json;
-    // A KeptString keeps the same JSON and decodes the same text, when asked.
+    const std::string text = *again.read_string();
+    EXPECT_EQ(written(text) == c.json, c.kept) << c.json;
+    // A KeptString keeps the JSON exactly then, and decodes the same text when asked.
     json::KeptString kept_string;
     json::Reader third(c.json);
     ASSERT_TRUE(read_into(third, kept_string)) << c.json;
-    EXPECT_EQ(kept_string.json(), *kept) << c.json;
+    EXPECT_EQ(kept_string.json(), c.kept ? c.json : "") << c.json;
+    if (c.kept) {
+      EXPECT_EQ(kept_string.json().data(), c.json.data()) << "a view of the document";
+    }
     EXPECT_EQ(kept_string.text(), text) << c.json;
     std::string out;
     json::Writer writer(out);
@@ -151,10 +151,10 @@ TEST(JsonKeptString, EachStringIsJudgedByItself) {
   const std::string_view document = R"(["a\/b","c\nd"])";
   json::Reader reader(document);
   ASSERT_TRUE(reader.begin_array());
-  std::string text;
   ASSERT_TRUE(*reader.next_element());
-  EXPECT_TRUE(reader.read_string_into(text)->empty());
+  ASSERT_TRUE(reader.check_string());
+  EXPECT_FALSE(reader.string_as_written());
   ASSERT_TRUE(*reader.next_element());
-  EXPECT_EQ(*reader.read_string_into(text), R"("c\nd")");
-  EXPECT_EQ(text, "c\nd");
+  EXPECT_EQ(*reader.check_string(), R"("c\nd")");
+  EXPECT_TRUE(reader.string_as_written());
 }
