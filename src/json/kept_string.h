@@ -9,8 +9,8 @@
 //
 // The kept JSON is a view of the document that was read: a KeptString read from a
 // document must not be used once that document is gone. Asking for the text may decode
-// it, so one value is not to be read from two threads at once. Assigning a string drops
-// the kept JSON.
+// it (and let_text_go undoes that), so one value is not to be read from two threads at
+// once. Assigning a string drops the kept JSON.
 #pragma once
 
 #include <expected>
@@ -47,6 +47,14 @@ class KeptString {
   operator std::string_view() const { return text(); }    // NOLINT(google-explicit-constructor)
   // The kept JSON, quotes included; empty when there is none to copy.
   std::string_view json() const { return json_; }
+
+  // Lets the decoded text go when the kept JSON can give it again, for a text not needed
+  // for a while: the next ask decodes it anew. Views of the text end here.
+  void let_text_go() const {
+    if (json_.empty() || pending_) return;
+    std::string().swap(text_);
+    pending_ = true;
+  }
 
   // Equal texts are equal strings, whatever JSON either was read from.
   friend bool operator==(const KeptString& left, const KeptString& right) {

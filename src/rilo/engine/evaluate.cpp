@@ -124,6 +124,10 @@ std::expected<ModelCounts, std::string> evaluate_models(std::span<const Model* c
     }
     const size_t first = faults.size();
     RETURN_IF_ERROR(evaluate_model(model, run.context, faults));
+    // Its rules have run: the model's SQL, decoded for them from the request's JSON, goes
+    // again, so that a run never holds every model's SQL twice (text and JSON) at once.
+    model.query_sql.let_text_go();
+    model.authored_sql.let_text_go();
     if (run.cache) {
       RETURN_IF_ERROR(run.cache->put(model.relative_path, identity,
                                      std::span<const Fault>(faults).subspan(first)));

@@ -158,3 +158,21 @@ TEST(JsonKeptString, EachStringIsJudgedByItself) {
   EXPECT_EQ(*reader.check_string(), R"("c\nd")");
   EXPECT_TRUE(reader.string_as_written());
 }
+
+// A text let go is decoded again from the kept JSON; one without kept JSON stays.
+TEST(JsonKeptString, TextLetGoComesBackFromItsJson) {
+  for (const std::string_view json : {R"("a\nb \"c\"")", R"("a\/b")"}) {
+    json::Reader reader(json);
+    json::KeptString kept;
+    ASSERT_TRUE(read_into(reader, kept)) << json;
+    const std::string first = kept.text();
+    kept.let_text_go();
+    EXPECT_EQ(kept.text(), first) << json;
+    kept.let_text_go();
+    kept.let_text_go();
+    EXPECT_EQ(kept, first) << json;
+  }
+  json::KeptString assigned = std::string("made in code");
+  assigned.let_text_go();
+  EXPECT_EQ(assigned, "made in code");
+}
