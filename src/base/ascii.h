@@ -21,6 +21,9 @@ constexpr bool is_ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }
 constexpr bool is_ascii_lower(char c) { return c >= 'a' && c <= 'z'; }
 constexpr bool is_ascii_letter(char c) { return is_ascii_upper(c) || is_ascii_lower(c); }
 
+// The digits of lowercase hexadecimal, by value.
+inline constexpr char kLowerHexDigits[] = "0123456789abcdef";
+
 // The value of a hexadecimal digit of either case, or -1 for any other byte.
 constexpr int hex_digit_value(char c) {
   if (is_ascii_digit(c)) return c - '0';

@@ -37,6 +37,4 @@ inline constexpr std::array<char, 256> kWrittenEscapes = [] {
   return table;
 }();
 
-inline constexpr char kLowerHexDigits[] = "0123456789abcdef";
-
 }  // namespace json

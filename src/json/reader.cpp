@@ -313,8 +313,8 @@ std::expected<void, Error> Reader::parse_string_into(Out& out) {
     const int32_t unit = read_hex4(p);
     if (unit < 0) return std::unexpected(error_at(at, "invalid \\u escape"));
     as_written_ = as_written_ && unit < 0x20 && kWrittenEscapes[static_cast<size_t>(unit)] == 'u' &&
-                  p[0] == '0' && p[1] == '0' && p[2] == kLowerHexDigits[unit >> 4] &&
-                  p[3] == kLowerHexDigits[unit & 0xF];
+                  p[0] == '0' && p[1] == '0' && p[2] == base::kLowerHexDigits[unit >> 4] &&
+                  p[3] == base::kLowerHexDigits[unit & 0xF];
     p += 4;
     uint32_t code_point = static_cast<uint32_t>(unit);
     if (unit >= 0xDC00 && unit <= 0xDFFF) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <variant>
 
+#include "base/ascii.h"
 #include "json/escape.h"
 #include "json/simd.h"
 
@@ -23,8 +24,8 @@ char* write_escaped(char* out, std::string_view text) {
     if (kind == 0) {
       *out++ = static_cast<char>(byte);
     } else if (kind == 'u') {
-      const char code[6] = {'\\', 'u', '0', '0', kLowerHexDigits[byte >> 4],
-                            kLowerHexDigits[byte & 0xF]};
+      const char code[6] = {'\\', 'u', '0', '0', base::kLowerHexDigits[byte >> 4],
+                            base::kLowerHexDigits[byte & 0xF]};
       std::memcpy(out, code, 6);
       out += 6;
     } else {

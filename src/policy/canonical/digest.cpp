@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/ascii.h"
+
 namespace policy {
 
 namespace {
@@ -80,11 +82,10 @@ Digest Sha256::finish() {
 }
 
 std::string to_hex(const Digest& digest) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string hex(64, '0');
   for (size_t i = 0; i < digest.size(); ++i) {
-    hex[2 * i] = kHex[digest[i] >> 4];
-    hex[2 * i + 1] = kHex[digest[i] & 0xF];
+    hex[2 * i] = base::kLowerHexDigits[digest[i] >> 4];
+    hex[2 * i + 1] = base::kLowerHexDigits[digest[i] & 0xF];
   }
   return hex;
 }

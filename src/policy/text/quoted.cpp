@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/ascii.h"
 #include "base/utf8.h"
 
 namespace policy {
@@ -36,11 +37,10 @@ constexpr std::array kEscapedRanges = {
 };
 
 void append_hex(std::string& out, uint32_t value) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   char buffer[8];
   size_t length = 0;
   do {
-    buffer[length++] = kDigits[value & 0xF];
+    buffer[length++] = base::kLowerHexDigits[value & 0xF];
     value >>= 4;
   } while (value != 0);
   while (length > 0) out.push_back(buffer[--length]);
