@@ -9,7 +9,7 @@
 #include "base/pass_error.h"
 #include "json/escape.h"
 #include "base/utf8.h"
-#include "json/simd.h"
+#include "base/simd.h"
 
 namespace json {
 namespace {
@@ -21,7 +21,7 @@ constexpr auto is_digit = base::is_ascii_digit;
 // backslash, a control character or a non-ASCII byte. Strings make up most of a
 // request, so this loop is the reader's hot path.
 const char* find_string_special(const char* p, const char* end) {
-#if JSON_SSE2
+#if BASE_SSE2
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
   // Signed compare: bytes >= 0x80 are negative, so one test finds them and 0x00-0x1f.

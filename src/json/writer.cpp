@@ -8,7 +8,7 @@
 
 #include "base/ascii.h"
 #include "json/escape.h"
-#include "json/simd.h"
+#include "base/simd.h"
 
 namespace json {
 namespace {
@@ -34,7 +34,7 @@ char* write_escaped(char* out, std::string_view text) {
       out += 2;
     }
   };
-#if JSON_SSE2
+#if BASE_SSE2
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
   const __m128i last_control = _mm_set1_epi8(0x1F);

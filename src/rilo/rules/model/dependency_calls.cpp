@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/ascii.h"
+#include "base/doubled_byte.h"
 
 namespace rilo {
 namespace {
@@ -23,8 +24,8 @@ struct Keyword {
 // The earliest `__ref` or `__source` at or after `from`. Matching case-insensitively
 // finds what a search in the lower-cased text would, without copying the text.
 std::optional<Keyword> find_keyword(std::string_view text, size_t from) {
-  for (size_t at = text.find("__", from); at != std::string_view::npos;
-       at = text.find("__", at + 1)) {
+  for (size_t at = base::find_doubled(text, from, '_'); at != std::string_view::npos;
+       at = base::find_doubled(text, at + 1, '_')) {
     if (holds_word_at(text, at + 2, "ref")) return Keyword{at, 5};
     if (holds_word_at(text, at + 2, "source")) return Keyword{at, 8};
   }
