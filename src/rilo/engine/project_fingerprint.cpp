@@ -20,15 +20,17 @@ namespace {
 
 // Streams a file into the digest in chunks: a large project is never held in memory.
 // The file is `name` in the directory `directory` (AT_FDCWD for a whole path). Without a
-// digest the file is read all the same, for its errors.
+// digest the file is only opened: opening judges it (missing, unreadable, a dangling
+// link, not a regular file), and its bytes would go nowhere.
 std::expected<void, policy::FileError> digest_file(int directory, const std::string& name,
                                                    policy::Sha256* digest,
                                                    std::vector<char>& buffer) {
   ASSIGN_OR_RETURN(policy::RegularFile file, policy::RegularFile::open_at(directory, name));
+  if (digest == nullptr) return {};
   for (;;) {
     ASSIGN_OR_RETURN(const size_t got, file.read_some(buffer));
     if (got == 0) return {};
-    if (digest != nullptr) digest->update(std::string_view(buffer.data(), got));
+    digest->update(std::string_view(buffer.data(), got));
   }
 }
 

@@ -22,9 +22,10 @@ std::expected<std::string, std::string> fingerprint_project(const std::string& p
 // The request's `project_fingerprint` as seed when it carries one, else the files.
 std::expected<std::string, std::string> project_fingerprint(const EvaluateRequest& request);
 
-// Fails exactly when project_fingerprint would, with the same text, without computing
-// it: for a run whose fingerprint would go unused (no cache) but whose unreadable policy
-// files must still stop it. The files are read, not hashed.
+// Fails when project_fingerprint would, with the same text, without computing it: for a
+// run whose fingerprint would go unused (no cache) but whose unreadable policy files must
+// still stop it. The files are listed and opened, not read: a file that opens and then
+// fails to read (the device failing under it) is the one failure this does not see.
 std::expected<void, std::string> check_project_fingerprint(const EvaluateRequest& request);
 
 }  // namespace rilo

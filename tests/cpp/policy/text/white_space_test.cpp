@@ -25,6 +25,9 @@ TEST(WhiteSpace, TrimsAndSplitsOnUnicodeWhiteSpace) {
       // No-break space, ideographic space, next line, em space.
       {"\u00a0a\u3000", "a", "\u00a0a", "a"},
       {"\u0085a\u2003b\u0085", "a\u2003b", "\u0085a\u2003b", "b"},
+      // ASCII and other white space mixed in one run.
+      {" \u3000\t a \u2003\n", "a", " \u3000\t a", "a"},
+      {"\t\u00a0 \u00a0", "", "", ""},
       // Stray bytes are characters, never white space: not even 0x85 alone.
       {"\x85 a \xc2", "\x85 a \xc2", "\x85 a \xc2", "\xc2"},
       // A broken sequence is no white space and does not hide the space after it; nor is
