@@ -26,6 +26,7 @@
 #include "rilo/engine/suppress_faults.h"
 #include "rilo/records/api_version.h"
 #include "rilo/records/fault_json.h"
+#include "rilo/rules/model/checks.h"
 #include "rilo/rules/model/evaluate_model.h"
 #include "rilo/rules/model/project_wide_checks.h"
 
@@ -168,7 +169,10 @@ std::expected<std::string, std::string> evaluate_json(std::string_view request_t
   const std::vector<const Model*> order = evaluation_order(request.models);
 
   std::vector<Fault> faults = evaluate_project_rules(selected_map, request);
-  const ModelEvaluationContext context{config, selected_map, request, overrides};
+  const std::vector<ScheduledCheck> checks = scheduled_checks(selected_map);
+  const ModelEvaluationContext context{
+      .config = config, .selected = selected_map, .request = request,
+      .threshold_overrides = overrides, .checks = checks};
   const ModelRun run{context, cache, fingerprint, project_fp};
   ASSIGN_OR_RETURN(const ModelCounts counts, evaluate_models(order, run, faults));
   // The checks of the whole request, once, whatever the cache answered: they come with

@@ -47,7 +47,9 @@ std::expected<void, std::string> evaluate_model(const Model& model,
   ASSIGN_OR_RETURN(const sql::Query* root, root_query(model, parsed));
 
   // Nothing to run: the facts would go unread.
-  const std::vector<ScheduledCheck> checks = scheduled_checks(context.selected);
+  std::vector<ScheduledCheck> own_schedule;
+  if (!context.checks) own_schedule = scheduled_checks(context.selected);
+  const std::span<const ScheduledCheck> checks = context.checks.value_or(own_schedule);
   if (checks.empty()) return {};
 
   const ModelFacts facts = model_facts(model, *root);

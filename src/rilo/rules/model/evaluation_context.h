@@ -1,6 +1,7 @@
 // What one evaluation hands to every model it evaluates.
 #pragma once
 
+#include <optional>
 #include <span>
 
 #include "rilo/catalogue/selection.h"
@@ -10,6 +11,8 @@
 #include "rilo/rules/model/star_allowance.h"
 
 namespace rilo {
+
+struct ScheduledCheck;
 
 struct ModelEvaluationContext {
   const RiloConfig& config;
@@ -21,6 +24,9 @@ struct ModelEvaluationContext {
   std::span<const ResolvedThresholdOverride> threshold_overrides;
   // Compiled for the first model that needs it (ZEMTS201), then shared.
   StarAllowance star_allowance{};
+  // scheduled_checks(selected), when the evaluation has worked it out once for all its
+  // models; without it each model works it out again.
+  std::optional<std::span<const ScheduledCheck>> checks{};
 };
 
 }  // namespace rilo
