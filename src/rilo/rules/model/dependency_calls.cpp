@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "base/ascii.h"
-#include "base/doubled_byte.h"
+#include "base/byte_search.h"
 
 namespace rilo {
 namespace {

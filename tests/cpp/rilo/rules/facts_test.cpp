@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "parsed_query.h"
+#include "shared_corpus.h"
 #include "rilo/records/model.h"
 #include "rilo/rules/model/classification.h"
 #include "rilo/rules/model/query_facts.h"
+#include "sql/parse.h"
 #include "sql/render.h"
 
 namespace {
@@ -126,9 +131,8 @@ struct Expected {
   std::vector<ImportViolation> violations;
 };
 
-void expect_classification(std::string_view sql, const std::vector<Expected>& expected) {
-  const ParsedQuery parsed{std::string(sql)};
-  const std::vector<rilo::CteClassification> ctes = rilo::classify_model(parsed.root());
+void expect_ctes(std::string_view sql, const std::vector<rilo::CteClassification>& ctes,
+                 const std::vector<Expected>& expected) {
   ASSERT_EQ(ctes.size(), expected.size()) << sql;
   for (size_t i = 0; i < ctes.size(); ++i) {
     SCOPED_TRACE(std::string(sql) + " / CTE " + std::string(expected[i].name));
@@ -143,6 +147,17 @@ void expect_classification(std::string_view sql, const std::vector<Expected>& ex
     ASSERT_NE(import, nullptr);
     EXPECT_EQ(import->calls, expected[i].calls);
     EXPECT_EQ(import->violations, expected[i].violations);
+  }
+}
+
+// The same, whether each CTE is rendered or its source may show that it need not be.
+void expect_classification(std::string_view sql, const std::vector<Expected>& expected) {
+  const ParsedQuery parsed{std::string(sql)};
+  for (const bool with_source : {false, true}) {
+    SCOPED_TRACE(with_source ? "from the source" : "rendered");
+    const std::vector<rilo::CteClassification> ctes =
+        rilo::classify_model(parsed.root(), with_source ? parsed.text() : std::string_view());
+    expect_ctes(sql, ctes, expected);
   }
 }
 
@@ -164,6 +179,86 @@ TEST(CteClassification, CallsComeFromTheRenderedCte) {
   // The raw text has spaces inside the call; the standard rendering has none.
   expect_classification("WITH src AS (SELECT * FROM __REF ( 'X' )) SELECT * FROM src",
                         {{"src", {1, 6}, true, {"__ref('x')"}, {}}});
+}
+
+TEST(CteClassification, SourceShowsWhenARenderingCannotHoldACall) {
+  struct Case {
+    std::string_view source;
+    bool without_doubled_underscore;
+  };
+  const Case cases[] = {
+      {"SELECT order_id, a_1_b FROM t", true},
+      {"", true},
+      {"SELECT a__b FROM t", false},          // "__" as written
+      {"SELECT _a FROM t", false},            // a name that starts with '_'
+      {"SELECT a_ FROM t", false},            // or ends with it
+      {"SELECT '_' FROM t", false},           // beside a quote
+      {"SELECT \"a_\" FROM t", false},
+      // Two tokens, the second starting with '_': no token ends with '_' before a letter
+      // or digit, so nothing can meet it.
+      {"SELECT 0x1F_g FROM t", true},
+      {"SELECT a FROM t WHERE b = 'x\\y'", false},  // any backslash
+      {"SELECT \xc3\xa9_a FROM t", false},  // beside a byte that is no ASCII letter
+      {"SELECT $_a FROM t", false},
+      {"_", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rilo::renders_without_doubled_underscore(c.source), c.without_doubled_underscore)
+        << c.source;
+  }
+}
+
+TEST(CteClassification, CtesWhoseSourceCannotTellAreRendered) {
+  // Names and strings with '_' at their edges, and a backslash (read with backslash
+  // escapes, as the standard reading fails on 'It\'s').
+  expect_classification(
+      "WITH _a AS (SELECT 1 AS x_), b_ AS (SELECT '_' AS c) SELECT * FROM _a, b_",
+      {{"_a", {1, 6}, false, {}, {}}, {"b_", {1, 30}, false, {}, {}}});
+  expect_classification(
+      "WITH a AS (SELECT \"_\\_ref('x')\" AS c, 'It\\'s' AS d), "
+      "b AS (SELECT * FROM __ref('y')) SELECT * FROM a",
+      {{"a", {1, 6}, false, {}, {}},
+       {"b", {1, 54}, true, {"__ref('y')"}, {ImportViolation::AfterLogicalCtes}}});
+}
+
+TEST(CteClassification, SourceAndRenderingAgreeOnEveryCorpusQuery) {
+  REQUIRE_CORPUS(RILO_CORPUS_DIR);
+  size_t from_source = 0;
+  size_t rendered = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(RILO_CORPUS_DIR)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".sql") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto parsed = sql::parse(text);
+    if (!parsed) continue;
+    for (const sql::Statement& statement : parsed->statements()) {
+      if (statement.query == nullptr || statement.query->with == nullptr) continue;
+      const sql::Query& root = *statement.query;
+      const auto by_rendering = rilo::classify_model(root);
+      const auto by_source = rilo::classify_model(root, text);
+      ASSERT_EQ(by_source.size(), by_rendering.size());
+      for (size_t i = 0; i < by_source.size(); ++i) {
+        SCOPED_TRACE(entry.path().string() + " / CTE " + std::string(by_source[i].name));
+        const rilo::ImportCte* import = by_source[i].as_import();
+        const rilo::ImportCte* expected = by_rendering[i].as_import();
+        ASSERT_EQ(import == nullptr, expected == nullptr);
+        if (import != nullptr) {
+          EXPECT_EQ(import->calls, expected->calls);
+          EXPECT_EQ(import->violations, expected->violations);
+        }
+        const std::string_view written = rilo::cte_source(root, i, text);
+        if (!written.empty() && rilo::renders_without_doubled_underscore(written)) {
+          ++from_source;
+          EXPECT_EQ(sql::render(*root.with->ctes[i]->query).find("__"), std::string::npos);
+        } else {
+          ++rendered;
+        }
+      }
+    }
+  }
+  // Both ways are taken, many times.
+  EXPECT_GT(from_source, 100u);
+  EXPECT_GT(rendered, 100u);
 }
 
 TEST(CteClassification, ImportAfterLogicalAndOnlyTopLevelCtes) {

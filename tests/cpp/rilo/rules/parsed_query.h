@@ -24,6 +24,8 @@ class ParsedQuery {
   ParsedQuery& operator=(const ParsedQuery&) = delete;
 
   const sql::Query& root() const { return *result_->statements().front().query; }
+  // The text the tree points into.
+  const std::string& text() const { return text_; }
 
  private:
   std::string text_;

@@ -1,6 +1,8 @@
-// Finding a byte written twice in a row, such as the "__" that opens a dependency call:
-// in SQL a single '_' comes every few bytes (column_1, order_id), so a search that stops
-// at each one, as a search for its first byte does, spends its time stopping.
+// Byte searches over SQL texts, 16 bytes at a time where the target has SSE2.
+//
+// A byte written twice in a row, such as the "__" that opens a dependency call: in SQL a
+// single '_' comes every few bytes (column_1, order_id), so a search that stops at each
+// one, as a search for its first byte does, spends its time stopping.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +40,29 @@ inline size_t find_doubled(std::string_view text, size_t from, char byte) {
     if (data[at + 2] == byte) return at + 1;
   }
   if (at == last && data[at] == byte && data[at + 1] == byte) return at;
+  return std::string_view::npos;
+}
+
+// The first offset at or after `from` where `text` holds `first` or `second`, or
+// std::string_view::npos.
+inline size_t find_either(std::string_view text, size_t from, char first, char second) {
+  const char* const data = text.data();
+  const size_t size = text.size();
+  size_t at = from;
+#if BASE_SSE2
+  const __m128i first_wanted = _mm_set1_epi8(first);
+  const __m128i second_wanted = _mm_set1_epi8(second);
+  while (at + 16 <= size) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const int mask = _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, first_wanted), _mm_cmpeq_epi8(chunk, second_wanted)));
+    if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    at += 16;
+  }
+#endif
+  for (; at < size; ++at) {
+    if (data[at] == first || data[at] == second) return at;
+  }
   return std::string_view::npos;
 }
 

@@ -1,4 +1,4 @@
-#include "base/doubled_byte.h"
+#include "base/byte_search.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +35,27 @@ TEST(FindDoubled, FindsTheFirstPairOfARun) {
   EXPECT_EQ(find_doubled("_x_x_x_x_x_x_x_x_x_x_x_x_x_x_x_x_x_x", 0, '_'), std::string_view::npos);
   // Bytes above 0x7f compare as themselves.
   EXPECT_EQ(find_doubled(std::string(20, 'a') + "\xff\xff", 0, '\xff'), 20u);
+}
+
+TEST(FindEither, AgreesWithAPlainSearchEverywhere) {
+  std::mt19937 random(18);
+  for (size_t length = 0; length <= 70; ++length) {
+    for (int round = 0; round < 40; ++round) {
+      std::string text(length, 'a');
+      for (char& c : text) {
+        const unsigned roll = random() % 12;
+        if (roll == 0) c = '_';
+        if (roll == 1) c = '\\';
+        if (roll == 2) c = '\xff';
+      }
+      for (size_t from = 0; from <= length + 1; ++from) {
+        const size_t expected =
+            from > length ? std::string_view::npos : std::string_view(text).find_first_of("_\\", from);
+        ASSERT_EQ(find_either(text, from, '_', '\\'), expected) << "text \"" << text << "\" from " << from;
+      }
+    }
+  }
+  EXPECT_EQ(find_either(std::string(30, 'a') + "\xff", 0, 'b', '\xff'), 30u);
 }
 
 }  // namespace
