@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/ascii.h"
+#include "base/byte_search.h"
 #include "policy/text/white_space.h"
 #include "rilo/records/fault_makers.h"
 #include "sql/position.h"
@@ -39,8 +40,14 @@ bool is_comment_line(std::string_view trimmed) {
   return trimmed.starts_with("--") || trimmed.starts_with("/*");
 }
 
+// One search for the second characters of both markers: most lines hold neither, and
+// a search for each would read them twice.
 bool holds_comment(std::string_view line) {
-  return line.find("--") != std::string_view::npos || line.find("/*") != std::string_view::npos;
+  for (size_t i = base::find_either(line, 1, '-', '*'); i != std::string_view::npos;
+       i = base::find_either(line, i + 1, '-', '*')) {
+    if (line[i - 1] == (line[i] == '-' ? '-' : '/')) return true;
+  }
+  return false;
 }
 
 // Calls `visit(line, number)` for each line; "\n" and "\r\n" end lines, and a final
@@ -60,10 +67,11 @@ void for_each_line(std::string_view text, Visit&& visit) {
 }  // namespace
 
 void check_comment_placement(const ModelCheckInput& input, const RuleMetadata& rule) {
+  // The last code line without its leading white space; opens_cte_body trims its end.
   std::string_view previous_code;
   bool comment_accepted = false;
   for_each_line(input.model.query_sql, [&](std::string_view line, uint64_t number) {
-    const std::string_view trimmed = policy::trim_white_space(line);
+    const std::string_view trimmed = policy::trim_white_space_start(line);
     const sql::Position at{number, 1};
     if (is_comment_line(trimmed)) {
       if (!comment_accepted && opens_cte_body(previous_code)) {
