@@ -1,9 +1,10 @@
 #include "sql/keyword.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
-
-#include "sql/ascii_case.h"
+#include <cstdint>
+#include <cstring>
 
 namespace sql {
 
@@ -30,66 +31,96 @@ constexpr size_t kMaxLength = [] {
   return longest;
 }();
 
-// Keywords are upper-case ASCII, so a word folded to upper case compares exactly.
-constexpr unsigned char fold(unsigned char c) {
-  return static_cast<unsigned char>(ascii_upper(static_cast<char>(c)));
+// A word of 2 to 16 bytes as two overlapping loads: its first and last eight bytes (four
+// and four below eight, two and one below four), each folded to upper case. Two words of
+// the same length are equal, case aside, exactly when these are, so a word is told from
+// a keyword by two comparisons instead of a loop over its letters.
+struct Packed {
+  uint64_t head = 0;
+  uint64_t tail = 0;
+  friend constexpr bool operator==(const Packed&, const Packed&) = default;
+};
+
+constexpr uint64_t kEachByte = 0x0101010101010101ULL;
+
+// Bytes in the order of the text, whatever the machine's byte order, so that the table
+// built at compile time and the words read at run time agree.
+template <size_t kBytes>
+constexpr uint64_t load(const char* at) {
+  uint64_t value = 0;
+  if consteval {
+    for (size_t i = 0; i < kBytes; ++i) value |= uint64_t{static_cast<unsigned char>(at[i])} << (8 * i);
+  } else {
+    std::memcpy(&value, at, kBytes);
+    if constexpr (std::endian::native == std::endian::big) value = std::byteswap(value);
+  }
+  return value;
 }
 
-// Length, the first two and the last letter tell the keywords apart well enough, and
-// cost the same for every word.
-constexpr uint32_t hash(std::string_view word) {
-  uint32_t h = static_cast<uint32_t>(word.size());
-  h = h * 31 + fold(static_cast<unsigned char>(word[0]));
-  h = h * 31 + fold(static_cast<unsigned char>(word[1]));
-  h = h * 31 + fold(static_cast<unsigned char>(word[word.size() - 1]));
-  return h ^ (h >> 7);
+// ascii_upper on every byte at once: 'a' to 'z' lose their 0x20 bit, every other byte
+// (UTF-8 included) stays as it is.
+constexpr uint64_t fold_upper(uint64_t bytes) {
+  const uint64_t seven_bits = bytes & (0x7F * kEachByte);
+  const uint64_t from_a = seven_bits + (0x80 - 'a') * kEachByte;      // high bit: 'a' or above
+  const uint64_t past_z = seven_bits + (0x80 - 'z' - 1) * kEachByte;  // high bit: above 'z'
+  const uint64_t lower = from_a & ~past_z & ~bytes & (0x80 * kEachByte);
+  return bytes ^ (lower >> 2);
 }
 
-// Open addressing over a power-of-two table built at compile time.
-constexpr size_t kSlots = 1024;
-static_assert(kSlots > 2 * kCount);
+constexpr Packed pack(std::string_view word) {
+  const char* at = word.data();
+  const size_t size = word.size();
+  if (size >= 8) return {fold_upper(load<8>(at)), fold_upper(load<8>(at + size - 8))};
+  if (size >= 4) return {fold_upper(load<4>(at)), fold_upper(load<4>(at + size - 4))};
+  return {fold_upper(load<2>(at)), fold_upper(load<1>(at + size - 1))};
+}
 
-constexpr std::array<uint16_t, kSlots> kTable = [] {
-  std::array<uint16_t, kSlots> table{};
+constexpr size_t kMinLength = 2;
+static_assert(kMaxLength < 16);  // a group holds one length
+
+// Keywords are grouped by their first letter and their length: a group holds a few at
+// most, and most identifiers fall into an empty one.
+constexpr size_t kGroupCount = 32 * 16;
+constexpr size_t group_of(char first, size_t size) {
+  return (static_cast<unsigned char>(first) & 31) * 16 + (size & 15);
+}
+
+struct Groups {
+  // The keywords ordered by group; group g holds those in [start[g], start[g + 1]).
+  std::array<Packed, kCount - 1> packed{};
+  std::array<uint8_t, kCount - 1> keyword{};
+  std::array<uint8_t, kGroupCount + 1> start{};
+};
+static_assert(kCount <= 256);
+
+constexpr Groups kGroups = [] {
+  Groups groups;
+  std::array<uint8_t, kGroupCount> sizes{};
+  for (size_t i = 1; i < kCount; ++i) ++sizes[group_of(kEntries[i].text[0], kEntries[i].text.size())];
+  for (size_t g = 0; g < kGroupCount; ++g) groups.start[g + 1] = static_cast<uint8_t>(groups.start[g] + sizes[g]);
+  std::array<uint8_t, kGroupCount> filled{};
   for (size_t i = 1; i < kCount; ++i) {
-    size_t slot = hash(kEntries[i].text) & (kSlots - 1);
-    while (table[slot] != 0) slot = (slot + 1) & (kSlots - 1);
-    table[slot] = static_cast<uint16_t>(i);
+    const size_t g = group_of(kEntries[i].text[0], kEntries[i].text.size());
+    const size_t at = groups.start[g] + filled[g]++;
+    groups.packed[at] = pack(kEntries[i].text);
+    groups.keyword[at] = static_cast<uint8_t>(i);
   }
-  return table;
+  return groups;
 }();
-
-// For each first letter, the set of keyword lengths starting with it: most identifiers
-// are rejected by this one lookup, before any hashing.
-constexpr std::array<uint32_t, 32> kLengthsByFirst = [] {
-  std::array<uint32_t, 32> lengths{};
-  for (size_t i = 1; i < kCount; ++i) {
-    lengths[static_cast<unsigned char>(kEntries[i].text[0]) & 31] |= uint32_t{1} << kEntries[i].text.size();
-  }
-  return lengths;
-}();
-static_assert(kMaxLength < 32);
-
-bool equal_folded(std::string_view word, std::string_view upper) {
-  for (size_t i = 0; i < word.size(); ++i) {
-    if (fold(static_cast<unsigned char>(word[i])) != static_cast<unsigned char>(upper[i])) return false;
-  }
-  return true;
-}
 
 uint8_t flags_of(Keyword keyword) { return kEntries[static_cast<size_t>(keyword)].flags; }
 
 }  // namespace
 
 Keyword lookup_keyword(std::string_view word) {
-  if (word.size() < 2 || word.size() > kMaxLength) return Keyword::None;
-  unsigned char first = static_cast<unsigned char>(word[0]);
-  if (first >= 0x80 || !(kLengthsByFirst[first & 31] & (uint32_t{1} << word.size()))) return Keyword::None;
-  size_t slot = hash(word) & (kSlots - 1);
-  while (uint16_t index = kTable[slot]) {
-    std::string_view text = kEntries[index].text;
-    if (text.size() == word.size() && equal_folded(word, text)) return static_cast<Keyword>(index);
-    slot = (slot + 1) & (kSlots - 1);
+  if (word.size() < kMinLength || word.size() > kMaxLength) return Keyword::None;
+  const size_t group = group_of(word[0], word.size());
+  size_t at = kGroups.start[group];
+  const size_t end = kGroups.start[group + 1];
+  if (at == end) return Keyword::None;
+  const Packed packed = pack(word);
+  for (; at < end; ++at) {
+    if (kGroups.packed[at] == packed) return static_cast<Keyword>(kGroups.keyword[at]);
   }
   return Keyword::None;
 }

@@ -1,6 +1,7 @@
 #include "sql/lexer.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "sql/ascii_case.h"
@@ -47,7 +48,8 @@ namespace sql {
 
 namespace {
 
-enum CharClass : uint8_t { kWordStart = 1, kWordPart = 2, kDigit = 4, kSpace = 8, kHex = 16 };
+// kCommentStart: the first character of a comment ('-', '#', '/'), or of none.
+enum CharClass : uint8_t { kWordStart = 1, kWordPart = 2, kDigit = 4, kSpace = 8, kHex = 16, kCommentStart = 32 };
 
 constexpr std::array<uint8_t, 256> kClasses = [] {
   std::array<uint8_t, 256> classes{};
@@ -60,6 +62,7 @@ constexpr std::array<uint8_t, 256> kClasses = [] {
   for (int c = 'a'; c <= 'f'; ++c) classes[c] |= kHex;
   for (int c = 'A'; c <= 'F'; ++c) classes[c] |= kHex;
   for (char c : {' ', '\t', '\n', '\r', '\f', '\v'}) classes[static_cast<unsigned char>(c)] = kSpace;
+  for (char c : {'-', '#', '/'}) classes[static_cast<unsigned char>(c)] = kCommentStart;
   return classes;
 }();
 
@@ -78,7 +81,7 @@ class Lexer {
   std::expected<std::vector<Token>, ParseError> run() {
     for (;;) {
       bool spaced = skip_space();
-      if (failed_) return std::unexpected(std::move(error_));
+      if (failed_) [[unlikely]] return std::unexpected(std::move(error_));
       size_t start = pos_;
       Token& token = tokens_.emplace_back();
       token.position = position_at(start);
@@ -89,8 +92,8 @@ class Lexer {
         return std::move(tokens_);
       }
       lex(token);
-      if (failed_) return std::unexpected(std::move(error_));
-      token.text = text_.substr(start, pos_ - start);
+      if (failed_) [[unlikely]] return std::unexpected(std::move(error_));
+      token.text = std::string_view(text_.data() + start, pos_ - start);
       if (token.kind == TokenKind::String || token.quote != QuoteStyle::None || token.kind == TokenKind::Other) {
         account(start, pos_);
       }
@@ -138,16 +141,15 @@ class Lexer {
     size_t start = pos;
     while (pos < size) {
       char c = data[pos];
+      // Most tokens follow the previous one directly: one test lets them through.
+      if (!has(c, kSpace | kCommentStart)) break;
       if (c == ' ') {
-        // Indentation comes in runs; step over eight spaces at a time.
-        ++pos;
-        uint64_t chunk;
-        while (pos + 8 <= size && data[pos] == ' ' &&
-               (std::memcpy(&chunk, data + pos, 8), chunk == 0x2020202020202020ULL)) {
-          pos += 8;
-        }
+        pos = past_spaces(pos + 1);
+      } else if (c == '\n') {
+        // A line break is mostly followed by the next line's indentation.
+        new_line(pos + 1);
+        pos = past_spaces(pos + 1);
       } else if (has(c, kSpace)) {
-        if (c == '\n') new_line(pos + 1);
         ++pos;
       } else if (c == '-' && pos + 1 < size && data[pos + 1] == '-') {
         const void* newline = std::memchr(data + pos, '\n', size - pos);
@@ -175,6 +177,27 @@ class Lexer {
     }
     pos_ = pos;
     return pos != start;
+  }
+
+  // The offset of the first character from `pos` on that is not a space. Spaces come in
+  // runs of indentation: eight of them are compared at a time.
+  size_t past_spaces(size_t pos) const {
+    const char* data = text_.data();
+    const size_t size = text_.size();
+    while (pos + 8 <= size) {
+      uint64_t chunk;
+      std::memcpy(&chunk, data + pos, 8);
+      // Zero bytes where the spaces are; the first other byte is the first in the text.
+      const uint64_t others = chunk ^ 0x2020202020202020ULL;
+      if (others != 0) {
+        const int zero_bits = std::endian::native == std::endian::little ? std::countr_zero(others)
+                                                                          : std::countl_zero(others);
+        return pos + static_cast<size_t>(zero_bits / 8);
+      }
+      pos += 8;
+    }
+    while (pos < size && data[pos] == ' ') ++pos;
+    return pos;
   }
 
   // A '#' first on its line, not starting a #name, opens a comment.
