@@ -1,10 +1,11 @@
 #include "sql/keyword.h"
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+
+#include "sql/ascii_case.h"
+#include "sql/eight_bytes.h"
 
 namespace sql {
 
@@ -41,38 +42,25 @@ struct Packed {
   friend constexpr bool operator==(const Packed&, const Packed&) = default;
 };
 
-constexpr uint64_t kEachByte = 0x0101010101010101ULL;
-
-// Bytes in the order of the text, whatever the machine's byte order, so that the table
-// built at compile time and the words read at run time agree.
-template <size_t kBytes>
-constexpr uint64_t load(const char* at) {
-  uint64_t value = 0;
-  if consteval {
-    for (size_t i = 0; i < kBytes; ++i) value |= uint64_t{static_cast<unsigned char>(at[i])} << (8 * i);
-  } else {
-    std::memcpy(&value, at, kBytes);
-    if constexpr (std::endian::native == std::endian::big) value = std::byteswap(value);
-  }
-  return value;
-}
-
 // ascii_upper on every byte at once: 'a' to 'z' lose their 0x20 bit, every other byte
 // (UTF-8 included) stays as it is.
 constexpr uint64_t fold_upper(uint64_t bytes) {
-  const uint64_t seven_bits = bytes & (0x7F * kEachByte);
-  const uint64_t from_a = seven_bits + (0x80 - 'a') * kEachByte;      // high bit: 'a' or above
-  const uint64_t past_z = seven_bits + (0x80 - 'z' - 1) * kEachByte;  // high bit: above 'z'
-  const uint64_t lower = from_a & ~past_z & ~bytes & (0x80 * kEachByte);
+  const uint64_t lower = bytes_in_range(bytes & ~kHighBits, 'a', 'z') & ~bytes;
   return bytes ^ (lower >> 2);
 }
+static_assert([] {
+  for (int c = 0; c < 256; ++c) {
+    if (fold_upper(static_cast<uint64_t>(c)) != static_cast<unsigned char>(ascii_upper(static_cast<char>(c)))) return false;
+  }
+  return true;
+}());
 
 constexpr Packed pack(std::string_view word) {
   const char* at = word.data();
   const size_t size = word.size();
-  if (size >= 8) return {fold_upper(load<8>(at)), fold_upper(load<8>(at + size - 8))};
-  if (size >= 4) return {fold_upper(load<4>(at)), fold_upper(load<4>(at + size - 4))};
-  return {fold_upper(load<2>(at)), fold_upper(load<1>(at + size - 1))};
+  if (size >= 8) return {fold_upper(load_bytes<8>(at)), fold_upper(load_bytes<8>(at + size - 8))};
+  if (size >= 4) return {fold_upper(load_bytes<4>(at)), fold_upper(load_bytes<4>(at + size - 4))};
+  return {fold_upper(load_bytes<2>(at)), fold_upper(load_bytes<1>(at + size - 1))};
 }
 
 constexpr size_t kMinLength = 2;

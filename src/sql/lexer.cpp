@@ -1,10 +1,10 @@
 #include "sql/lexer.h"
 
 #include <array>
-#include <bit>
 #include <cstring>
 
 #include "sql/ascii_case.h"
+#include "sql/eight_bytes.h"
 
 // Where dialects disagree on what characters mean, the lexer decides once, here:
 //   '...'   a backslash is an ordinary character (the standard reading). sql::parse reads
@@ -49,7 +49,10 @@ namespace sql {
 namespace {
 
 // kCommentStart: the first character of a comment ('-', '#', '/'), or of none.
-enum CharClass : uint8_t { kWordStart = 1, kWordPart = 2, kDigit = 4, kSpace = 8, kHex = 16, kCommentStart = 32 };
+// kStringPrefix: the first letter of a string's prefix (E'..', X"..", U&'..', ...).
+enum CharClass : uint8_t {
+  kWordStart = 1, kWordPart = 2, kDigit = 4, kSpace = 8, kHex = 16, kCommentStart = 32, kStringPrefix = 64
+};
 
 constexpr std::array<uint8_t, 256> kClasses = [] {
   std::array<uint8_t, 256> classes{};
@@ -63,10 +66,27 @@ constexpr std::array<uint8_t, 256> kClasses = [] {
   for (int c = 'A'; c <= 'F'; ++c) classes[c] |= kHex;
   for (char c : {' ', '\t', '\n', '\r', '\f', '\v'}) classes[static_cast<unsigned char>(c)] = kSpace;
   for (char c : {'-', '#', '/'}) classes[static_cast<unsigned char>(c)] = kCommentStart;
+  for (char c : {'e', 'n', 'x', 'b', 'r', 'u', 'E', 'N', 'X', 'B', 'R', 'U'}) {
+    classes[static_cast<unsigned char>(c)] |= kStringPrefix;
+  }
   return classes;
 }();
 
 bool has(char c, uint8_t mask) { return (kClasses[static_cast<unsigned char>(c)] & mask) != 0; }
+
+// kWordPart for eight bytes at once: the high bit of each letter, digit, '_', '$' and
+// byte of UTF-8.
+constexpr uint64_t word_part_marks(uint64_t bytes) {
+  const uint64_t seven_bits = bytes & ~kHighBits;
+  return (bytes & kHighBits) | bytes_in_range(seven_bits | (0x20 * kEachByte), 'a', 'z') |
+         bytes_in_range(seven_bits, '0', '9') | bytes_equal(seven_bits, '_') | bytes_equal(seven_bits, '$');
+}
+static_assert([] {
+  for (int c = 0; c < 256; ++c) {
+    if ((word_part_marks(static_cast<uint64_t>(c)) != 0) != ((kClasses[c] & kWordPart) != 0)) return false;
+  }
+  return true;
+}());
 
 class Lexer {
  public:
@@ -184,17 +204,9 @@ class Lexer {
   size_t past_spaces(size_t pos) const {
     const char* data = text_.data();
     const size_t size = text_.size();
-    while (pos + 8 <= size) {
-      uint64_t chunk;
-      std::memcpy(&chunk, data + pos, 8);
-      // Zero bytes where the spaces are; the first other byte is the first in the text.
-      const uint64_t others = chunk ^ 0x2020202020202020ULL;
-      if (others != 0) {
-        const int zero_bits = std::endian::native == std::endian::little ? std::countr_zero(others)
-                                                                          : std::countl_zero(others);
-        return pos + static_cast<size_t>(zero_bits / 8);
-      }
-      pos += 8;
+    for (; pos + 8 <= size; pos += 8) {
+      const uint64_t others = load_bytes<8>(data + pos) ^ (' ' * kEachByte);  // 0 for each space
+      if (others != 0) return pos + first_nonzero_byte(others);
     }
     while (pos < size && data[pos] == ' ') ++pos;
     return pos;
@@ -416,42 +428,68 @@ class Lexer {
   }
 
   void lex_word(Token& token) {
-    char first = text_[pos_];
-    char second = peek(1);
+    if (has(text_[pos_], kStringPrefix) && lex_prefixed_string(token)) return;
+    const size_t start = pos_;
+    uint64_t high_bits = static_cast<unsigned char>(text_[start]) & 0x80;
+    pos_ = past_word(start + 1, high_bits);
+    token.kind = TokenKind::Word;
+    if (high_bits != 0) {
+      account(start, pos_);  // keywords are ASCII
+    } else {
+      token.keyword = lookup_keyword(text_.substr(start, pos_ - start));
+    }
+  }
+
+  // E'..', N'..', X'..', B'..', R'..', X"..", B"..", R"..", BR'..', RB"..", U&'..' and
+  // their other cases; false when the word starts no string.
+  bool lex_prefixed_string(Token& token) {
+    const char first = ascii_lower(text_[pos_]);
+    const char second = peek(1);
     if (second == '\'') {
-      switch (ascii_lower(first)) {
-        case 'e': return lex_quoted_string(token, StringKind::Escaped, 1);
-        case 'n': return lex_quoted_string(token, StringKind::National, 1);
-        case 'x': return lex_quoted_string(token, StringKind::Hex, 1);
-        case 'b': return lex_quoted_string(token, StringKind::Bit, 1);
-        case 'r': return lex_quoted_string(token, StringKind::Raw, 1);
+      switch (first) {
+        case 'e': lex_quoted_string(token, StringKind::Escaped, 1); return true;
+        case 'n': lex_quoted_string(token, StringKind::National, 1); return true;
+        case 'x': lex_quoted_string(token, StringKind::Hex, 1); return true;
+        case 'b': lex_quoted_string(token, StringKind::Bit, 1); return true;
+        case 'r': lex_quoted_string(token, StringKind::Raw, 1); return true;
         default: break;
       }
     }
-    char lower = ascii_lower(first);
-    if (second == '"' && (lower == 'x' || lower == 'b' || lower == 'r')) return lex_verbatim_string(token, 1);
-    char lower_second = ascii_lower(second);
+    if (second == '"' && (first == 'x' || first == 'b' || first == 'r')) {
+      lex_verbatim_string(token, 1);
+      return true;
+    }
+    const char lower_second = ascii_lower(second);
     if ((peek(2) == '\'' || peek(2) == '"') &&
-        ((lower == 'b' && lower_second == 'r') || (lower == 'r' && lower_second == 'b'))) {
-      return lex_verbatim_string(token, 2);
+        ((first == 'b' && lower_second == 'r') || (first == 'r' && lower_second == 'b'))) {
+      lex_verbatim_string(token, 2);
+      return true;
     }
-    if (lower == 'u' && second == '&' && peek(2) == '\'') {
-      return lex_quoted_string(token, StringKind::Unicode, 2);
+    if (first == 'u' && second == '&' && peek(2) == '\'') {
+      lex_quoted_string(token, StringKind::Unicode, 2);
+      return true;
     }
-    const auto* begin = reinterpret_cast<const unsigned char*>(text_.data());
-    const unsigned char* end = begin + text_.size();
-    size_t start = pos_;
-    const unsigned char* at = begin + start + 1;
-    unsigned char bits = begin[start];
-    while (at < end && (kClasses[*at] & kWordPart)) bits |= *at++;
-    size_t pos = static_cast<size_t>(at - begin);
-    pos_ = pos;
-    token.kind = TokenKind::Word;
-    if (bits & 0x80) {
-      account(start, pos);  // keywords are ASCII
-    } else {
-      token.keyword = lookup_keyword(text_.substr(start, pos - start));
+    return false;
+  }
+
+  // The end of the word characters (kWordPart) from `pos` on; `high_bits` gathers their
+  // high bits, so that UTF-8 among them shows. Names are mostly short: eight bytes are
+  // classified at a time.
+  size_t past_word(size_t pos, uint64_t& high_bits) const {
+    const char* data = text_.data();
+    const size_t size = text_.size();
+    for (; pos + 8 <= size; pos += 8) {
+      const uint64_t bytes = load_bytes<8>(data + pos);
+      const uint64_t others = ~word_part_marks(bytes) & kHighBits;
+      if (others != 0) {
+        // Below the first other byte's mark lie the word's bytes.
+        high_bits |= bytes & kHighBits & (others - 1);
+        return pos + first_nonzero_byte(others);
+      }
+      high_bits |= bytes & kHighBits;
     }
+    for (; pos < size && has(data[pos], kWordPart); ++pos) high_bits |= static_cast<unsigned char>(data[pos]) & 0x80;
+    return pos;
   }
 
   // Digits with single underscores between them: 1_000_000.
