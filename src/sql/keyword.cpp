@@ -33,35 +33,36 @@ constexpr size_t kMaxLength = [] {
 }();
 
 // A word of 2 to 16 bytes as two overlapping loads: its first and last eight bytes (four
-// and four below eight, two and one below four), each folded to upper case. Two words of
-// the same length are equal, case aside, exactly when these are, so a word is told from
-// a keyword by two comparisons instead of a loop over its letters.
+// and four below eight, two and one below four), with the 0x20 bit of every byte set.
+// Keywords are upper-case letters and '_'. On a letter that bit folds exactly its two
+// cases together, and it maps no other byte onto a letter; on '_' it also lets DEL
+// through, so a match with a keyword that holds '_' is confirmed letter by letter. Two
+// words of the same length that differ in case only are thus told apart from the rest
+// by two comparisons instead of a loop over their letters.
 struct Packed {
   uint64_t head = 0;
   uint64_t tail = 0;
   friend constexpr bool operator==(const Packed&, const Packed&) = default;
 };
 
-// ascii_upper on every byte at once: 'a' to 'z' lose their 0x20 bit, every other byte
-// (UTF-8 included) stays as it is.
-constexpr uint64_t fold_upper(uint64_t bytes) {
-  const uint64_t lower = bytes_in_range(bytes & ~kHighBits, 'a', 'z') & ~bytes;
-  return bytes ^ (lower >> 2);
-}
-static_assert([] {
-  for (int c = 0; c < 256; ++c) {
-    if (fold_upper(static_cast<uint64_t>(c)) != static_cast<unsigned char>(ascii_upper(static_cast<char>(c)))) return false;
-  }
-  return true;
-}());
+constexpr uint64_t kCaseBits = 0x20 * kEachByte;
 
 constexpr Packed pack(std::string_view word) {
   const char* at = word.data();
   const size_t size = word.size();
-  if (size >= 8) return {fold_upper(load_bytes<8>(at)), fold_upper(load_bytes<8>(at + size - 8))};
-  if (size >= 4) return {fold_upper(load_bytes<4>(at)), fold_upper(load_bytes<4>(at + size - 4))};
-  return {fold_upper(load_bytes<2>(at)), fold_upper(load_bytes<1>(at + size - 1))};
+  if (size >= 8) return {load_bytes<8>(at) | kCaseBits, load_bytes<8>(at + size - 8) | kCaseBits};
+  if (size >= 4) return {load_bytes<4>(at) | kCaseBits, load_bytes<4>(at + size - 4) | kCaseBits};
+  return {load_bytes<2>(at) | kCaseBits, load_bytes<1>(at + size - 1) | kCaseBits};
 }
+
+static_assert([] {
+  for (size_t i = 1; i < kCount; ++i) {
+    for (char c : kEntries[i].text) {
+      if (!(c == '_' || (c >= 'A' && c <= 'Z'))) return false;
+    }
+  }
+  return true;
+}(), "keywords are upper-case letters and '_'");
 
 constexpr size_t kMinLength = 2;
 static_assert(kMaxLength < 16);  // a group holds one length
@@ -77,6 +78,7 @@ struct Groups {
   // The keywords ordered by group; group g holds those in [start[g], start[g + 1]).
   std::array<Packed, kCount - 1> packed{};
   std::array<uint8_t, kCount - 1> keyword{};
+  std::array<bool, kCount - 1> has_underscore{};
   std::array<uint8_t, kGroupCount + 1> start{};
 };
 static_assert(kCount <= 256);
@@ -92,6 +94,7 @@ constexpr Groups kGroups = [] {
     const size_t at = groups.start[g] + filled[g]++;
     groups.packed[at] = pack(kEntries[i].text);
     groups.keyword[at] = static_cast<uint8_t>(i);
+    groups.has_underscore[at] = kEntries[i].text.find('_') != std::string_view::npos;
   }
   return groups;
 }();
@@ -108,7 +111,11 @@ Keyword lookup_keyword(std::string_view word) {
   if (at == end) return Keyword::None;
   const Packed packed = pack(word);
   for (; at < end; ++at) {
-    if (kGroups.packed[at] == packed) return static_cast<Keyword>(kGroups.keyword[at]);
+    const uint8_t index = kGroups.keyword[at];
+    if (kGroups.packed[at] == packed &&
+        (!kGroups.has_underscore[at] || equals_ignoring_case(word, kEntries[index].text))) {
+      return static_cast<Keyword>(index);
+    }
   }
   return Keyword::None;
 }

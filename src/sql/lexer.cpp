@@ -436,7 +436,7 @@ class Lexer {
     if (high_bits != 0) {
       account(start, pos_);  // keywords are ASCII
     } else {
-      token.keyword = lookup_keyword(text_.substr(start, pos_ - start));
+      token.keyword = lookup_keyword(std::string_view(text_.data() + start, pos_ - start));
     }
   }
 
