@@ -48,8 +48,8 @@ namespace sql {
 
 namespace {
 
-// kCommentStart: the first character of a comment ('-', '#', '/'), or of none.
-// kStringPrefix: the first letter of a string's prefix (E'..', X"..", U&'..', ...).
+// kCommentStart: a character that may open a comment ('-', '#', '/').
+// kStringPrefix: a letter that may open a string's prefix (E'..', X"..", U&'..', ...).
 enum CharClass : uint8_t {
   kWordStart = 1, kWordPart = 2, kDigit = 4, kSpace = 8, kHex = 16, kCommentStart = 32, kStringPrefix = 64
 };
@@ -81,6 +81,7 @@ constexpr uint64_t word_part_marks(uint64_t bytes) {
   return (bytes & kHighBits) | bytes_in_range(seven_bits | (0x20 * kEachByte), 'a', 'z') |
          bytes_in_range(seven_bits, '0', '9') | bytes_equal(seven_bits, '_') | bytes_equal(seven_bits, '$');
 }
+// It and the class table agree on every byte.
 static_assert([] {
   for (int c = 0; c < 256; ++c) {
     if ((word_part_marks(static_cast<uint64_t>(c)) != 0) != ((kClasses[c] & kWordPart) != 0)) return false;
