@@ -176,6 +176,30 @@ TEST(SqlLexer, PositionsCountLinesAndCodePoints) {
   }
 }
 
+// Words and runs of spaces of every length up to a few times eight bytes, UTF-8 at every
+// place in a word, and texts that end right after them: the lexer steps over them eight
+// bytes at a time, and the positions after them must still count code points.
+TEST(SqlLexer, PositionsAfterLongWordsAndRunsOfSpaces) {
+  for (uint64_t length = 1; length <= 20; ++length) {
+    for (uint64_t wide_at = 0; wide_at <= length; ++wide_at) {  // length: all ASCII
+      std::string word(length, 'a');
+      if (wide_at < length) word.replace(wide_at, 1, "\xC3\xA9");
+      for (uint64_t spaces = 1; spaces <= 20; ++spaces) {
+        const std::string indent(spaces, ' ');
+        const std::string text = "\n" + indent + word + indent + "x";
+        auto tokens = tokens_of(text);
+        ASSERT_EQ(tokens.size(), 3u) << text;
+        EXPECT_EQ(tokens[0].text, word);
+        EXPECT_EQ(tokens[0].position, (sql::Position{2, spaces + 1})) << text;
+        EXPECT_EQ(tokens[1].position, (sql::Position{2, 2 * spaces + length + 1})) << text;
+        auto ending = tokens_of(text.substr(0, text.size() - 1));
+        ASSERT_EQ(ending.size(), 2u) << text;
+        EXPECT_EQ(ending[1].position, (sql::Position{2, 2 * spaces + length + 1})) << text;
+      }
+    }
+  }
+}
+
 TEST(SqlLexer, UnterminatedTokensAreErrorsAtTheirStart) {
   struct Case {
     std::string_view input;
