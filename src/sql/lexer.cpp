@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sql/ascii_case.h"
+#include "sql/eight_bytes.h"
 
 // Where dialects disagree on what characters mean, the lexer decides once, here:
 //   '...'   a backslash is an ordinary character (the standard reading). sql::parse reads
@@ -47,7 +48,11 @@ namespace sql {
 
 namespace {
 
-enum CharClass : uint8_t { kWordStart = 1, kWordPart = 2, kDigit = 4, kSpace = 8, kHex = 16 };
+// kCommentStart: a character that may open a comment ('-', '#', '/').
+// kStringPrefix: a letter that may open a string's prefix (E'..', X"..", U&'..', ...).
+enum CharClass : uint8_t {
+  kWordStart = 1, kWordPart = 2, kDigit = 4, kSpace = 8, kHex = 16, kCommentStart = 32, kStringPrefix = 64
+};
 
 constexpr std::array<uint8_t, 256> kClasses = [] {
   std::array<uint8_t, 256> classes{};
@@ -60,10 +65,29 @@ constexpr std::array<uint8_t, 256> kClasses = [] {
   for (int c = 'a'; c <= 'f'; ++c) classes[c] |= kHex;
   for (int c = 'A'; c <= 'F'; ++c) classes[c] |= kHex;
   for (char c : {' ', '\t', '\n', '\r', '\f', '\v'}) classes[static_cast<unsigned char>(c)] = kSpace;
+  for (char c : {'-', '#', '/'}) classes[static_cast<unsigned char>(c)] = kCommentStart;
+  for (char c : {'e', 'n', 'x', 'b', 'r', 'u', 'E', 'N', 'X', 'B', 'R', 'U'}) {
+    classes[static_cast<unsigned char>(c)] |= kStringPrefix;
+  }
   return classes;
 }();
 
 bool has(char c, uint8_t mask) { return (kClasses[static_cast<unsigned char>(c)] & mask) != 0; }
+
+// kWordPart for eight bytes at once: the high bit of each letter, digit, '_', '$' and
+// byte of UTF-8.
+constexpr uint64_t word_part_marks(uint64_t bytes) {
+  const uint64_t seven_bits = bytes & ~kHighBits;
+  return (bytes & kHighBits) | bytes_in_range(seven_bits | (0x20 * kEachByte), 'a', 'z') |
+         bytes_in_range(seven_bits, '0', '9') | bytes_equal(seven_bits, '_') | bytes_equal(seven_bits, '$');
+}
+// It and the class table agree on every byte.
+static_assert([] {
+  for (int c = 0; c < 256; ++c) {
+    if ((word_part_marks(static_cast<uint64_t>(c)) != 0) != ((kClasses[c] & kWordPart) != 0)) return false;
+  }
+  return true;
+}());
 
 class Lexer {
  public:
@@ -78,7 +102,7 @@ class Lexer {
   std::expected<std::vector<Token>, ParseError> run() {
     for (;;) {
       bool spaced = skip_space();
-      if (failed_) return std::unexpected(std::move(error_));
+      if (failed_) [[unlikely]] return std::unexpected(std::move(error_));
       size_t start = pos_;
       Token& token = tokens_.emplace_back();
       token.position = position_at(start);
@@ -89,8 +113,8 @@ class Lexer {
         return std::move(tokens_);
       }
       lex(token);
-      if (failed_) return std::unexpected(std::move(error_));
-      token.text = text_.substr(start, pos_ - start);
+      if (failed_) [[unlikely]] return std::unexpected(std::move(error_));
+      token.text = std::string_view(text_.data() + start, pos_ - start);
       if (token.kind == TokenKind::String || token.quote != QuoteStyle::None || token.kind == TokenKind::Other) {
         account(start, pos_);
       }
@@ -138,16 +162,15 @@ class Lexer {
     size_t start = pos;
     while (pos < size) {
       char c = data[pos];
+      // Most tokens follow the previous one directly: one test lets them through.
+      if (!has(c, kSpace | kCommentStart)) break;
       if (c == ' ') {
-        // Indentation comes in runs; step over eight spaces at a time.
-        ++pos;
-        uint64_t chunk;
-        while (pos + 8 <= size && data[pos] == ' ' &&
-               (std::memcpy(&chunk, data + pos, 8), chunk == 0x2020202020202020ULL)) {
-          pos += 8;
-        }
+        pos = past_spaces(pos + 1);
+      } else if (c == '\n') {
+        // A line break is mostly followed by the next line's indentation.
+        new_line(pos + 1);
+        pos = past_spaces(pos + 1);
       } else if (has(c, kSpace)) {
-        if (c == '\n') new_line(pos + 1);
         ++pos;
       } else if (c == '-' && pos + 1 < size && data[pos + 1] == '-') {
         const void* newline = std::memchr(data + pos, '\n', size - pos);
@@ -175,6 +198,19 @@ class Lexer {
     }
     pos_ = pos;
     return pos != start;
+  }
+
+  // The offset of the first character from `pos` on that is not a space. Spaces come in
+  // runs of indentation: eight of them are compared at a time.
+  size_t past_spaces(size_t pos) const {
+    const char* data = text_.data();
+    const size_t size = text_.size();
+    for (; pos + 8 <= size; pos += 8) {
+      const uint64_t others = load_bytes<8>(data + pos) ^ (' ' * kEachByte);  // 0 for each space
+      if (others != 0) return pos + first_nonzero_byte(others);
+    }
+    while (pos < size && data[pos] == ' ') ++pos;
+    return pos;
   }
 
   // A '#' first on its line, not starting a #name, opens a comment.
@@ -393,42 +429,68 @@ class Lexer {
   }
 
   void lex_word(Token& token) {
-    char first = text_[pos_];
-    char second = peek(1);
+    if (has(text_[pos_], kStringPrefix) && lex_prefixed_string(token)) return;
+    const size_t start = pos_;
+    uint64_t high_bits = static_cast<unsigned char>(text_[start]) & 0x80;
+    pos_ = past_word(start + 1, high_bits);
+    token.kind = TokenKind::Word;
+    if (high_bits != 0) {
+      account(start, pos_);  // keywords are ASCII
+    } else {
+      token.keyword = lookup_keyword(std::string_view(text_.data() + start, pos_ - start));
+    }
+  }
+
+  // E'..', N'..', X'..', B'..', R'..', X"..", B"..", R"..", BR'..', RB"..", U&'..' and
+  // their other cases; false when the word starts no string.
+  bool lex_prefixed_string(Token& token) {
+    const char first = ascii_lower(text_[pos_]);
+    const char second = peek(1);
     if (second == '\'') {
-      switch (ascii_lower(first)) {
-        case 'e': return lex_quoted_string(token, StringKind::Escaped, 1);
-        case 'n': return lex_quoted_string(token, StringKind::National, 1);
-        case 'x': return lex_quoted_string(token, StringKind::Hex, 1);
-        case 'b': return lex_quoted_string(token, StringKind::Bit, 1);
-        case 'r': return lex_quoted_string(token, StringKind::Raw, 1);
+      switch (first) {
+        case 'e': lex_quoted_string(token, StringKind::Escaped, 1); return true;
+        case 'n': lex_quoted_string(token, StringKind::National, 1); return true;
+        case 'x': lex_quoted_string(token, StringKind::Hex, 1); return true;
+        case 'b': lex_quoted_string(token, StringKind::Bit, 1); return true;
+        case 'r': lex_quoted_string(token, StringKind::Raw, 1); return true;
         default: break;
       }
     }
-    char lower = ascii_lower(first);
-    if (second == '"' && (lower == 'x' || lower == 'b' || lower == 'r')) return lex_verbatim_string(token, 1);
-    char lower_second = ascii_lower(second);
+    if (second == '"' && (first == 'x' || first == 'b' || first == 'r')) {
+      lex_verbatim_string(token, 1);
+      return true;
+    }
+    const char lower_second = ascii_lower(second);
     if ((peek(2) == '\'' || peek(2) == '"') &&
-        ((lower == 'b' && lower_second == 'r') || (lower == 'r' && lower_second == 'b'))) {
-      return lex_verbatim_string(token, 2);
+        ((first == 'b' && lower_second == 'r') || (first == 'r' && lower_second == 'b'))) {
+      lex_verbatim_string(token, 2);
+      return true;
     }
-    if (lower == 'u' && second == '&' && peek(2) == '\'') {
-      return lex_quoted_string(token, StringKind::Unicode, 2);
+    if (first == 'u' && second == '&' && peek(2) == '\'') {
+      lex_quoted_string(token, StringKind::Unicode, 2);
+      return true;
     }
-    const auto* begin = reinterpret_cast<const unsigned char*>(text_.data());
-    const unsigned char* end = begin + text_.size();
-    size_t start = pos_;
-    const unsigned char* at = begin + start + 1;
-    unsigned char bits = begin[start];
-    while (at < end && (kClasses[*at] & kWordPart)) bits |= *at++;
-    size_t pos = static_cast<size_t>(at - begin);
-    pos_ = pos;
-    token.kind = TokenKind::Word;
-    if (bits & 0x80) {
-      account(start, pos);  // keywords are ASCII
-    } else {
-      token.keyword = lookup_keyword(text_.substr(start, pos - start));
+    return false;
+  }
+
+  // The end of the word characters (kWordPart) from `pos` on; `high_bits` gathers their
+  // high bits, so that UTF-8 among them shows. Names are mostly short: eight bytes are
+  // classified at a time.
+  size_t past_word(size_t pos, uint64_t& high_bits) const {
+    const char* data = text_.data();
+    const size_t size = text_.size();
+    for (; pos + 8 <= size; pos += 8) {
+      const uint64_t bytes = load_bytes<8>(data + pos);
+      const uint64_t others = ~word_part_marks(bytes) & kHighBits;
+      if (others != 0) {
+        // Below the first other byte's mark lie the word's bytes.
+        high_bits |= bytes & kHighBits & (others - 1);
+        return pos + first_nonzero_byte(others);
+      }
+      high_bits |= bytes & kHighBits;
     }
+    for (; pos < size && has(data[pos], kWordPart); ++pos) high_bits |= static_cast<unsigned char>(data[pos]) & 0x80;
+    return pos;
   }
 
   // Digits with single underscores between them: 1_000_000.

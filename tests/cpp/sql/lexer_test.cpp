@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sql/ascii_case.h"
+#include "sql/keyword.h"
 #include "sql/lexer.h"
 
 namespace {
@@ -102,6 +104,51 @@ TEST(SqlLexer, KeywordsAreCaseInsensitiveAndQuotedWordsAreNot) {
   EXPECT_EQ(tokens[3].keyword, sql::Keyword::None);
 }
 
+// lookup_keyword against a scan of the whole keyword list: every keyword in any case,
+// and words a byte away from one (changed, missing or added; a flipped 0x20 bit turns
+// '_' into DEL, a flipped 0x80 bit makes a letter a UTF-8 byte) only when they spell
+// another keyword.
+TEST(SqlKeywords, LookupFindsEveryKeywordAndNothingElse) {
+  const sql::Keyword keywords[] = {
+#define RILO_TEST_KEYWORD(name, text, flags) sql::Keyword::name,
+      RILO_SQL_KEYWORDS(RILO_TEST_KEYWORD)
+#undef RILO_TEST_KEYWORD
+  };
+  auto scanned = [&](std::string_view word) {
+    for (sql::Keyword keyword : keywords) {
+      if (sql::equals_ignoring_case(word, sql::keyword_text(keyword))) return keyword;
+    }
+    return sql::Keyword::None;
+  };
+  auto expect_as_scanned = [&](const std::string& word) {
+    EXPECT_EQ(sql::lookup_keyword(word), scanned(word)) << word;
+  };
+  for (sql::Keyword keyword : keywords) {
+    const std::string upper(sql::keyword_text(keyword));
+    std::string lower = upper;
+    std::string mixed = upper;
+    for (size_t i = 0; i < upper.size(); ++i) {
+      lower[i] = sql::ascii_lower(upper[i]);
+      if (i % 2) mixed[i] = lower[i];
+    }
+    for (const std::string& word : {upper, lower, mixed}) EXPECT_EQ(sql::lookup_keyword(word), keyword) << word;
+    for (size_t i = 0; i < upper.size(); ++i) {
+      for (int change : {0x20, 0x80, 0x01}) {
+        std::string near = mixed;
+        near[i] = static_cast<char>(near[i] ^ change);
+        expect_as_scanned(near);
+      }
+    }
+    expect_as_scanned(upper.substr(1));
+    expect_as_scanned(upper.substr(0, upper.size() - 1));
+    expect_as_scanned(upper + "S");
+    expect_as_scanned("_" + upper);
+  }
+  for (std::string word : {"", "a", "A", "\xC3\xA9", "in_", "MATCH_RECOGNIZE_", "match_recognizes"}) {
+    expect_as_scanned(word);
+  }
+}
+
 // Lines end at "\n" only; columns count code points, a tab is one column.
 TEST(SqlLexer, PositionsCountLinesAndCodePoints) {
   struct Case {
@@ -125,6 +172,30 @@ TEST(SqlLexer, PositionsCountLinesAndCodePoints) {
     ASSERT_EQ(tokens.size(), c.starts.size() + 1) << c.input;
     for (size_t i = 0; i < c.starts.size(); ++i) {
       EXPECT_EQ(tokens[i].position, c.starts[i]) << c.input << " token " << i;
+    }
+  }
+}
+
+// Words and runs of spaces of every length up to a few times eight bytes, UTF-8 at every
+// place in a word, and texts that end right after them: the lexer steps over them eight
+// bytes at a time, and the positions after them must still count code points.
+TEST(SqlLexer, PositionsAfterLongWordsAndRunsOfSpaces) {
+  for (uint64_t length = 1; length <= 20; ++length) {
+    for (uint64_t wide_at = 0; wide_at <= length; ++wide_at) {  // length: all ASCII
+      std::string word(length, 'a');
+      if (wide_at < length) word.replace(wide_at, 1, "\xC3\xA9");
+      for (uint64_t spaces = 1; spaces <= 20; ++spaces) {
+        const std::string indent(spaces, ' ');
+        const std::string text = "\n" + indent + word + indent + "x";
+        auto tokens = tokens_of(text);
+        ASSERT_EQ(tokens.size(), 3u) << text;
+        EXPECT_EQ(tokens[0].text, word);
+        EXPECT_EQ(tokens[0].position, (sql::Position{2, spaces + 1})) << text;
+        EXPECT_EQ(tokens[1].position, (sql::Position{2, 2 * spaces + length + 1})) << text;
+        auto ending = tokens_of(text.substr(0, text.size() - 1));
+        ASSERT_EQ(ending.size(), 2u) << text;
+        EXPECT_EQ(ending[1].position, (sql::Position{2, 2 * spaces + length + 1})) << text;
+      }
     }
   }
 }
