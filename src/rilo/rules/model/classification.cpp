@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "base/ascii.h"
-#include "base/byte_search.h"
+#include "base/simd.h"
 #include "rilo/rules/model/dependency_calls.h"
 #include "rilo/rules/model/query_facts.h"
 #include "sql/render.h"
@@ -24,16 +24,53 @@ std::vector<ImportViolation> import_violations(size_t call_count, bool after_log
 
 bool is_ascii_alphanumeric(char c) { return base::is_ascii_letter(c) || base::is_ascii_digit(c); }
 
+// A backslash, or a '_' without an ASCII letter or digit on each side.
+bool spoils_rendering(std::string_view source, size_t at) {
+  if (source[at] == '\\') return true;
+  return source[at] == '_' && (at == 0 || at + 1 == source.size() ||
+                               !is_ascii_alphanumeric(source[at - 1]) ||
+                               !is_ascii_alphanumeric(source[at + 1]));
+}
+
+#if BASE_SSE2
+// The bytes of `chunk` that are ASCII letters or digits, as 0xFF. Bytes from 0x80 are
+// negative to the signed compares, so they fall outside every range.
+__m128i alphanumeric_bytes(__m128i chunk) {
+  const auto in_range = [](__m128i bytes, char low, char high) {
+    return _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(static_cast<char>(low - 1))),
+                         _mm_cmplt_epi8(bytes, _mm_set1_epi8(static_cast<char>(high + 1))));
+  };
+  const __m128i folded = _mm_or_si128(chunk, _mm_set1_epi8(0x20));
+  return _mm_or_si128(in_range(folded, 'a', 'z'), in_range(chunk, '0', '9'));
+}
+#endif
+
 }  // namespace
 
 bool renders_without_doubled_underscore(std::string_view source) {
-  for (size_t i = base::find_either(source, 0, '_', '\\'); i != std::string_view::npos;
-       i = base::find_either(source, i + 1, '_', '\\')) {
-    if (source[i] == '\\') return false;
-    if (i == 0 || i + 1 == source.size() || !is_ascii_alphanumeric(source[i - 1]) ||
-        !is_ascii_alphanumeric(source[i + 1])) {
-      return false;
-    }
+  if (source.empty()) return true;
+  if (spoils_rendering(source, 0)) return false;
+  size_t at = 1;
+#if BASE_SSE2
+  // Sixteen bytes at a time, each judged by the bytes loaded one before and one after it:
+  // in SQL a '_' comes every few bytes, so stopping at each would cost more.
+  const char* const data = source.data();
+  const auto load = [data](size_t from) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+  };
+  while (at + 17 <= source.size()) {
+    const __m128i here = load(at);
+    const __m128i underscores = _mm_cmpeq_epi8(here, _mm_set1_epi8('_'));
+    const __m128i backslashes = _mm_cmpeq_epi8(here, _mm_set1_epi8('\\'));
+    const __m128i flanked =
+        _mm_and_si128(alphanumeric_bytes(load(at - 1)), alphanumeric_bytes(load(at + 1)));
+    const __m128i spoiling = _mm_or_si128(backslashes, _mm_andnot_si128(flanked, underscores));
+    if (_mm_movemask_epi8(spoiling) != 0) return false;
+    at += 16;
+  }
+#endif
+  for (; at < source.size(); ++at) {
+    if (spoils_rendering(source, at)) return false;
   }
   return true;
 }

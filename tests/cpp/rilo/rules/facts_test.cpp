@@ -206,6 +206,25 @@ TEST(CteClassification, SourceShowsWhenARenderingCannotHoldACall) {
     EXPECT_EQ(rilo::renders_without_doubled_underscore(c.source), c.without_doubled_underscore)
         << c.source;
   }
+  // Every place in texts long enough to be judged sixteen bytes at a time.
+  for (size_t length = 1; length <= 50; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      std::string text(length, 'q');
+      text[at] = '_';
+      const bool inner = at > 0 && at + 1 < length;
+      EXPECT_EQ(rilo::renders_without_doubled_underscore(text), inner) << text;
+      text[at] = '\\';
+      EXPECT_FALSE(rilo::renders_without_doubled_underscore(text)) << text;
+      if (!inner) continue;
+      for (const char beside : {' ', '_', '\x80', '9', 'Z', '@', '[', '`', '{'}) {
+        text[at] = '_';
+        text[at + (at % 2 == 0 ? 1 : -1)] = beside;
+        const bool letter_or_digit = beside == '9' || beside == 'Z';
+        EXPECT_EQ(rilo::renders_without_doubled_underscore(text), letter_or_digit) << text;
+        text[at + (at % 2 == 0 ? 1 : -1)] = 'q';
+      }
+    }
+  }
 }
 
 TEST(CteClassification, CtesWhoseSourceCannotTellAreRendered) {
