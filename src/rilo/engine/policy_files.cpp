@@ -169,6 +169,18 @@ bool component_less(std::string_view left, std::string_view right) {
   return left.size() < right.size();
 }
 
+void sort_by_components(std::vector<std::string>& paths) {
+  // With every separator made NUL, the lowest byte, the strings' own byte-wise order (a
+  // memcmp over the long prefixes the paths of a project share) is the order by
+  // components; names hold no NUL, so the separators come back unambiguously.
+  const auto swap_separator = [&paths](char from, char to) {
+    for (std::string& path : paths) std::ranges::replace(path, from, to);
+  };
+  swap_separator('/', '\0');
+  std::ranges::sort(paths);
+  swap_separator('\0', '/');
+}
+
 std::expected<std::vector<std::string>, std::string> collect_policy_files(
     const std::string& project_dir, size_t max_entries) {
   std::vector<std::string> files;

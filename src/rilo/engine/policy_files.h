@@ -18,6 +18,9 @@ bool is_policy_file_name(std::string_view name);
 // the longer paths it is a prefix of.
 bool component_less(std::string_view left, std::string_view right);
 
+// Sorts the paths in component_less order.
+void sort_by_components(std::vector<std::string>& paths);
+
 // The most files and directories the walk lists before it stops with an error. The
 // largest projects served have 100,000 models: with their YAML files, tests, macros and
 // directories about 300,000 entries, and repositories add vendored trees (a Python

@@ -71,7 +71,7 @@ class ParentDirectory {
 std::expected<void, std::string> read_policy_files(const std::string& project_dir,
                                                    policy::Sha256* digest) {
   ASSIGN_OR_RETURN(auto files, collect_policy_files(project_dir));
-  std::sort(files.begin(), files.end(), component_less);
+  sort_by_components(files);
   std::vector<char> buffer(64 * 1024);
   std::string relative_text;
   std::string name;

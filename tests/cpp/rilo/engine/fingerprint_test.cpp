@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <expected>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -205,6 +206,28 @@ TEST(ComponentOrder, SeparatorSortsBeforeEveryByte) {
   std::sort(paths.begin(), paths.end(), rilo::component_less);
   const std::vector<std::string> expected = {"B", "a", "a/b", "a/b/c", "a-b/c", "a.b", "ab",
                                              "\xC3\xA9"};
+  EXPECT_EQ(paths, expected);
+  std::vector<std::string> sorted = {"a.b", "a/b", "ab", "a", "a/b/c", "B", "a-b/c", "\xC3\xA9"};
+  rilo::sort_by_components(sorted);
+  EXPECT_EQ(sorted, expected);
+}
+
+TEST(ComponentOrder, SortingAgreesWithTheComparison) {
+  // Paths from a few names and separators, in every mix, with shared prefixes.
+  std::mt19937 random(5);
+  const std::string_view pieces[] = {"a", "b", "a.b", "a-b", "ab", "\xC3\xA9", "B", "a b"};
+  std::vector<std::string> paths;
+  for (int i = 0; i < 2000; ++i) {
+    std::string path;
+    for (unsigned depth = 1 + random() % 4; depth > 0; --depth) {
+      if (!path.empty()) path += '/';
+      path += pieces[random() % std::size(pieces)];
+    }
+    paths.push_back(std::move(path));
+  }
+  std::vector<std::string> expected = paths;
+  std::stable_sort(expected.begin(), expected.end(), rilo::component_less);
+  rilo::sort_by_components(paths);
   EXPECT_EQ(paths, expected);
 }
 
