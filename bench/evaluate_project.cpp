@@ -45,7 +45,7 @@ void write_project(const std::string& dir) {
   for (const rilo::Model& model : request->models) {
     const std::filesystem::path path = std::filesystem::path(dir) / model.relative_path;
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << model.authored_sql;
+    std::ofstream(path, std::ios::binary) << std::string_view(model.authored_sql);
   }
 }
 
