@@ -691,6 +691,8 @@ class Lexer {
     }
     if (end >= text_.size() || text_[end] != '$') {
       token.kind = end > start + 1 ? TokenKind::Placeholder : TokenKind::Other;
+      // A name may hold UTF-8, whose continuation bytes are no characters of their own.
+      if (token.kind == TokenKind::Placeholder) account(start, end);
       pos_ = end;
       return;
     }

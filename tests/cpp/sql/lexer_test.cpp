@@ -166,6 +166,9 @@ TEST(SqlLexer, PositionsCountLinesAndCodePoints) {
       {"/* a\nb */ x -- c\ny", {{2, 6}, {3, 1}}},
       {"'multi\nline' x", {{1, 1}, {2, 7}}},
       {"\xEF\xBB\xBFselect x", {{1, 1}, {1, 8}}},
+      // Placeholders and variables named in UTF-8.
+      {"$éa x", {{1, 1}, {1, 5}}},
+      {"@größe x", {{1, 1}, {1, 8}}},
   };
   for (const Case& c : cases) {
     auto tokens = tokens_of(c.input);
