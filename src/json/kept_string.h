@@ -23,6 +23,7 @@
 #include "json/reader.h"
 #include "json/record_fields.h"
 #include "json/writer.h"
+#include "json/written_string.h"
 
 namespace json {
 
@@ -84,11 +85,9 @@ class KeptString {
   }
 
  private:
-  // The JSON was checked when it was read, so decoding it cannot fail.
+  // The JSON was checked when it was read and found as the writer writes it.
   void decode() const {
-    text_.reserve(json_.size());
-    Reader reader(json_);
-    (void)reader.append_string_to(text_);
+    append_written_string(json_, text_);
     pending_ = false;
   }
 

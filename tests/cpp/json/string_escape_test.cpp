@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "json/kept_string.h"
 #include "json/reader.h"
 #include "json/writer.h"
+#include "json/written_string.h"
 
 namespace {
 
@@ -175,4 +177,28 @@ TEST(JsonKeptString, TextLetGoComesBackFromItsJson) {
   json::KeptString assigned = std::string("made in code");
   assigned.let_text_go();
   EXPECT_EQ(assigned, "made in code");
+}
+
+// Written strings decode to what was written: every escape the writer uses, at every
+// offset of a chunk, in texts long and short, after other bytes in the output.
+TEST(JsonWrittenString, DecodesWhatTheWriterWrote) {
+  std::string all;
+  for (int byte = 0; byte < 256; ++byte) all.push_back(static_cast<char>(byte));
+  std::vector<std::string> texts = {"", "plain", all, all + all.substr(0, 40)};
+  for (const char special : {'"', '\\', '\n', '\t', '\b', '\f', '\r', '\x01', '\x1f', '\0'}) {
+    for (size_t length = 1; length <= 40; ++length) {
+      for (size_t at = 0; at < length; ++at) {
+        std::string text(length, 'a');
+        text[at] = special;
+        if (at + 3 < length) text[at + 3] = '\n';  // a second escape soon after
+        texts.push_back(std::move(text));
+      }
+    }
+  }
+  for (const std::string& text : texts) {
+    const std::string json = written(text);
+    std::string out = "before";
+    json::append_written_string(json, out);
+    EXPECT_EQ(out, "before" + text) << json;
+  }
 }
