@@ -9,22 +9,28 @@
 namespace base {
 namespace {
 
-TEST(FindDoubled, AgreesWithAPlainSearchEverywhere) {
-  // Texts of every length around the 16-byte steps, with pairs, runs and lone bytes at
-  // every place, searched from every offset (and past the end).
-  std::mt19937 random(17);
+// Texts of every length around the 16-byte steps, each byte drawn from `bytes` ('a'
+// three times in four), searched from every offset and past the end: `check(text, from)`.
+template <class Check>
+void for_every_text_and_offset(std::string_view bytes, unsigned seed, Check&& check) {
+  std::mt19937 random(seed);
   for (size_t length = 0; length <= 70; ++length) {
     for (int round = 0; round < 40; ++round) {
       std::string text(length, 'a');
       for (char& c : text) {
-        if (random() % 3 == 0) c = '_';
+        if (random() % 4 == 0) c = bytes[random() % bytes.size()];
       }
-      for (size_t from = 0; from <= length + 1; ++from) {
-        ASSERT_EQ(find_doubled(text, from, '_'), std::string_view(text).find("__", from))
-            << "text \"" << text << "\" from " << from;
-      }
+      for (size_t from = 0; from <= length + 1; ++from) check(text, from);
     }
   }
+}
+
+TEST(FindDoubled, AgreesWithAPlainSearchEverywhere) {
+  // Pairs, runs and lone bytes at every place.
+  for_every_text_and_offset("_", 17, [](const std::string& text, size_t from) {
+    ASSERT_EQ(find_doubled(text, from, '_'), std::string_view(text).find("__", from))
+        << "text \"" << text << "\" from " << from;
+  });
 }
 
 TEST(FindDoubled, FindsTheFirstPairOfARun) {
@@ -38,23 +44,12 @@ TEST(FindDoubled, FindsTheFirstPairOfARun) {
 }
 
 TEST(FindEither, AgreesWithAPlainSearchEverywhere) {
-  std::mt19937 random(18);
-  for (size_t length = 0; length <= 70; ++length) {
-    for (int round = 0; round < 40; ++round) {
-      std::string text(length, 'a');
-      for (char& c : text) {
-        const unsigned roll = random() % 12;
-        if (roll == 0) c = '_';
-        if (roll == 1) c = '\\';
-        if (roll == 2) c = '\xff';
-      }
-      for (size_t from = 0; from <= length + 1; ++from) {
-        const size_t expected =
-            from > length ? std::string_view::npos : std::string_view(text).find_first_of("_\\", from);
-        ASSERT_EQ(find_either(text, from, '_', '\\'), expected) << "text \"" << text << "\" from " << from;
-      }
-    }
-  }
+  for_every_text_and_offset("_\\\xff", 18, [](const std::string& text, size_t from) {
+    const size_t expected = from > text.size() ? std::string_view::npos
+                                               : std::string_view(text).find_first_of("_\\", from);
+    ASSERT_EQ(find_either(text, from, '_', '\\'), expected)
+        << "text \"" << text << "\" from " << from;
+  });
   EXPECT_EQ(find_either(std::string(30, 'a') + "\xff", 0, 'b', '\xff'), 30u);
 }
 
